@@ -1,0 +1,24 @@
+// F at z = 0 by Gauss's second summation theorem:
+// 2F1(a, b; (a + b + 1)/2; 1/2) = sqrt(pi) Gamma((a+b+1)/2) / (Gamma((a+1)/2) Gamma((b+1)/2)).
+#include <cmath>
+
+#include "driver/family.h"
+#include "specfun/specfun.h"
+
+namespace qelm {
+
+namespace {
+constexpr double sqrt_pi = 1.7724538509055159;
+}
+
+void eval_centre_point(const std::int64_t* idx, std::int64_t count, double v1, double v2,
+                       double* w_re) {
+    const double a = ((v1 + v2) + 1.0) * 0.5;
+    const double b = (v1 + 1.0) * 0.5;
+    const double c = (v2 + 1.0) * 0.5;
+    const double g = std::exp((log_gamma(a) - log_gamma(b)) - log_gamma(c));
+    const double value = g * sqrt_pi;
+    for (std::int64_t i = 0; i < count; ++i) w_re[idx[i]] = value;
+}
+
+}  // namespace qelm

@@ -1,0 +1,138 @@
+// The evaluation driver: validates and orders the orders, forms the per-call
+// constants, sorts the elements into the regions of their family and runs the
+// region evaluators in a fixed order, the centre value last.
+#include "qelm/qelm.h"
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "driver/family.h"
+
+namespace qelm {
+
+namespace {
+
+constexpr double max_order = 2147483647.0;
+
+// An order is valid when it is an integer in [0, 2147483647].  The range test
+// comes first so that the truncation to 32 bits is always defined; NaN and the
+// infinities fail it.
+bool is_valid_order(double v) {
+    if (!(v >= -2147483648.0 && v <= max_order)) return false;
+    const std::int32_t t = static_cast<std::int32_t>(v);
+    return v - static_cast<double>(t) == 0.0 && v >= 0.0;
+}
+
+// Collects the ascending positions of the elements that pass `test` into idx
+// and returns their number.
+template <typename Test>
+std::int64_t select(const double* z, std::int64_t n, std::int64_t* idx, Test test) {
+    std::int64_t count = 0;
+    for (std::int64_t i = 0; i < n; ++i) {
+        if (test(z[i])) idx[count++] = i;
+    }
+    return count;
+}
+
+void run_even_family(double v1, double v2, double c_minus_1, const double* z,
+                     const double* x_half, double* w_re, double* w_im, std::int64_t n,
+                     bool& is_real, std::int64_t* idx, double* scratch) {
+    even_constants ec{};
+    ec.v1 = v1;
+    ec.v2 = v2;
+    ec.c_minus_1 = c_minus_1;
+    ec.m = static_cast<std::int32_t>((v1 - v2) * 0.5);
+    ec.v2_int = static_cast<std::int32_t>(v2);
+    ec.two_m = 2 * ec.m;        // <= v1 - v2 < 2^31
+    ec.two_m_1 = ec.two_m + 1;  // <= v1
+    ec.m_half = static_cast<double>(ec.m) + 0.5;
+    ec.t_split = t_split(v1, ec.m);
+    const double t = ec.t_split;
+
+    std::int64_t count;
+    if ((count = select(z, n, idx, [](double x) { return 0.0 < x && x < 1.0; })) > 0)
+        eval_even_right_unit(idx, count, z, ec, scratch, w_re);
+    if ((count = select(z, n, idx, [](double x) { return -1.0 <= x && x < 0.0; })) > 0)
+        eval_even_left_unit(idx, count, x_half, ec, w_re);
+    if ((count = select(z, n, idx, [t](double x) { return -t < x && x < -1.0; })) > 0)
+        eval_even_left_interval(idx, count, z, ec, scratch, w_re);
+    if ((count = select(z, n, idx, [t](double x) { return x <= -t; })) > 0)
+        eval_even_left_ray(idx, count, z, ec, scratch, w_re);
+    if ((count = select(z, n, idx, [t](double x) { return 1.0 < x && x < t; })) > 0)
+        eval_even_right_interval(idx, count, z, ec, scratch, w_re, w_im, is_real);
+    if ((count = select(z, n, idx, [t](double x) { return x >= t; })) > 0)
+        eval_even_right_ray(idx, count, z, ec, scratch, w_re, w_im, is_real);
+    if ((count = select(z, n, idx, [](double x) { return x == 1.0; })) > 0)
+        eval_even_branch_point(idx, count, ec, w_re);
+}
+
+void run_odd_family(double v1, double v2, double c_minus_1, const double* z,
+                    const double* x_half, double* w_re, std::int64_t n, std::int64_t* idx,
+                    double* scratch) {
+    odd_constants oc{};
+    oc.v1 = v1;
+    oc.v2 = v2;
+    oc.c_minus_1 = c_minus_1;
+    oc.k = static_cast<std::int32_t>(((v1 - v2) - 1.0) * 0.5);
+
+    std::int64_t count;
+    if ((count = select(z, n, idx, [](double x) { return x <= -1.0; })) > 0)
+        eval_odd_left_ray(idx, count, z, x_half, oc, scratch, w_re);
+    if ((count = select(z, n, idx, [](double x) { return -1.0 < x && x < 1.0; })) > 0)
+        eval_odd_interval(idx, count, z, oc, scratch, w_re);
+    if ((count = select(z, n, idx, [](double x) { return x > 1.0; })) > 0)
+        eval_odd_right_ray(idx, count, z, x_half, oc, scratch, w_re);
+    if ((count = select(z, n, idx, [](double x) { return x == 1.0; })) > 0)
+        eval_odd_branch_point(idx, count, w_re);
+}
+
+}  // namespace
+
+const char* qelm_status_message(qelm_status status) {
+    switch (status) {
+        case qelm_ok: return "ok";
+        case qelm_bad_order: return "v1 and v2 must be nonnegative integers.";
+    }
+    return "unknown status";
+}
+
+qelm_status eval_hyp2f1_vec(double& v1, double& v2, const double* z, double* w_re,
+                            double* w_im, std::int64_t n, bool& is_real) {
+    is_real = true;
+    if (!is_valid_order(v1) || !is_valid_order(v2)) return qelm_bad_order;
+
+    // A zero order makes every term after the first vanish: F = 1 everywhere.
+    if (v1 == 0.0 || v2 == 0.0) {
+        for (std::int64_t i = 0; i < n; ++i) w_re[i] = 1.0;
+        return qelm_ok;
+    }
+    if (v2 > v1) {
+        const double t = v1;
+        v1 = v2;
+        v2 = t;
+    }
+    if (n <= 0) return qelm_ok;
+
+    // One allocation per call: x_half, the index list and the regions' scratch.
+    const std::size_t un = static_cast<std::size_t>(n);
+    std::vector<double> work(un * (1 + scratch_arrays));
+    std::vector<std::int64_t> idx(un);
+    double* x_half = work.data();
+    double* scratch = work.data() + un;
+    for (std::int64_t i = 0; i < n; ++i) x_half[i] = (z[i] + 1.0) * 0.5;
+
+    const double c_minus_1 = ((v1 + v2) - 1.0) * 0.5;
+    if (std::fmod(v1 + v2, 2.0) == 1.0)
+        run_odd_family(v1, v2, c_minus_1, z, x_half, w_re, n, idx.data(), scratch);
+    else
+        run_even_family(v1, v2, c_minus_1, z, x_half, w_re, w_im, n, is_real, idx.data(),
+                        scratch);
+
+    // Gauss's second summation theorem at z = 0 (x = 1/2), written last.
+    const std::int64_t count = select(z, n, idx.data(), [](double x) { return x == 0.0; });
+    if (count > 0) eval_centre_point(idx.data(), count, v1, v2, w_re);
+    return qelm_ok;
+}
+
+}  // namespace qelm

@@ -1,0 +1,115 @@
+// MEX entry of qelm: w = qelm(v1, v2, z).  Checks the arguments in a fixed
+// order, creates the result with the shape of z, hands the numbers to the
+// driver and makes the result real when no element received an imaginary part.
+// This is the only file that uses the MATLAB/Octave MEX interface.  It builds
+// against both Octave's and MATLAB's mex.h with separate real/imaginary storage.
+#include <cstdint>
+#include <vector>
+
+#include "mex.h"
+#include "qelm/qelm.h"
+
+namespace {
+
+struct gateway_error {
+    const char* id;
+    const char* text;
+};
+
+constexpr gateway_error no_error{nullptr, nullptr};
+constexpr gateway_error err_nargin{"qelm:nargin", "requires 3 input arguments"};
+constexpr gateway_error err_class{"qelm:badClass", "v1, v2 and z must be full numeric arrays."};
+constexpr gateway_error err_v1_scalar{"qelm:notScalar", "v1 must be scalar"};
+constexpr gateway_error err_v2_scalar{"qelm:notScalar", "v2 must be scalar"};
+constexpr gateway_error err_order{"qelm:badOrder", "v1 and v2 must be nonnegative integers."};
+constexpr gateway_error err_complex_z{"qelm:complexZ", "z must be real."};
+constexpr gateway_error err_vector{"qelm:notVector", "z must be a vector."};
+
+// Full real-valued data that can be read by value: any numeric class or logical,
+// never sparse.  char, cell, struct, function handles and objects are refused.
+bool is_full_numeric(const mxArray* a) {
+    return (mxIsNumeric(a) || mxIsLogical(a)) && !mxIsSparse(a);
+}
+
+bool holds_one_element(const mxArray* a) { return mxGetM(a) == 1 && mxGetN(a) == 1; }
+
+// Copies the real data of a numeric or logical array into doubles, by value.
+template <typename T>
+void copy_as_double(const mxArray* a, std::vector<double>& out) {
+    const T* p = static_cast<const T*>(mxGetData(a));
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<double>(p[i]);
+}
+
+void convert_to_double(const mxArray* a, std::vector<double>& out) {
+    switch (mxGetClassID(a)) {
+        case mxSINGLE_CLASS: copy_as_double<float>(a, out); break;
+        case mxINT8_CLASS: copy_as_double<std::int8_t>(a, out); break;
+        case mxUINT8_CLASS: copy_as_double<std::uint8_t>(a, out); break;
+        case mxINT16_CLASS: copy_as_double<std::int16_t>(a, out); break;
+        case mxUINT16_CLASS: copy_as_double<std::uint16_t>(a, out); break;
+        case mxINT32_CLASS: copy_as_double<std::int32_t>(a, out); break;
+        case mxUINT32_CLASS: copy_as_double<std::uint32_t>(a, out); break;
+        case mxINT64_CLASS: copy_as_double<std::int64_t>(a, out); break;
+        case mxUINT64_CLASS: copy_as_double<std::uint64_t>(a, out); break;
+        case mxLOGICAL_CLASS: copy_as_double<mxLogical>(a, out); break;
+        default: copy_as_double<double>(a, out); break;
+    }
+}
+
+// All the work of one call.  Returns the error to raise, if any; every object
+// that owns memory is gone by the time the caller raises it.
+gateway_error run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+    (void)nlhs;
+    if (nrhs < 3) return err_nargin;
+    const mxArray* a_v1 = prhs[0];
+    const mxArray* a_v2 = prhs[1];
+    const mxArray* a_z = prhs[2];
+    if (!is_full_numeric(a_v1) || !is_full_numeric(a_v2) || !is_full_numeric(a_z))
+        return err_class;
+    if (!holds_one_element(a_v1)) return err_v1_scalar;
+    if (!holds_one_element(a_v2)) return err_v2_scalar;
+    if (mxIsComplex(a_v1)) return err_order;
+    if (mxIsComplex(a_v2)) return err_order;
+    if (mxIsComplex(a_z)) return err_complex_z;
+    const mwSize rows = mxGetM(a_z);
+    const mwSize cols = mxGetN(a_z);
+    if (mxGetNumberOfDimensions(a_z) > 2 || (rows < cols ? rows : cols) != 1)
+        return err_vector;
+
+    const std::int64_t n = static_cast<std::int64_t>(rows > cols ? rows : cols);
+    double v1 = mxGetScalar(a_v1);
+    double v2 = mxGetScalar(a_v2);
+
+    std::vector<double> z_converted;
+    const double* z = nullptr;
+    if (mxIsDouble(a_z)) {
+        z = mxGetPr(a_z);
+    } else {
+        z_converted.resize(static_cast<std::size_t>(n));
+        convert_to_double(a_z, z_converted);
+        z = z_converted.data();
+    }
+
+    mxArray* w = mxCreateDoubleMatrix(rows, cols, mxCOMPLEX);
+    bool is_real = true;
+    const qelm::qelm_status status =
+        qelm::eval_hyp2f1_vec(v1, v2, z, mxGetPr(w), mxGetPi(w), n, is_real);
+    if (status != qelm::qelm_ok) {
+        mxDestroyArray(w);
+        return err_order;
+    }
+    if (is_real) {
+        // Release the imaginary buffer before detaching it, or it leaks.
+        mxFree(mxGetPi(w));
+        mxSetPi(w, nullptr);
+    }
+    plhs[0] = w;
+    return no_error;
+}
+
+}  // namespace
+
+extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+    const gateway_error e = run(nlhs, plhs, nrhs, prhs);
+    if (e.id != nullptr) mexErrMsgIdAndTxt(e.id, "%s", e.text);
+}

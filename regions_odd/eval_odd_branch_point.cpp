@@ -1,0 +1,14 @@
+// Odd family at z = 1: F = P_k(x)/(1 - x)^(c-1) has a pole with P_k(1) > 0, and
+// the value written is the limit from below, +Infinity, whatever the orders.
+#include <limits>
+
+#include "driver/family.h"
+
+namespace qelm {
+
+void eval_odd_branch_point(const std::int64_t* idx, std::int64_t count, double* w_re) {
+    const double inf = std::numeric_limits<double>::infinity();
+    for (std::int64_t i = 0; i < count; ++i) w_re[idx[i]] = inf;
+}
+
+}  // namespace qelm

@@ -1,0 +1,233 @@
+// Odd family on the ray z > 1, where F is a rational function of x = (1 + z)/2:
+//   F = P_k(x) / (1 - x)^(v2 + k),   P_j(x) = 2F1(-j, k + 1; c; x),
+// with P_k built by Gauss's contiguous relation in the first parameter.
+//
+// That form is exact but not always well conditioned.  Where P_k is small
+// against the terms that make it up (large z or large k), the recurrence
+// cancels; there the connection formula about infinity, which for this family
+// has no logarithmic terms, is used instead (u = 1/x):
+//   F = (-1)^v2 C2 u^v2 sum_{j=0..k} (v2)_j (-k)_j / ((-2k)_j j!) u^j
+//     + (-1)^(v2+k) C1 u^v1 2F1(v1, k + 1; 2k + 2; u),
+//   C2 = (v2+k)! (2k)! / ((v2+2k)! k!),  C1 = (v2+k)! k! / ((2k+1)! (v2-1)!),
+// both sums having positive terms.  The choice is made per element by running
+// error bounds of the two forms.
+#include <cfloat>
+#include <cmath>
+#include <limits>
+
+#include "driver/family.h"
+#include "specfun/scaled_power.h"
+
+namespace qelm {
+
+namespace {
+
+// Keep the Euler form while the terms of the recurrence exceed |P_k| by at most
+// this factor (a loss of 4 bits).
+constexpr double euler_loss_limit = 16.0;
+// The other form must promise at least this factor less loss to be chosen.
+constexpr double switch_margin = 4.0;
+// Below z = 3 the difference 1 - x formed from the rounded x loses more than a
+// bit, while (1 - z)/2 is exact.
+constexpr double exact_difference_below = 3.0;
+constexpr double rescale_above = 0x1p512;
+constexpr double rescale_below = 0x1p-512;
+constexpr std::int64_t rescale_bits = 512;
+// Terms of 2F1(v1, k + 1; 2k + 2; u) are added until they fall below this
+// fraction of the sum, at most connection_max_terms of them.
+constexpr double series_tol = 0x1p-60;
+constexpr std::int64_t connection_max_terms = 1000000;
+
+// A double as mantissa * 2^exp, for products and sums beyond the double range.
+struct scaled {
+    double m;
+    std::int64_t e;
+};
+
+void renormalize(scaled& s) {
+    int e = 0;
+    s.m = std::frexp(s.m, &e);
+    s.e += e;
+}
+
+scaled scaled_mul(scaled a, scaled b) {
+    scaled r{a.m * b.m, a.e + b.e};
+    renormalize(r);
+    return r;
+}
+
+// prod_{i=lo..hi} (num0 + i) / (den0 + i), held scaled (all factors positive).
+scaled ratio_product(double num0, double den0, std::int64_t lo, std::int64_t hi) {
+    scaled p{1.0, 0};
+    for (std::int64_t i = lo; i <= hi; ++i) {
+        const double id = static_cast<double>(i);
+        p.m = p.m * ((num0 + id) / (den0 + id));
+        if (p.m < rescale_below) renormalize(p);
+    }
+    renormalize(p);
+    return p;
+}
+
+// Connection formula about infinity at x = (1 + z)/2 > 1; returns F and sets
+// loss to (|T1| + |T2|) / |T1 + T2|, the factor by which rounding errors of the
+// two terms are magnified in their sum.
+double odd_connection(double z, double v1, double v2, std::int64_t k, double& loss) {
+    const double u = 2.0 / (1.0 + z);
+    const double kd = static_cast<double>(k);
+
+    // T2: the terminating sum, coefficients (v2)_j (-k)_j / ((-2k)_j j!) > 0.
+    scaled a{1.0, 0};
+    double term = 1.0;
+    for (std::int64_t j = 1; j <= k; ++j) {
+        const double jd = static_cast<double>(j);
+        term = term * (((v2 + jd - 1.0) * (kd - jd + 1.0)) / ((2.0 * kd - jd + 1.0) * jd)) * u;
+        a.m += term;
+        if (a.m > rescale_above) {
+            a.m *= 0x1p-512;
+            term *= 0x1p-512;
+            a.e += rescale_bits;
+        }
+    }
+    renormalize(a);
+    scaled uv2;
+    scaled_power(u, v2, uv2.m, uv2.e);
+    const scaled c2 = ratio_product(kd, v2 + kd, 1, k);
+    scaled t2 = scaled_mul(scaled_mul(c2, uv2), a);
+
+    // T1: 2F1(v1, k + 1; 2k + 2; u), positive terms summed from the start.
+    scaled b{1.0, 0};
+    term = 1.0;
+    bool converged = false;
+    for (std::int64_t j = 1; j <= connection_max_terms; ++j) {
+        const double jd = static_cast<double>(j);
+        const double ratio =
+            (((v1 + jd - 1.0) * (kd + jd)) / ((2.0 * kd + 1.0 + jd) * jd)) * u;
+        term = term * ratio;
+        b.m += term;
+        if (b.m > rescale_above) {
+            b.m *= 0x1p-512;
+            term *= 0x1p-512;
+            b.e += rescale_bits;
+        }
+        if (ratio < 1.0 && term <= series_tol * b.m) {
+            converged = true;
+            break;
+        }
+    }
+    renormalize(b);
+    scaled uv1;
+    scaled_power(u, v1, uv1.m, uv1.e);
+    const scaled c1 = ratio_product(v2, kd + 1.0, 0, k);
+    scaled t1 = scaled_mul(scaled_mul(c1, uv1), b);
+
+    // Signs: T2 carries (-1)^v2, T1 carries (-1)^(v2 + k).
+    if (std::fmod(v2, 2.0) == 1.0) t2.m = -t2.m;
+    if (std::fmod(v2 + kd, 2.0) == 1.0) t1.m = -t1.m;
+
+    const std::int64_t e = t1.e > t2.e ? t1.e : t2.e;
+    const std::int64_t d1 = t1.e - e < -1100 ? -1100 : t1.e - e;
+    const std::int64_t d2 = t2.e - e < -1100 ? -1100 : t2.e - e;
+    const double m1 = std::ldexp(t1.m, static_cast<int>(d1));
+    const double m2 = std::ldexp(t2.m, static_cast<int>(d2));
+    const double sum = m1 + m2;
+    loss = converged ? (std::fabs(m1) + std::fabs(m2)) / std::fabs(sum)
+                     : std::numeric_limits<double>::infinity();
+    return scaled_to_double(sum, e);
+}
+
+// P / (1 - x)^n for a (1 - x)^n outside the normal range, n = v2 + k integral.
+double euler_scaled_quotient(double p, double one_minus_x, double n) {
+    scaled pw;
+    scaled_power(std::fabs(one_minus_x), n, pw.m, pw.e);
+    scaled q{p, 0};
+    renormalize(q);
+    double m = q.m / pw.m;
+    if (std::fmod(n, 2.0) == 1.0) m = -m;  // negative base, odd exponent
+    return scaled_to_double(m, q.e - pw.e);
+}
+
+}  // namespace
+
+void eval_odd_right_ray(const std::int64_t* idx, std::int64_t count, const double* z,
+                        const double* x_half, const odd_constants& oc, double* scratch,
+                        double* w_re) {
+    const std::int64_t k = oc.k;
+    const double v2 = oc.v2;
+    const double kd = static_cast<double>(k);
+    double* xs = scratch;
+    double* p_prev = scratch + count;
+    double* p_cur = scratch + 2 * count;
+    double* m_prev = scratch + 3 * count;
+    double* m_cur = scratch + 4 * count;
+
+    for (std::int64_t i = 0; i < count; ++i) xs[i] = x_half[idx[i]];
+
+    if (k == 0) {
+        for (std::int64_t i = 0; i < count; ++i) {
+            p_cur[i] = 1.0;
+            m_cur[i] = 1.0;
+        }
+    } else {
+        const double q = (1.0 + kd) / ((kd + v2) + 1.0);
+        for (std::int64_t i = 0; i < count; ++i) {
+            p_prev[i] = 1.0;
+            p_cur[i] = 1.0 - xs[i] * q;
+            m_prev[i] = 1.0;
+            m_cur[i] = 1.0 + xs[i] * q;
+        }
+        const double kv2 = kd + v2;
+        for (std::int64_t j = 0; j <= k - 2; ++j) {
+            const double a = (static_cast<double>(k + 2 * j + 4) + v2) - 1.0;
+            const double b = static_cast<double>(k + j + 2);
+            const double c = static_cast<double>(j + 2) - 1.0;
+            const double d = static_cast<double>(j + 2) + kv2;
+            const double inv_d = 1.0 / d;
+            for (std::int64_t i = 0; i < count; ++i) {
+                const double x = xs[i];
+                const double f = a - b * x;
+                const double g = (x - 1.0) * c;
+                const double p_next = (f * p_cur[i] + g * p_prev[i]) / d;
+                // The same recurrence on magnitudes bounds the terms whose
+                // cancellation makes P_k: the running error bound of the form.
+                const double m_next = (std::fabs(f) * m_cur[i] + std::fabs(g) * m_prev[i]) * inv_d;
+                p_prev[i] = p_cur[i];
+                p_cur[i] = p_next;
+                m_prev[i] = m_cur[i];
+                m_cur[i] = m_next;
+            }
+        }
+    }
+
+    const double n = v2 + kd;
+    for (std::int64_t i = 0; i < count; ++i) {
+        const double zi = z[idx[i]];
+        const double p = p_cur[i];
+        double one_minus_x = 1.0 - xs[i];
+        if (zi < exact_difference_below) {
+            const double exact = (1.0 - zi) * 0.5;
+            if (exact != one_minus_x) one_minus_x = exact;
+        }
+        const double pw = std::pow(one_minus_x, n);
+        double value;
+        if (std::fabs(pw) >= DBL_MIN && std::isfinite(pw) && std::isfinite(p))
+            value = p / pw;
+        else if (std::isfinite(p) && p != 0.0 && std::isfinite(one_minus_x))
+            value = euler_scaled_quotient(p, one_minus_x, n);
+        else
+            value = p / pw;
+
+        // An exact zero of P_k is kept: no other form can do better there.
+        const double euler_loss = m_cur[i] / std::fabs(p);
+        if (!(euler_loss <= euler_loss_limit) && p != 0.0 && std::isfinite(zi)) {
+            double conn_loss = 0.0;
+            const double conn = odd_connection(zi, oc.v1, v2, k, conn_loss);
+            const double e_loss = std::isnan(euler_loss)
+                                      ? std::numeric_limits<double>::infinity()
+                                      : euler_loss;
+            if (conn_loss * switch_margin < e_loss) value = conn;
+        }
+        w_re[idx[i]] = value;
+    }
+}
+
+}  // namespace qelm

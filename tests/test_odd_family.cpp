@@ -1,0 +1,145 @@
+// Odd family (v1 + v2 odd): F is rational in x = (1 + z)/2, so every value
+// has an exact reference.  The table was made with tools/odd_exact.py (exact
+// rational arithmetic on the double z, rounded once).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <vector>
+
+#include "qelm/qelm.h"
+
+namespace {
+
+constexpr double inf_ = std::numeric_limits<double>::infinity();
+
+struct odd_case {
+    double v1, v2, z, exact;
+};
+
+// Spec-form values, the far ray z <= -1, the right ray near z = 1 and for
+// large k (where the Euler form cancels), and huge |z|.
+const odd_case odd_cases[] = {
+    {2, 1, 0.5, 4.0},
+    {2, 1, -0.5, 1.3333333333333333},
+    {2, 1, -3, 0.5},
+    {2, 1, -1.5, 0.8},
+    {2, 1, 1.5, -4.0},
+    {2, 1, 2, -2.0},
+    {2, 1, 3, -1.0},
+    {2, 1, 100, -0.020202020202020204},
+    {2, 1, 1.0000000000000002, -9007199254740992.0},
+    {2, 1, -1, 1.0},
+    {2, 1, 1e+300, -2e-300},
+    {2, 1, -1e+300, 2e-300},
+    {3, 2, 0.5, 16.0},
+    {3, 2, -3, 0.25},
+    {3, 2, 2, 4.0},
+    {3, 2, 3, 1.0},
+    {4, 1, 0.5, 8.0},
+    {4, 1, -0.5, 1.4814814814814814},
+    {4, 1, -3, 0.4166666666666667},
+    {4, 1, -1.5, 0.7466666666666667},
+    {4, 1, 1.5, 2.6666666666666665},
+    {4, 1, 2, 0.0},
+    {4, 1, 3, -0.3333333333333333},
+    {4, 1, -0.999, 1.0006670835834792},
+    {6, 1, -3, 0.3875},
+    {6, 1, 1.5, -4.0},
+    {6, 1, 2, -0.8},
+    {6, 1, 3, -0.4},
+    {7, 2, -3, 0.1625},
+    {7, 2, 0.5, 83.2},
+    {7, 2, -0.5, 2.291358024691358},
+    {7, 2, 2, 1.6},
+    {7, 2, 3, 0.2},
+    {7, 2, 0.999, 3203201599999.989},
+    {21, 10, -50, 1.7001848855561792e-16},
+    {21, 10, -2, 0.005526408065553494},
+    {21, 10, -0.3, 323.8230589118525},
+    {21, 10, 0.7, 406607534905.595},
+    {21, 10, 1.5, -81361760.42930856},
+    {21, 10, 7, 5.225080921243573e-08},
+    {21, 10, 40, 1.5812504346194047e-15},
+    {1001, 10, -1000000000000.0, 1.056512623987553e-120},
+    {1001, 10, -10, 1.0559253111281959e-10},
+    {1001, 10, -8, 9.83099594252701e-10},
+    {1001, 10, -1.5, 0.017876532968229712},
+    {1001, 10, -0.9, 2.8317375597412315},
+    {1001, 10, 0.3, 3.0587990305396556e+39},
+    {1001, 10, 1.0001, -inf_},
+    {1001, 10, 1.5, 0.017876532968229712},
+    {1001, 10, 3, 1.778206059343159e-05},
+    {1001, 10, 10, 1.0559253111281959e-10},
+    {1001, 10, 100000.0, 1.0565126239816777e-50},
+    {301, 100, -100, 2.7533924351705974e-193},
+    {301, 100, -2, 8.5254713790413e-26},
+    {301, 100, 0.5, 1.2871613028162419e+103},
+    {301, 100, 1.2, 7.257080234601311e+174},
+    {301, 100, 100, 2.7533924351705974e-193},
+    {51, 10, 100000.0, 2.995060574343967e-50},
+    {51, 10, -100000.0, 2.995060574343967e-50},
+    {51, 10, 2.5, 0.0002536277711290797},
+};
+
+// Relative error allowed: the rational sums are short and well conditioned,
+// and the recurrences for k up to 495 keep the error well below 1e-13.
+constexpr double rel_tol = 1e-13;
+
+TEST(OddFamily, MatchesExactRationalValues) {
+    // One driver call per order pair, as a user calls qelm with a vector.
+    std::map<std::pair<double, double>, std::vector<odd_case>> by_orders;
+    for (const odd_case& c : odd_cases) by_orders[{c.v1, c.v2}].push_back(c);
+    for (const auto& [orders, cases] : by_orders) {
+        std::vector<double> z;
+        for (const odd_case& c : cases) z.push_back(c.z);
+        std::vector<double> re(z.size(), 0.0), im(z.size(), 0.0);
+        double v1 = orders.first, v2 = orders.second;
+        bool is_real = false;
+        ASSERT_EQ(qelm::eval_hyp2f1_vec(v1, v2, z.data(), re.data(), im.data(),
+                                        static_cast<std::int64_t>(z.size()), is_real),
+                  qelm::qelm_ok);
+        EXPECT_TRUE(is_real);
+        for (std::size_t i = 0; i < z.size(); ++i) {
+            const double exact = cases[i].exact;
+            SCOPED_TRACE(testing::Message() << "(" << v1 << ", " << v2 << ") at z = " << z[i]);
+            EXPECT_EQ(im[i], 0.0);
+            if (std::isinf(exact) || exact == 0.0) {
+                EXPECT_EQ(re[i], exact);
+            } else {
+                EXPECT_LE(std::fabs(re[i] - exact), rel_tol * std::fabs(exact))
+                    << "got " << re[i] << ", exact " << exact;
+            }
+        }
+    }
+}
+
+TEST(OddFamily, SymmetricInTheOrders) {
+    const std::vector<double> z = {-7.0, -1.0, -0.25, 0.0, 0.6, 1.0, 1.7, 40.0};
+    std::vector<double> a_re(z.size(), 0.0), a_im(z.size(), 0.0);
+    std::vector<double> b_re(z.size(), 0.0), b_im(z.size(), 0.0);
+    double v1 = 4, v2 = 13, w1 = 13, w2 = 4;
+    bool ra = false, rb = false;
+    qelm::eval_hyp2f1_vec(v1, v2, z.data(), a_re.data(), a_im.data(), 8, ra);
+    qelm::eval_hyp2f1_vec(w1, w2, z.data(), b_re.data(), b_im.data(), 8, rb);
+    EXPECT_EQ(v1, 13.0);  // ordered in place
+    EXPECT_EQ(v2, 4.0);
+    for (std::size_t i = 0; i < z.size(); ++i) EXPECT_EQ(a_re[i], b_re[i]) << z[i];
+}
+
+TEST(OddFamily, BranchPointIsPlusInfinityWhateverTheSign) {
+    // For (2, 1) the exponent c - 1 = 1 is odd: the values beside the pole
+    // have opposite signs, the pole itself is +Inf.
+    const std::vector<double> z = {0.999, 1.0, 1.001};
+    std::vector<double> re(3, 0.0), im(3, 0.0);
+    double v1 = 2, v2 = 1;
+    bool is_real = false;
+    qelm::eval_hyp2f1_vec(v1, v2, z.data(), re.data(), im.data(), 3, is_real);
+    EXPECT_GT(re[0], 0.0);
+    EXPECT_EQ(re[1], inf_);
+    EXPECT_LT(re[2], 0.0);
+    EXPECT_TRUE(is_real);
+}
+
+}  // namespace
