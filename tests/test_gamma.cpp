@@ -1,0 +1,167 @@
+// Gamma and log-Gamma: exact values, the boundaries of each branch, the
+// sentinel results, and a table against high-precision reference values.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "specfun/specfun.h"
+
+namespace qelm {
+namespace {
+
+// Distance of got from ref in units of the last place of ref.
+double ulp_error(double got, double ref) {
+  const double a = std::fabs(ref);
+  const double ulp = std::nextafter(a, std::numeric_limits<double>::infinity()) - a;
+  return std::fabs(got - ref) / ulp;
+}
+
+struct ref_case {
+  double x;
+  double expected;  // mpmath, 50 digits, rounded to the nearest double
+  double max_ulps;
+};
+
+// Reference: mpmath.gamma(mpf(x)) with mp.dps = 50, printed as repr(float()).
+// The bound follows the branch: a few ulps for the rational function on
+// [1, 2) and its recurrence (one rounding per step); from 12 on the result
+// is exp(s), s = ln Gamma(y) up to ~710, and an error of about two ulps of
+// s is a relative error of about 4 |s| ulps of the result, so the bound
+// there is 4 |s| (through the reflection, s of the reflected argument).
+const ref_case gamma_table[] = {
+    {1e-20, 1e+20, 1},
+    {1e-05, 99999.42279422555, 2},
+    {0.1, 9.51350769866873, 3},
+    {0.5, 1.772453850905516, 3},
+    {0.9, 1.0686287021193193, 3},
+    {1.5, 0.886226925452758, 3},
+    {2.5, 1.329340388179137, 3},
+    {3.7, 4.170651783796604, 4},
+    {7.25, 1155.3810139199898, 6},
+    {11.99, 38953748.92880896, 8},
+    {12.0, 39916800.0, 70},
+    {12.5, 136843365.46556586, 75},
+    {30.1, 1.240499575297669e+31, 290},
+    {100.3, 3.711481867182677e+156, 1440},
+    {170.9, 4.3413243345352246e+306, 2820},
+    {171.624, 1.7942117599248104e+308, 2840},
+    {-0.3, -4.326851108825193, 4},
+    {-0.5, -3.544907701811032, 4},
+    {-1.5, 2.363271801207355, 4},
+    {-2.7, -0.931082784838964, 6},
+    {-10.1, -2.2134165830856185e-06, 12},
+    {-50.5, -1.449954393907748e-65, 600},
+    {-170.2, -2.634834053819688e-307, 2830},
+};
+
+// Reference: mpmath.loggamma(mpf(x)) with mp.dps = 50.
+const ref_case log_gamma_table[] = {
+    {1e-20, 46.051701859880914, 1},
+    {1e-05, 11.512919692895826, 2},
+    {0.3, 1.0957979948180756, 3},
+    {0.5, 0.5723649429247001, 3},
+    {0.6, 0.39823385806923495, 3},
+    {0.68, 0.28584328390743663, 3},
+    {0.9, 0.06637623973474295, 3},
+    {1.1, -0.049872441259839764, 3},
+    {1.5, -0.12078223763524522, 3},
+    {1.8, -0.07108387291437215, 3},
+    {2.3, 0.15418945495963046, 3},
+    {3.9, 1.6675803472417396, 3},
+    {4.0, 1.791759469228055, 3},
+    {4.5, 2.4537365708424423, 3},
+    {7.7, 7.926541356269005, 3},
+    {12.0, 17.502307845873887, 3},
+    {12.5, 18.734347511936445, 3},
+    {100.0, 359.1342053695754, 3},
+    {100000.0, 1051287.7089736569, 3},
+    {10000000000.0, 220258509288.81058, 3},
+    {1e+77, 1.7629905216054153e+79, 3},
+    {1e+300, 6.897755278982137e+302, 3},
+    {2.55e+305, 1.7906725941420033e+308, 3},
+};
+
+template <std::size_t n>
+void check_table(double (*f)(double), const ref_case (&table)[n], const char* name) {
+  double worst = 0.0;
+  for (const ref_case& r : table) {
+    const double e = ulp_error(f(r.x), r.expected);
+    EXPECT_LE(e, r.max_ulps) << name << "(" << r.x << ") = " << f(r.x);
+    if (e > worst) worst = e;
+  }
+  std::printf("%s: max error %.2f ulps over %zu arguments\n", name, worst, n);
+}
+
+TEST(GammaFn, MatchesReference) { check_table(gamma_fn, gamma_table, "gamma_fn"); }
+
+TEST(LogGamma, MatchesReference) { check_table(log_gamma, log_gamma_table, "log_gamma"); }
+
+TEST(GammaFn, SmallIntegersAreExactFactorials) {
+  double factorial = 1.0;
+  for (int n = 1; n < 12; ++n) {
+    EXPECT_EQ(gamma_fn(n), factorial) << n;
+    factorial *= n;
+  }
+  EXPECT_EQ(gamma_fn(5.0), 24.0);
+  EXPECT_EQ(gamma_fn(6.0), 120.0);
+}
+
+TEST(GammaFn, HalfIntegersThroughReflectionSign) {
+  const double sqrt_pi = 1.7724538509055159;  // mpmath sqrt(pi)
+  EXPECT_LE(ulp_error(gamma_fn(0.5), sqrt_pi), 1.0);
+  EXPECT_LE(ulp_error(gamma_fn(-0.5), -2.0 * sqrt_pi), 1.0);
+  EXPECT_LT(gamma_fn(-0.5), 0.0);
+  EXPECT_GT(gamma_fn(-1.5), 0.0);
+}
+
+TEST(GammaFn, SentinelIsPositiveAtPolesAndOutOfRange) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double args[] = {0.0, -0.0, -1.0, -3.0, -170.0, 1e-310, 2.2e-308, 171.625,
+                         -171.5, 1e300, inf, -inf, std::nan("")};
+  for (double x : args) EXPECT_EQ(gamma_fn(x), specfun_sentinel) << x;
+}
+
+TEST(GammaFn, RangeEnds) {
+  // Below 2.22e-16 the result is the reciprocal itself.
+  EXPECT_EQ(gamma_fn(1e-300), 1.0 / 1e-300);
+  EXPECT_EQ(gamma_fn(2.23e-308), 1.0 / 2.23e-308);
+  // The largest argument still computed gives a finite value just above the
+  // sentinel.
+  const double top = gamma_fn(171.624);
+  EXPECT_TRUE(std::isfinite(top));
+  EXPECT_GT(top, specfun_sentinel);
+  const double low = gamma_fn(-170.5);  // reference -3.3127395215386074e-308
+  EXPECT_LT(low, 0.0);
+  EXPECT_NEAR(low / -3.3127395215386074e-308, 1.0, 1e-12);
+}
+
+TEST(LogGamma, ExactValuesAndRangeEnds) {
+  EXPECT_EQ(log_gamma(1.0), 0.0);
+  EXPECT_EQ(log_gamma(2.0), 0.0);
+  EXPECT_LE(ulp_error(log_gamma(3.0), 0.6931471805599453), 1.0);  // ln 2
+  EXPECT_EQ(log_gamma(1e-300), -std::log(1e-300));
+  EXPECT_EQ(log_gamma(2.22e-16), -std::log(2.22e-16));
+  EXPECT_TRUE(std::isfinite(log_gamma(2.55e305)));
+  const double inf = std::numeric_limits<double>::infinity();
+  const double refused[] = {0.0, -0.0, -1.0, -2.5, std::nextafter(2.55e305, inf), inf,
+                            std::nan("")};
+  for (double x : refused) EXPECT_EQ(log_gamma(x), specfun_sentinel) << x;
+}
+
+TEST(LogGamma, NoCorrectionBeyondThreshold) {
+  // Above 2.25e76 the result is ln sqrt(2 pi) - ln(x)/2 + x (ln x - 1) with
+  // nothing else; the correction is below rounding already at the threshold,
+  // so the two sides agree closely.
+  const double half_log_2pi = 0.9189385332046728;
+  for (double x : {2.26e76, 1e100, 1e200}) {
+    const double lx = std::log(x);
+    EXPECT_EQ(log_gamma(x), (half_log_2pi - 0.5 * lx) + x * (lx - 1.0)) << x;
+  }
+  const double below = 2.25e76;
+  EXPECT_LE(ulp_error(log_gamma(below), log_gamma(std::nextafter(below, 1e300))), 1.0);
+}
+
+}  // namespace
+}  // namespace qelm
