@@ -21,7 +21,7 @@ struct even_constants {
     std::int32_t two_m;    // 2m
     std::int32_t two_m_1;  // 2m + 1
     double m_half;         // m + 1/2
-    double t_split;        // T in [3, 20]
+    double t_split;        // T in [3, 1000]: 20 at most unless the rays are unsound there
 };
 
 // Odd family (v1 + v2 odd, v1 > v2 >= 1): v1 = v2 + 2k + 1.
@@ -69,7 +69,7 @@ void eval_odd_branch_point(const std::int64_t* idx, std::int64_t count, double* 
 void eval_centre_point(const std::int64_t* idx, std::int64_t count, double v1, double v2,
                        double* w_re);
 
-// T from the four digamma values (even family), in [3, 20].
+// T from the four digamma values (even family), in [3, 1000].
 double t_split(double v1, std::int32_t m);
 
 }  // namespace qelm

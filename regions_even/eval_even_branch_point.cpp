@@ -1,0 +1,23 @@
+// Even family at z = 1 (x = 1, the branch point).
+//
+// There c - v1 - v2 = (1 - v1 - v2)/2 is a negative half-integer: F grows
+// without bound as z -> 1-, but the real part of its continuation above 1
+// tends to the finite Gauss value
+//   Gamma(c) Gamma(c - v1 - v2) / (Gamma(c - v1) Gamma(c - v2)) = (-1)^v2,
+// which is what this point receives (v1 and v2 have the same parity here).
+
+#include <cmath>
+#include <cstdint>
+
+#include "driver/family.h"
+
+namespace qelm {
+
+// Writes w_re[idx[i]] = (-1)^v2 (exactly +1.0 or -1.0) at the listed positions.
+void eval_even_branch_point(const std::int64_t* idx, std::int64_t count,
+                            const even_constants& ec, double* w_re) {
+    const double s = std::pow(-1.0, ec.v2_int);
+    for (std::int64_t i = 0; i < count; ++i) w_re[idx[i]] = s;
+}
+
+}  // namespace qelm

@@ -1,0 +1,39 @@
+// Even family on -T < z < -1: F(z) = 2F1(v1, v2; c; x), x = (1 + z)/2 < 0,
+// c = (v1 + v2 + 1)/2.
+//
+// Pfaff's transformation maps x < 0 into the unit interval:
+//   F = (1 - w)^v1 2F1(v1, c - v2; c; w),   w = x/(x - 1) = (1 + z)/(z - 1),
+// with 0 < w < (T - 1)/(T + 1) <= 19/21 and c - v2 = m + 1/2, so every term of
+// the new series is positive.  Prefactor and series are combined as logarithms,
+//   F = exp(v1 ln(1 - w) + ln 2F1(v1, m + 1/2; m + v2 + 1/2; w)),
+// since for large orders they are large and of opposite sign.
+
+#include <cmath>
+#include <cstdint>
+
+#include "driver/family.h"
+#include "specfun/specfun.h"
+
+namespace qelm {
+
+// Writes w_re[idx[i]] = F(z[idx[i]]) for the listed elements (-T < z < -1);
+// the value lies in (0, 1) and may underflow to 0 for large orders.
+// Uses scratch array 0; w_im and all other positions are left alone.
+void eval_even_left_interval(const std::int64_t* idx, std::int64_t count, const double* z,
+                             const even_constants& ec, double* scratch, double* w_re) {
+    const double h = static_cast<double>(ec.m) + 0.5;
+    const double c = static_cast<double>(static_cast<std::int64_t>(ec.m) + ec.v2_int) + 0.5;
+
+    double* w = scratch;
+    for (std::int64_t i = 0; i < count; ++i) {
+        const double zi = z[idx[i]];
+        w[i] = (1.0 + zi) / (zi - 1.0);
+    }
+    for (std::int64_t i = 0; i < count; ++i) {
+        const double log_series = hyp2f1_series(ec.v1, h, c, w[i], true);
+        const double log_prefactor = log1p_acc(-w[i]);  // ln(1 - w)
+        w_re[idx[i]] = std::exp(log_prefactor * ec.v1 + log_series);
+    }
+}
+
+}  // namespace qelm

@@ -1,0 +1,26 @@
+// Even family on -1 <= z < 0: F(z) = 2F1(v1, v2; (v1 + v2 + 1)/2; x), x = (1 + z)/2.
+//
+// There 0 <= x < 1/2, so the terms of the power series shrink at least
+// geometrically with ratio tending to x, and the series itself is the value.
+
+#include <cstdint>
+
+#include "driver/family.h"
+#include "specfun/specfun.h"
+
+namespace qelm {
+
+// Writes w_re[idx[i]] = 2F1(v1, v2; c; x_half[idx[i]]) for the listed elements
+// (-1 <= z < 0, so 0 <= x_half < 1/2); x_half = 0 gives exactly 1.
+void eval_even_left_unit(const std::int64_t* idx, std::int64_t count, const double* x_half,
+                         const even_constants& ec, double* w_re) {
+    const double b = static_cast<double>(ec.v2_int);
+    // c = m + v2 + 1/2 = (v1 + v2 + 1)/2 exactly; the integer sum is formed in 64 bits.
+    const double c = static_cast<double>(static_cast<std::int64_t>(ec.m) + ec.v2_int) + 0.5;
+    for (std::int64_t i = 0; i < count; ++i) {
+        const std::int64_t p = idx[i];
+        w_re[p] = hyp2f1_series(ec.v1, b, c, x_half[p], false);
+    }
+}
+
+}  // namespace qelm

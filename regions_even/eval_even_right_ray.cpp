@@ -1,0 +1,99 @@
+// Even family on the ray z >= T, value on the lower side of the cut, F(x - i0):
+// the connection formula to infinity in u = 2/(1 + z) (0 < u <= 1/2), with
+// ln(-x) = ln x + i pi.  Re F = S1 + S2, the finite sum (times (-1)^v2) and the
+// logarithmic series of log_series_ray.h (times (-1)^(m+v2) / pi).  Im F is the
+// i pi part, (-1)^(m+v2) Gamma(c) Gamma(h) / (Gamma(v2) (2m)!) u^v1
+// 2F1(v1, h; 2m+1; u), evaluated after Pfaff's transformation as
+// (1 - u)^(-h) times a polynomial of degree v2 - 1 in q = u/(u - 1).
+#include <cmath>
+
+#include "driver/family.h"
+#include "regions_even/log_series_ray.h"
+#include "specfun/specfun.h"
+
+namespace qelm {
+
+namespace {
+constexpr double pi = 3.141592653589793;
+}  // namespace
+
+// Writes Re F and Im F into w_re, w_im at the positions idx[0..count) (all
+// with z >= T) and clears is_real.
+void eval_even_right_ray(const std::int64_t* idx, std::int64_t count, const double* z,
+                         const even_constants& ec, double* scratch, double* w_re,
+                         double* w_im, bool& is_real) {
+    const ray_constants rc = make_ray_constants(ec);
+    const std::int64_t m = ec.m;
+    const std::int64_t v2_int = ec.v2_int;
+    const double v1 = ec.v1;
+    const double v2 = static_cast<double>(v2_int);
+    const double sign_1 = (v2_int % 2 == 0) ? 1.0 : -1.0;
+    const double sign_2 = ((m + v2_int) % 2 == 0) ? 1.0 : -1.0;
+    const double two_m = static_cast<double>(m) * 2.0;
+    const double c_log =
+        ((log_gamma(rc.c) + log_gamma(rc.h)) - log_gamma(v2)) - log_gamma(rc.two_m_1);
+    const double r = sign_2 / pi;
+
+    double* u = scratch;
+    double* log_u = scratch + count;
+    double* s1 = scratch + 2 * count;
+    double* t = scratch + 3 * count;
+    double* bracket = scratch + 4 * count;
+    double* coef = scratch + 5 * count;
+    double* s2 = scratch + 6 * count;
+    double* q = scratch + 7 * count;
+
+    for (std::int64_t i = 0; i < count; ++i) {
+        u[i] = 2.0 / (z[idx[i]] + 1.0);
+        log_u[i] = std::log(u[i]);
+    }
+
+    // Finite sum, term by term through the ratio of consecutive terms.
+    if (m == 0) {
+        for (std::int64_t i = 0; i < count; ++i) s1[i] = 0.0;
+    } else {
+        for (std::int64_t i = 0; i < count; ++i) {
+            t[i] = sign_1 * std::exp(v2 * log_u[i] + rc.a_fin);
+            s1[i] = t[i];
+        }
+        for (std::int64_t k = 1; k <= 2 * m - 1; ++k) {
+            const double kd = static_cast<double>(k);
+            const double f = (((rc.h - kd) * static_cast<double>(v2_int + k - 1)) / kd) /
+                             static_cast<double>(2 * m - k);
+            for (std::int64_t i = 0; i < count; ++i) {
+                t[i] = (t[i] * f) * u[i];
+                s1[i] = s1[i] + t[i];
+            }
+        }
+    }
+
+    // First term of the logarithmic series; L_0 = ln(e/u).
+    for (std::int64_t i = 0; i < count; ++i) {
+        bracket[i] = ((rc.psi_1 - log_u[i]) + rc.psi_two_m_1) - rc.psi_v1 - rc.psi_h;
+        coef[i] = r * std::exp(v1 * log_u[i] + rc.b_log);
+        s2[i] = coef[i] * bracket[i];
+    }
+
+    run_log_series(count, u, bracket, coef, s2, v1, ec.m, half_shift::after_k);
+
+    for (std::int64_t i = 0; i < count; ++i) w_re[idx[i]] = s1[i] + s2[i];
+    is_real = false;
+
+    // Imaginary part: the terms of the polynomial all carry the sign (-1)^(m+v2).
+    for (std::int64_t i = 0; i < count; ++i) {
+        t[i] = sign_2 * std::exp((c_log + v1 * log_u[i]) - rc.h * std::log(1.0 - u[i]));
+        w_im[idx[i]] = t[i];
+        q[i] = u[i] / (u[i] - 1.0);
+    }
+    for (std::int64_t k = 1; k <= v2_int - 1; ++k) {
+        const double p = ((static_cast<double>(k - v2_int) * (static_cast<double>(m + k) - 0.5)) /
+                          (two_m + static_cast<double>(k))) /
+                         static_cast<double>(k);
+        for (std::int64_t i = 0; i < count; ++i) {
+            t[i] = (q[i] * p) * t[i];
+            w_im[idx[i]] += t[i];
+        }
+    }
+}
+
+}  // namespace qelm

@@ -1,0 +1,70 @@
+// Per-call constants and collective passes of the logarithmic series that the
+// two far rays of the even family share.
+#include "regions_even/log_series_ray.h"
+
+#include <cmath>
+
+#include "specfun/specfun.h"
+
+namespace qelm {
+
+ray_constants make_ray_constants(const even_constants& ec) {
+    ray_constants rc{};
+    const std::int64_t m = ec.m;
+    const std::int64_t two_m = 2 * m;
+    rc.c = static_cast<double>(m + static_cast<std::int64_t>(ec.v2_int)) + 0.5;
+    rc.h = static_cast<double>(m) + 0.5;
+    rc.two_m_1 = static_cast<double>(two_m) + 1.0;
+    const double lg_c = log_gamma(rc.c);
+    const double lg_v1 = log_gamma(ec.v1);
+    const double lg_h = log_gamma(rc.h);
+    if (m >= 1) {
+        rc.a_fin = ((lg_c + log_gamma(static_cast<double>(two_m))) - lg_v1) - lg_h;
+    }
+    rc.b_log = ((lg_c - log_gamma(static_cast<double>(ec.v2_int))) - log_gamma(rc.two_m_1)) + lg_h;
+    rc.psi_1 = digamma(1.0);
+    rc.psi_two_m_1 = digamma(rc.two_m_1);
+    rc.psi_v1 = digamma(ec.v1);
+    rc.psi_h = digamma(rc.h);
+    return rc;
+}
+
+std::int32_t run_log_series(std::int64_t count, const double* u, double* bracket,
+                            double* coef, double* sum, double v1, std::int32_t m,
+                            half_shift shift) {
+    const std::int64_t m64 = m;
+    const double m_minus_half = static_cast<double>(m64) - 0.5;
+    std::int32_t k = 1;
+    for (; k <= log_series_max_passes; ++k) {
+        // Pass constants: the increments of L_k = psi(1+k) + psi(2m+1+k)
+        // - psi(v1+k) - psi(h+k) - ln u and the term ratio g_k.
+        const double kd = static_cast<double>(k);
+        const double two_m_k = static_cast<double>(2 * m64 + k);
+        const double v1_k_1 = (v1 + kd) - 1.0;
+        const double m_k_half = static_cast<double>(m64 + k) - 0.5;
+        const double inv_k = 1.0 / kd;
+        const double inv_two_m_k = 1.0 / two_m_k;
+        const double inv_v1_k_1 = 1.0 / v1_k_1;
+        const double inv_m_k_half = 1.0 / m_k_half;
+        const double half_factor =
+            shift == half_shift::before_k ? m_minus_half + kd : m_k_half;
+        const double g = ((v1_k_1 * half_factor) / kd) / two_m_k;
+
+        bool converged = true;
+        for (std::int64_t i = 0; i < count; ++i) {
+            const double l = (((bracket[i] + inv_k) + inv_two_m_k) - inv_v1_k_1) - inv_m_k_half;
+            const double s = (coef[i] * g) * u[i];
+            const double d = s * l;
+            const double total = sum[i] + d;
+            bracket[i] = l;
+            coef[i] = s;
+            sum[i] = total;
+            // Written so that a NaN ratio counts as not converged.
+            if (!(std::fabs(d / total) < log_series_tolerance)) converged = false;
+        }
+        if (converged) return k;
+    }
+    return log_series_max_passes;
+}
+
+}  // namespace qelm

@@ -1,0 +1,331 @@
+// Even family on the far rays z <= -T and z >= T, and the split point T.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "driver/family.h"
+#include "regions_even/log_series_ray.h"
+
+namespace qelm {
+namespace {
+
+// Family constants as the driver forms them, for ordered orders v1 >= v2 >= 1.
+even_constants make_even(double v1, double v2) {
+    even_constants ec{};
+    ec.v1 = v1;
+    ec.v2 = v2;
+    ec.c_minus_1 = ((v1 + v2) - 1.0) * 0.5;
+    ec.m = static_cast<std::int32_t>((v1 - v2) * 0.5);
+    ec.v2_int = static_cast<std::int32_t>(v2);
+    ec.two_m = 2 * ec.m;
+    ec.two_m_1 = ec.two_m + 1;
+    ec.m_half = static_cast<double>(ec.m) + 0.5;
+    ec.t_split = t_split(v1, ec.m);
+    return ec;
+}
+
+struct ray_result {
+    std::vector<double> re, im;
+    bool is_real = true;
+};
+
+// Evaluates the points zs on the ray of their sign (all of one sign), all in
+// one call, as the driver would with idx = 0..n-1.
+ray_result eval_ray(double v1, double v2, const std::vector<double>& zs) {
+    const even_constants ec = make_even(v1, v2);
+    const std::int64_t n = static_cast<std::int64_t>(zs.size());
+    std::vector<std::int64_t> idx(zs.size());
+    for (std::int64_t i = 0; i < n; ++i) idx[i] = i;
+    std::vector<double> scratch(scratch_arrays * zs.size());
+    ray_result r;
+    r.re.assign(zs.size(), 0.0);
+    r.im.assign(zs.size(), 0.0);
+    if (zs[0] < 0) {
+        eval_even_left_ray(idx.data(), n, zs.data(), ec, scratch.data(), r.re.data());
+    } else {
+        eval_even_right_ray(idx.data(), n, zs.data(), ec, scratch.data(), r.re.data(),
+                            r.im.data(), r.is_real);
+    }
+    return r;
+}
+
+double ulp_of(double x) {
+    const double a = std::fabs(x);
+    return std::nextafter(a, std::numeric_limits<double>::infinity()) - a;
+}
+
+// Values quoted to ten significant digits for these orders.
+struct quoted_case {
+    double v1, v2, z, re, im;
+};
+
+TEST(EvenRays, QuotedValues) {
+    const quoted_case cases[] = {
+        {1, 1, -7, 0.3801729982, 0},
+        {1, 1, -1e6, 1.450865774e-05, 0},
+        {3, 1, -7, 0.2068695938, 0},
+        {4, 2, -10, 0.02371571614, 0},
+        {5, 3, -12, 0.002358066972, 0},
+        {10, 2, -20, 0.00343321644, 0},
+        {1, 1, 7, -0.3801729982, -0.4534498411},
+        {3, 1, 7, -0.2068695938, 0.01417030753},
+        {4, 2, 10, 0.02371571614, -0.002416145865},
+        {5, 3, 12, -0.002358066972, 0.0003401879069},
+    };
+    for (const quoted_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "(" << c.v1 << "," << c.v2 << ") z=" << c.z);
+        const ray_result r = eval_ray(c.v1, c.v2, {c.z});
+        EXPECT_NEAR(r.re[0], c.re, 6e-10 * std::fabs(c.re));
+        EXPECT_NEAR(r.im[0], c.im, 6e-10 * std::fabs(c.im));
+        EXPECT_EQ(r.is_real, c.z < 0);
+    }
+}
+
+// Reference values of F(z) = 2F1(v1, v2; (v1+v2+1)/2; (1+z)/2), for z > 1 the
+// lower-side value F(x - i0), from mpmath 1.3.0 at 60 digits:
+//   mp.hyp2f1(v1, v2, (v1+v2+1)/2, x) and, for z > 1, x - 1e-45j.
+struct reference_case {
+    double v1, v2, z, re, im;
+};
+
+// Error allowance in units of the last place of |F|: the prefactors
+// exp(v ln u + const) carry the rounding of their exponent, about v1 |ln u|
+// units, on top of a few units from the sums.
+double allowance_ulps(double v1, double z) {
+    return 16.0 + 4.0 * v1 * std::fabs(std::log(2.0 / (1.0 + std::fabs(z))));
+}
+
+TEST(EvenRays, MatchHighPrecisionReference) {
+    const reference_case cases[] = {
+        // left ray; the first row of each order group is at or near -T
+        {1, 1, -3.0, 0.6232252401402305, 0.0},
+        {1, 1, -1000000.0, 1.4508657738531223e-05, 0.0},
+        {2, 2, -4.0, 0.22622172820157613, 0.0},
+        {3, 1, -3.0, 0.44564526747370675, 0.0},
+        {5, 5, -50.0, 3.1894589218967795e-07, 0.0},
+        {10, 10, -7.463993214349308, 1.0488688381342611e-06, 0.0},
+        {10, 2, -20.0, 0.003433216440353412, 0.0},
+        {12, 4, -100.0, 2.437093856576933e-08, 0.0},
+        {30, 30, -20.0, 7.043461632277993e-31, 0.0},
+        {50, 50, -20.0, 2.713445979169309e-51, 0.0},
+        {100, 100, -87.60872571056629, 1.3912259593891792e-164, 0.0},
+        {100, 100, -300.0, 1.7765675363153886e-217, 0.0},
+        {101, 1, -25.0, 0.040399340441140054, 0.0},
+        {1000, 2, -20.0, 0.002507496148407278, 0.0},
+        {1000, 2, -5000.0, 4.012024047612816e-08, 0.0},
+        {150, 150, -140.0, 4.556141047665563e-277, 0.0},
+        // right ray
+        {1, 1, 3.0, -0.6232252401402305, -1.1107207345395915},
+        {2, 2, 4.0, 0.22622172820157613, 0.6489245881557779},
+        {3, 1, 3.0, -0.44564526747370675, 0.2082601377261734},
+        {5, 5, 50.0, -3.1894589218967795e-07, -3.970298605701066e-07},
+        {10, 2, 20.0, 0.003433216440353412, 8.42019620418158e-12},
+        {12, 4, 100.0, 2.437093856576933e-08, 2.7660833898430083e-21},
+        {30, 30, 20.0, 7.043461632277993e-31, 1.6295114056272144e-29},
+        {100, 100, 300.0, 1.7765675363153886e-217, 4.477230996921779e-217},
+        {1000, 2, 20.0, 0.002507496148407278, 5.01495453398375e-49},
+        {101, 1, 25.0, -0.040399340441140054, -3.231841711149449e-48},
+        {150, 150, 140.0, 4.556141047665563e-277, 4.888520458914976e-276},
+        {7, 3, 100000000.0, -2.6249999999999994e-24, -1.8555031610264725e-54},
+        {6, 2, 1000000000000.0, 1.75e-24, 4.123340358536603e-71},
+    };
+    for (const reference_case& c : cases) {
+        const ray_result r = eval_ray(c.v1, c.v2, {c.z});
+        const double unit = ulp_of(std::hypot(c.re, c.im));
+        const double err_re = std::fabs(r.re[0] - c.re) / unit;
+        const double err_im = std::fabs(r.im[0] - c.im) / unit;
+        const double allowed = allowance_ulps(c.v1, c.z);
+        EXPECT_LE(err_re, allowed) << "(" << c.v1 << "," << c.v2 << ") z=" << c.z;
+        EXPECT_LE(err_im, allowed) << "(" << c.v1 << "," << c.v2 << ") z=" << c.z;
+        if (c.z < 0) {
+            EXPECT_EQ(r.im[0], 0.0);
+        }
+    }
+}
+
+// For v1 = v2 = 1, with x = (1 + z)/2:
+//   z <= -3: F = asinh(sqrt(-x)) / (sqrt(-x) sqrt(1 - x));
+//   z >= 3:  Re F = -(1/x) artanh(sqrt(y))/sqrt(y), y = 1 - 1/x, which is
+//            -acosh(sqrt(x)) / sqrt(x (x - 1)) without the rounding of y,
+//            Im F = -(pi/2)/sqrt(x (x - 1)).
+TEST(EvenRays, ClosedFormForOrdersOneOne) {
+    const double zs_left[] = {-3.0, -7.0, -40.0, -1e3, -1e8, -1e15};
+    const double zs_right[] = {3.0, 7.0, 40.0, 1e3, 1e8, 1e15};
+    std::vector<double> left(std::begin(zs_left), std::end(zs_left));
+    std::vector<double> right(std::begin(zs_right), std::end(zs_right));
+    const ray_result l = eval_ray(1, 1, left);
+    const ray_result r = eval_ray(1, 1, right);
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        const double x = (1.0 + left[i]) / 2.0;
+        const double f = std::asinh(std::sqrt(-x)) / (std::sqrt(-x) * std::sqrt(1.0 - x));
+        EXPECT_NEAR(l.re[i], f, allowance_ulps(1, left[i]) * ulp_of(f)) << "z=" << left[i];
+    }
+    for (std::size_t i = 0; i < right.size(); ++i) {
+        const double x = (1.0 + right[i]) / 2.0;
+        const double re = -std::acosh(std::sqrt(x)) / std::sqrt(x * (x - 1.0));
+        const double im = -(3.141592653589793 / 2.0) / std::sqrt(x * (x - 1.0));
+        const double unit = ulp_of(std::hypot(re, im));
+        EXPECT_NEAR(r.re[i], re, allowance_ulps(1, right[i]) * unit) << "z=" << right[i];
+        EXPECT_NEAR(r.im[i], im, allowance_ulps(1, right[i]) * unit) << "z=" << right[i];
+    }
+}
+
+// An infinite z gives a NaN real part (0 * infinity in the logarithmic
+// series) and forces the full pass limit, without spoiling its neighbours.
+TEST(EvenRays, InfinityGivesNanAndLeavesOthersIntact) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct side {
+        std::vector<double> with_inf;
+        std::vector<double> alone;
+    };
+    const side sides[] = {{{-7.0, -inf, -1e3}, {-7.0, -1e3}}, {{7.0, inf, 1e3}, {7.0, 1e3}}};
+    const double orders[][2] = {{1, 1}, {4, 2}};
+    for (const auto& o : orders) {
+        for (const side& s : sides) {
+            const ray_result r = eval_ray(o[0], o[1], s.with_inf);
+            const ray_result a = eval_ray(o[0], o[1], s.alone);
+            EXPECT_TRUE(std::isnan(r.re[1]));
+            EXPECT_EQ(r.im[1], 0.0);
+            // Extra passes add terms far below the last bit's threshold.
+            EXPECT_NEAR(r.re[0], a.re[0], 2 * ulp_of(a.re[0]));
+            EXPECT_NEAR(r.re[2], a.re[1], 2 * ulp_of(a.re[1]));
+            EXPECT_EQ(r.im[0], a.im[0]);
+            EXPECT_EQ(r.im[2], a.im[1]);
+        }
+    }
+}
+
+TEST(EvenRays, PassLimitAndEarlyStop) {
+    const even_constants ec = make_even(4, 2);
+    // Converging elements stop after a few dozen passes; an element whose
+    // first coefficient underflowed (0/0 ratio) or an infinite z keeps the
+    // passes running to the limit.
+    const double u_ok[] = {2.0 / (1.0 + 10.0), 2.0 / (1.0 + 1e3)};
+    const double u_stuck[] = {2.0 / (1.0 + 10.0), 0.0};
+    for (int pass_case = 0; pass_case < 2; ++pass_case) {
+        const double* u = pass_case == 0 ? u_ok : u_stuck;
+        double bracket[2], coef[2], sum[2];
+        for (int i = 0; i < 2; ++i) {
+            bracket[i] = u[i] > 0 ? 1.0 - std::log(u[i]) : std::numeric_limits<double>::infinity();
+            coef[i] = u[i] > 0 ? std::pow(u[i], 4.0) : 0.0;
+            sum[i] = coef[i] * bracket[i];
+        }
+        const std::int32_t passes =
+            run_log_series(2, u, bracket, coef, sum, ec.v1, ec.m, half_shift::before_k);
+        if (pass_case == 0) {
+            EXPECT_GT(passes, 5);
+            EXPECT_LT(passes, 60);
+        } else {
+            EXPECT_EQ(passes, log_series_max_passes);
+            EXPECT_TRUE(std::isnan(sum[1]));
+        }
+    }
+    // Far out with large order the log term underflows; the value is the
+    // finite sum alone: (4, 2) at z = -1e100 is 2.5e-200 (mpmath).
+    const ray_result r = eval_ray(4, 2, {-1e100, -10.0});
+    EXPECT_NEAR(r.re[0], 2.5e-200, allowance_ulps(4, 1e100) * ulp_of(2.5e-200));
+    EXPECT_NEAR(r.re[1], 0.02371571614, 6e-10 * 0.02371571614);
+}
+
+TEST(EvenRays, WritesOnlyListedPositions) {
+    const even_constants ec = make_even(5, 3);
+    const double marker = -12345.0;
+    const double z[] = {-12.0, 12.0, -30.0, 30.0, -1e4, 1e4};
+    const std::int64_t left_idx[] = {0, 2, 4};
+    const std::int64_t right_idx[] = {1, 3, 5};
+    std::vector<double> scratch(scratch_arrays * 3);
+    double w_re[6], w_im[6];
+    for (int i = 0; i < 6; ++i) w_re[i] = w_im[i] = marker;
+    // Left ray over positions 0, 2, 4 only (the evaluator gathers z itself).
+    const std::int64_t left_one[] = {2};
+    eval_even_left_ray(left_one, 1, z, ec, scratch.data(), w_re);
+    for (int i = 0; i < 6; ++i) {
+        if (i != 2) {
+            EXPECT_EQ(w_re[i], marker) << i;
+        }
+        EXPECT_EQ(w_im[i], marker) << i;
+    }
+    eval_even_left_ray(left_idx, 3, z, ec, scratch.data(), w_re);
+    bool is_real = true;
+    const std::int64_t right_one[] = {3};
+    eval_even_right_ray(right_one, 1, z, ec, scratch.data(), w_re, w_im, is_real);
+    EXPECT_FALSE(is_real);
+    for (int i : {1, 5}) {
+        EXPECT_EQ(w_re[i], marker) << i;
+        EXPECT_EQ(w_im[i], marker) << i;
+    }
+    for (int i : {0, 2, 4}) EXPECT_EQ(w_im[i], marker) << i;
+    is_real = true;
+    eval_even_right_ray(right_idx, 3, z, ec, scratch.data(), w_re, w_im, is_real);
+    EXPECT_FALSE(is_real);
+    // Real parts are mirror images up to the sign (-1)^v2.
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(w_re[2 * k + 1], -w_re[2 * k], 4 * ulp_of(w_re[2 * k]));
+        EXPECT_NE(w_im[2 * k + 1], 0.0);
+    }
+    EXPECT_NEAR(w_re[0], 0.002358066972, 6e-10 * 0.002358066972);
+    EXPECT_NEAR(w_im[1], 0.0003401879069, 6e-10 * 0.0003401879069);
+}
+
+TEST(EvenRays, RightRayClearsIsRealEvenForZeroImaginaryPart) {
+    // z = +inf: imaginary part exactly 0, is_real still cleared.
+    const ray_result r = eval_ray(2, 2, {std::numeric_limits<double>::infinity()});
+    EXPECT_EQ(r.im[0], 0.0);
+    EXPECT_FALSE(r.is_real);
+}
+
+// Split point.  r = (2 - e)/e from the digamma combination, references
+// from mpmath.digamma at 40 digits.
+struct split_case {
+    double v1;
+    std::int32_t m;
+    double expected;
+    double tolerance;
+};
+
+TEST(SplitPoint, BasicRuleAndMovedSplit) {
+    const split_case cases[] = {
+        // basic rule T = min(20, max(3, r)), quoted values
+        {1, 0, 3.0, 0.0},                     // r = -0.5
+        {3, 1, 3.0, 0.0},                     // r = 2.695
+        {4, 1, 4.1561, 5e-5},
+        {10, 0, 7.4640, 5e-5},
+        {20, 0, 16.367, 5e-4},
+        {30, 0, 20.0, 0.0},                   // r = 25.27, ray sound at 20
+        {50, 0, 20.0, 0.0},                   // r = 43.1, ray sound at 20
+        {100, 49, 20.0, 0.0},                 // (100, 2): finite sum carries the value
+        {220, 20, 20.0, 0.0},                 // (220, 180)
+        {2147483647, 1073741823, 20.0, 0.0},  // (2147483647, 1)
+        // ray at |z| = 20 cancels: T moves out to r
+        {60, 0, 51.987528032851963, 1e-12},
+        {100, 0, 87.608725710566094, 1e-12},
+        {200, 0, 176.66215968716209, 1e-12},
+        {300, 0, 265.71571848589059, 1e-12},
+        {1000, 0, 889.09097801483321, 1e-12},
+        {202, 2, 320.56259622584747, 1e-12},  // (202, 198)
+        // and is capped
+        {2000, 0, 1000.0, 0.0},
+        {2147483647, 0, 1000.0, 0.0},
+    };
+    for (const split_case& c : cases) {
+        EXPECT_NEAR(t_split(c.v1, c.m), c.expected, c.tolerance * c.expected)
+            << "v1=" << c.v1 << " m=" << c.m;
+    }
+}
+
+// Where the split moved, the ray is accurate from T outwards: the quoted
+// cancellation at z = -20 for (200, 200) (seven digits) is gone at z = -T.
+TEST(SplitPoint, RayAccurateAtMovedSplit) {
+    const double v1 = 100;
+    const double t = t_split(v1, 0);
+    const ray_result r = eval_ray(v1, v1, {-t});
+    // mpmath: F(100, 100; 100.5; (1 - T)/2) at T = 87.60872571056629
+    const double ref = 1.3912259593891792e-164;
+    EXPECT_NEAR(r.re[0], ref, allowance_ulps(v1, t) * ulp_of(ref));
+}
+
+}  // namespace
+}  // namespace qelm

@@ -1,0 +1,288 @@
+// Even family on 1 < z < T: F(x - i0) from the connection formula about x = 1,
+// checked against published figures, the closed form for v1 = v2 = 1, and
+// high-precision references, including orders whose factors leave the double
+// range.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <limits>
+#include <vector>
+
+#include "driver/family.h"
+#include "specfun/specfun.h"
+
+namespace {
+
+using qelm::even_constants;
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double pi = 3.141592653589793;
+
+// The driver's per-call constants for ordered orders v1 >= v2 >= 1, v1 + v2 even.
+even_constants make_constants(std::int32_t v1, std::int32_t v2) {
+    even_constants ec{};
+    ec.v1 = v1;
+    ec.v2 = v2;
+    ec.c_minus_1 = ((ec.v1 + ec.v2) - 1.0) * 0.5;
+    ec.m = (v1 - v2) / 2;
+    ec.v2_int = v2;
+    ec.two_m = 2 * ec.m;
+    ec.two_m_1 = 2 * ec.m + 1;
+    ec.m_half = static_cast<double>(ec.m) + 0.5;
+    ec.t_split = 20.0;  // not read by this evaluator
+    return ec;
+}
+
+struct value {
+    double re;
+    double im;
+};
+
+// Evaluates the listed positions of z; w_re, w_im start at `fill`.
+void evaluate(std::int32_t v1, std::int32_t v2, const std::vector<double>& z,
+              const std::vector<std::int64_t>& idx, double fill, std::vector<double>& w_re,
+              std::vector<double>& w_im, bool& is_real) {
+    const even_constants ec = make_constants(v1, v2);
+    const auto count = static_cast<std::int64_t>(idx.size());
+    std::vector<double> scratch(static_cast<std::size_t>(qelm::scratch_arrays * count), -123.0);
+    w_re.assign(z.size(), fill);
+    w_im.assign(z.size(), fill);
+    is_real = true;
+    qelm::eval_even_right_interval(idx.data(), count, z.data(), ec, scratch.data(), w_re.data(),
+                                   w_im.data(), is_real);
+}
+
+value evaluate_one(std::int32_t v1, std::int32_t v2, double z) {
+    std::vector<double> w_re, w_im;
+    bool is_real = true;
+    evaluate(v1, v2, {z}, {0}, 0.0, w_re, w_im, is_real);
+    return {w_re[0], w_im[0]};
+}
+
+// |got - want| in units of the last place of want (subnormal spacing below
+// the normal range).  Infinities and zeros must match exactly, sign included.
+double ulp_error(double got, double want) {
+    if (std::isinf(want) || want == 0.0) {
+        return (got == want && std::signbit(got) == std::signbit(want)) ? 0.0 : inf;
+    }
+    if (!std::isfinite(got)) return inf;
+    const double a = std::fabs(want);
+    const double spacing = std::nextafter(a, inf) - a;
+    return std::fabs(got - want) / spacing;
+}
+
+// Figures of the function's definition, rounded to the digits shown; the
+// tolerance is one unit of the last digit given.
+TEST(EvenRightInterval, PublishedFigures) {
+    struct figure {
+        std::int32_t v1, v2;
+        double z, re, im, unit_re, unit_im;
+    };
+    const figure figures[] = {
+        {1, 1, 2.0, -0.7603459963, -1.8137993642, 1e-10, 1e-10},
+        {4, 2, 3.0, 0.2105848765, -0.3904877582, 1e-10, 1e-10},
+        {5, 3, 2.5, -0.1574154901, 1.616720612, 1e-10, 1e-9},
+    };
+    for (const figure& f : figures) {
+        SCOPED_TRACE(testing::Message() << "(" << f.v1 << "," << f.v2 << ") z=" << f.z);
+        const value w = evaluate_one(f.v1, f.v2, f.z);
+        EXPECT_NEAR(w.re, f.re, f.unit_re);
+        EXPECT_NEAR(w.im, f.im, f.unit_im);
+    }
+}
+
+// v1 = v2 = 1: Re = -(1/x) artanh(sqrt y)/sqrt y, Im = -(pi/2)/sqrt(x(x - 1)),
+// with y = (z - 1)/(z + 1); both closed forms are good to a few ulps in double.
+TEST(EvenRightInterval, UnitOrdersClosedForm) {
+    for (double z : {1.0 + 0x1p-40, 1.001, 1.5, 2.0, 2.5, 2.999}) {
+        SCOPED_TRACE(testing::Message() << "z=" << z);
+        const double x = (1.0 + z) * 0.5;
+        const double y = (z - 1.0) / (z + 1.0);
+        const double re = -(1.0 / x) * std::atanh(std::sqrt(y)) / std::sqrt(y);
+        const double im = -(pi / 2.0) / std::sqrt(x * (x - 1.0));
+        const value w = evaluate_one(1, 1, z);
+        EXPECT_LE(ulp_error(w.re, re), 8.0);
+        EXPECT_LE(ulp_error(w.im, im), 8.0);
+    }
+}
+
+struct reference_case {
+    std::int32_t v1, v2;
+    double z;
+    double re, im;          // F(x - i0) rounded to double (0 / +-Inf beyond the range)
+    double tol_re, tol_im;  // ulps
+};
+
+// References from mpmath at 45 and 70 digits (agreeing to 1e-30):
+//   Re F = (-1)^v2 x^-v1 2F1(v1, m + 1/2; c; y), cross-checked against
+//          (-1)^v2 F(-z) (real argument (1 - z)/2) for v1 <= 2000;
+//   Im F = (-1)^(m+v2) exp(lnG(c) + lnG(c-1) - lnG(v1) - lnG(v2) - v1 ln x
+//          + (1 - c) ln y) P(y), with the polynomial P summed exactly;
+// the formulas were checked against mpmath's hyp2f1 at x - i*1e-40.
+// z is the double shown, x = (1 + z)/2 and y = (z - 1)/(z + 1) exact.
+// Trailing comments: measured error (re, im) in ulps.  For large orders the
+// error is that of the logarithms summed (log-Gamma values of size ~ v1 ln v1
+// whose differences form ln G and the series' peak term).
+const reference_case ordinary_cases[] = {
+    {1, 1, 1.0000000000000002, -0.9999999999999999, -149078413.4323951, 4, 4},        // 0.33, 0.89
+    {1, 1, 1.25, -0.9241962407465938, -4.188790204786391, 4, 6},                      // 0.39, 1.5
+    {1, 1, 2.9999999999999996, -0.6232252401402305, -1.1107207345395917, 4, 4},       // 0.49, 1.0
+    {3, 1, 1.1, -0.9432479537441562, 48.96798006051833, 4, 4},                        // 0.39, 0.76
+    {3, 1, 2.5, -0.5189122149054387, 0.3917438404841472, 8, 4},                       // 2.2, 0.78
+    {3, 1, 2.9, -0.4586390513591896, 0.2336220442423858, 24, 12},                     // 6.4, 2.7
+    {2, 2, 1.01, 0.992051125531587, 3340.399538915476, 4, 4},                         // 0.27, 0.38
+    {2, 2, 2.99, 0.32746459081231494, 1.2595150393413832, 6, 4},                      // 1.1, 0.14
+    {4, 2, 1.5, 0.6021112501183419, -20.231466425397294, 4, 6},                       // 0.35, 1.6
+    {4, 2, 4.15, 0.12089984721056744, -0.09224966032808168, 4, 16},                   // 0.90, 4.1
+    {5, 3, 1.2, -0.7281575805215605, 2466.502257816952, 4, 20},                       // 0.91, 5.2
+    {5, 3, 5.6, -0.020189137679855484, 0.016906257949387223, 6, 24},                  // 1.4, 6.0
+    {10, 10, 1.05, 0.7904334727232397, 1703389178541789.8, 4, 20},                    // 0.12, 5.0
+    {10, 10, 4.0, 0.00016057767484467628, 0.023113360204005864, 20, 36},              // 4.6, 8.9
+    {10, 10, 7.46, 1.0536154259115215e-06, 1.688893780115586e-05, 100, 140},          // 26, 36
+    {20, 20, 1.3, 0.06540381872794876, 1.1821587181911222e+16, 4, 190},               // 0.79, 48
+    {20, 20, 8.0, 1.7625467697850847e-13, 2.6534724041712024e-11, 140, 260},          // 34, 65
+    {20, 20, 16.3, 4.973327672017921e-19, 6.810608876081112e-18, 120, 30},            // 31, 7.1
+    {41, 3, 1.02, -0.9472316618270216, 1.3581305895809795e+34, 4, 230},               // 0.16, 58
+    {41, 3, 5.0, -0.00921762726558486, 7.35293247779474e-25, 500, 120},               // 126, 30
+    {41, 3, 19.9, -0.00014711832755113035, 8.190073820051192e-50, 10000, 400},        // 2550, 103
+    {200, 200, 1.5, 4.6378552905532834e-20, 1.293151518991334e+120, 60, 7000},        // 15, 1710
+    {200, 200, 19.99, 2.0374284049416092e-204, 9.90310214129188e-196, 2400, 5600},    // 601, 1400
+    {200, 200, 50.0, 2.4170041375581446e-281, 7.54712406317705e-278, 6000, 5500},     // 1510, 1380
+    {300, 300, 1.5, 9.44845613894599e-30, 2.0769255456747275e+180, 50, 6400},         // 12, 1600
+    {300, 300, 19.99, 1.630907222147869e-306, 1.754653593961157e-293, 2800, 13000},   // 701, 3260
+    {300, 100, 1.5, 7.896659223567553e-15, 1.0820404102482582e+92, 1000, 7600},       // 253, 1890
+    {300, 100, 10.0, 2.2738413327403024e-93, 1.35559057534434e-209, 38000, 3100},     // 9520, 771
+    {1000, 1000, 1.001, 0.6067580123734044, inf, 4, 0},                               // 0.91, exact
+    {5000, 5000, 1.001, 0.08215683013364791, inf, 16, 0},                             // 3.7, exact
+    // Beyond z = 20, up to where T could reach for these orders.
+    {200, 200, 179.0, 0.0, 0.0, 0, 0},                                                // true ~1e-390
+    {300, 300, 265.0, 0.0, 0.0, 0, 0},                                                // true ~1e-636
+    {1000, 1000, 889.0, 0.0, 0.0, 0, 0},                                              // true ~1e-2647
+};
+
+// Elements whose leading imaginary term has a factor (or partial product)
+// outside the normal range, or whose terms fall below it while the sum is
+// small.  Taken as the plain product, these gave +Inf for a finite value,
+// NaN (0 * Inf) for values that under- or overflow, or lost digits through a
+// subnormal first term.
+const reference_case extreme_cases[] = {
+    {1000, 1000, 2.0, 9.925041725125271e-177, 7.579554668794685e+300, 2100, 22000},  // 517, 5580 (was +Inf)
+    {1000, 1000, 5.0, 0.0, 1.320826802554468e-301, 0, 22000},                       // re ~1e-477; 5560 (was 0)
+    {10000, 2, 1.0001, 0.999800089957023, -inf, 4, 0},                              // 0.40; im ~-1e18502 (was NaN)
+    {10000, 2, 1.5, 0.44451851687063565, -0.0, 210000, 0},                          // 51800; im ~-1e-478 (was NaN)
+    {10000, 2, 19.999, 0.002500998367115786, -0.0, 6000000, 0},                     // 1.5e6; im ~-1e-12999
+    {5000, 5000, 1.5, 0.0, inf, 0, 0},                                              // im ~+1e3009 (was NaN)
+    {5000, 4998, 1.5, 0.0, -inf, 0, 0},                                             // im ~-2e3009 (was NaN)
+    {5000, 5000, 19.99, 0.0, 0.0, 0, 0},                                            // ~1e-5105, ~1e-4887
+    {300, 100, 19.999, 2.1794153783497258e-123, 1.2534881949629505e-300, 66000, 3800},  // 16400, 944 (was 7e-4 rel.)
+    {202, 200, 66.0, 1.880736968539283e-306, -6.301025524360699e-304, 3700, 2100},  // 918, 522
+    {200, 200, 68.0, 1.5461622817469368e-307, 5.99484913634761e-305, 4800, 12000},  // 1190, 2990
+    {200, 200, 80.0, 1.97e-321, 3.2266e-319, 1, 1},                                 // subnormal: 0.31, 0.05 (im was 0.25% off)
+};
+
+void check_cases(const reference_case* cases, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const reference_case& c = cases[i];
+        SCOPED_TRACE(testing::Message() << "(" << c.v1 << "," << c.v2 << ") z=" << c.z);
+        const value w = evaluate_one(c.v1, c.v2, c.z);
+        EXPECT_LE(ulp_error(w.re, c.re), c.tol_re) << "re " << w.re << " want " << c.re;
+        EXPECT_LE(ulp_error(w.im, c.im), c.tol_im) << "im " << w.im << " want " << c.im;
+    }
+}
+
+TEST(EvenRightInterval, HighPrecisionReferences) {
+    check_cases(ordinary_cases, std::size(ordinary_cases));
+}
+
+TEST(EvenRightInterval, FactorsBeyondTheDoubleRange) {
+    check_cases(extreme_cases, std::size(extreme_cases));
+}
+
+// Where every factor and partial product of the leading term and every later
+// term is a normal double, the value is exactly that of the written steps:
+// Re = (-1)^v2 exp(v1 ln(1 - y) + ln 2F1(v1, m + 1/2; c; y)),
+// t_0 = (((1 - y)^v1 (-1)^(m+v2)) y^(1-c)) G, t_k = (y f_k) t_(k-1).
+TEST(EvenRightInterval, WrittenArithmeticWhereInRange) {
+    struct point {
+        std::int32_t v1, v2;
+        double z;
+    };
+    const point points[] = {{4, 2, 3.0}, {5, 3, 1.2}, {20, 20, 8.0}, {41, 3, 19.9},
+                            {300, 100, 1.5}, {200, 200, 19.99}};
+    for (const point& p : points) {
+        SCOPED_TRACE(testing::Message() << "(" << p.v1 << "," << p.v2 << ") z=" << p.z);
+        const std::int64_t m = (p.v1 - p.v2) / 2, v2 = p.v2;
+        const double v1 = p.v1;
+        const double c = static_cast<double>(m + v2) + 0.5;
+        const double one_minus_c = -(((v1 + p.v2) - 1.0) * 0.5);
+        const double s_re = (v2 % 2 == 0) ? 1.0 : -1.0;
+        const double s_im = ((m + v2) % 2 == 0) ? 1.0 : -1.0;
+        const double g = std::exp(((qelm::log_gamma(c) + qelm::log_gamma(static_cast<double>(m + v2) - 0.5)) -
+                                   qelm::log_gamma(v1)) -
+                                  qelm::log_gamma(p.v2));
+        const double y = (p.z - 1.0) / (p.z + 1.0);
+        const double re =
+            s_re * std::exp(v1 * qelm::log1p_acc(-y) +
+                            qelm::hyp2f1_series(v1, static_cast<double>(m) + 0.5, c, y, true));
+        double t = ((std::pow(1.0 - y, v1) * s_im) * std::pow(y, one_minus_c)) * g;
+        double im = t;
+        for (std::int64_t k = 1; k < v2; ++k) {
+            const double f = ((static_cast<double>(k - v2) * (static_cast<double>(m + k) - 0.5)) /
+                              (one_minus_c + static_cast<double>(k))) /
+                             static_cast<double>(k);
+            t = (y * f) * t;
+            ASSERT_GE(std::fabs(t), 0x1p-1022);  // the point must be in range
+            im = im + t;
+        }
+        const value w = evaluate_one(p.v1, p.v2, p.z);
+        EXPECT_EQ(w.re, re);
+        EXPECT_EQ(w.im, im);
+    }
+}
+
+// Only the listed positions are written, each with the value it has alone
+// (plain, logarithmic and rescaled elements mixed in one call), and is_real
+// is cleared even when every imaginary part is zero.
+TEST(EvenRightInterval, WritesListedPositionsOnly) {
+    struct batch {
+        std::int32_t v1, v2;
+        std::vector<double> z;
+        std::vector<std::int64_t> idx;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const batch batches[] = {
+        {300, 100, {1.5, 0.5, 19.999, 2.0, nan, 10.0, 1.001, 25.0, 1.0}, {0, 2, 3, 5, 6}},
+        {200, 200, {-3.0, 66.0, 68.0, 1.0, 69.0, 70.0, 1.5, 80.0}, {1, 2, 4, 5, 6, 7}},
+    };
+    const double fill = 77.0;
+    for (const batch& b : batches) {
+        std::vector<double> w_re, w_im;
+        bool is_real = true;
+        evaluate(b.v1, b.v2, b.z, b.idx, fill, w_re, w_im, is_real);
+        EXPECT_FALSE(is_real);
+        for (std::size_t i = 0; i < b.z.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "(" << b.v1 << "," << b.v2 << ") position " << i);
+            bool listed = false;
+            for (std::int64_t j : b.idx) listed = listed || (static_cast<std::size_t>(j) == i);
+            if (listed) {
+                const value alone = evaluate_one(b.v1, b.v2, b.z[i]);
+                EXPECT_EQ(w_re[i], alone.re);
+                EXPECT_EQ(w_im[i], alone.im);
+            } else {
+                EXPECT_EQ(w_re[i], fill);
+                EXPECT_EQ(w_im[i], fill);
+            }
+        }
+    }
+
+    std::vector<double> w_re, w_im;
+    bool is_real = true;
+    evaluate(1000, 1000, {19.99, 889.0}, {0, 1}, fill, w_re, w_im, is_real);
+    EXPECT_FALSE(is_real);
+    EXPECT_EQ(w_im[0], 0.0);
+    EXPECT_EQ(w_im[1], 0.0);
+}
+
+}  // namespace
