@@ -1,0 +1,122 @@
+// The driver: order validation, the trivial case, ordering, the sorting of the
+// elements into regions (checked through their values), NaN, and realness.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "qelm/qelm.h"
+
+namespace {
+
+constexpr double nan_ = std::numeric_limits<double>::quiet_NaN();
+constexpr double inf_ = std::numeric_limits<double>::infinity();
+
+struct call_result {
+    qelm::qelm_status status;
+    std::vector<double> re, im;
+    bool is_real;
+    double v1, v2;
+};
+
+// Evaluates with result arrays pre-filled with a marker, to see what is written.
+call_result evaluate(double v1, double v2, const std::vector<double>& z, double fill = 0.0) {
+    call_result r{qelm::qelm_ok, std::vector<double>(z.size(), fill),
+                  std::vector<double>(z.size(), fill), false, v1, v2};
+    r.status = qelm::eval_hyp2f1_vec(r.v1, r.v2, z.data(), r.re.data(), r.im.data(),
+                                     static_cast<std::int64_t>(z.size()), r.is_real);
+    return r;
+}
+
+TEST(Driver, RefusesOrdersThatAreNotNonnegativeInt32Integers) {
+    const double bad[] = {2.5, -1.0, nan_, inf_, -inf_, 2147483648.0, -2147483649.0, 1e300, -0.5};
+    for (double b : bad) {
+        for (int which = 0; which < 2; ++which) {
+            const call_result r = which == 0 ? evaluate(b, 1.0, {0.5, 2.0}, 7.0)
+                                             : evaluate(1.0, b, {0.5, 2.0}, 7.0);
+            EXPECT_EQ(r.status, qelm::qelm_bad_order) << b;
+            EXPECT_TRUE(r.is_real);
+            EXPECT_EQ(r.re, std::vector<double>(2, 7.0)) << "nothing may be written";
+            EXPECT_EQ(r.im, std::vector<double>(2, 7.0));
+        }
+    }
+    EXPECT_STREQ(qelm::qelm_status_message(qelm::qelm_bad_order),
+                 "v1 and v2 must be nonnegative integers.");
+    EXPECT_EQ(evaluate(2147483647.0, 0.0, {0.5}).status, qelm::qelm_ok);
+    EXPECT_EQ(evaluate(-0.0, 3.0, {0.5}).re[0], 1.0);  // -0 is the order 0
+}
+
+TEST(Driver, ZeroOrderGivesOneEverywhereWithoutOrdering) {
+    const call_result r = evaluate(0.0, 9.0, {nan_, -inf_, -3.0, 0.0, 1.0, 2.0, inf_});
+    EXPECT_EQ(r.re, std::vector<double>(7, 1.0));
+    EXPECT_EQ(r.im, std::vector<double>(7, 0.0));
+    EXPECT_TRUE(r.is_real);
+    EXPECT_EQ(r.v1, 0.0);  // the trivial case returns before the orders are ordered
+    EXPECT_EQ(r.v2, 9.0);
+}
+
+TEST(Driver, NoElementsIsFine) {
+    std::vector<double> none;
+    double v1 = 3, v2 = 1;
+    bool is_real = false;
+    EXPECT_EQ(qelm::eval_hyp2f1_vec(v1, v2, none.data(), nullptr, nullptr, 0, is_real),
+              qelm::qelm_ok);
+    EXPECT_TRUE(is_real);
+    EXPECT_EQ(qelm::eval_hyp2f1_vec(v1, v2, nullptr, nullptr, nullptr, -5, is_real),
+              qelm::qelm_ok);
+}
+
+// Every element of the mixed vector reaches its region: each value is checked
+// against the high-precision reference (mpmath hyp2f1, 40 digits; lower side of
+// the cut for z > 1).  NaN is written by no region.
+TEST(Driver, EvenFamilySortsEveryRegion) {
+    const std::vector<double> z = {-25, -5, -3, -1, -0.5, 0, 0.5, 1, 2, 25, nan_};
+    const double ref_re[] = {0.003950267431282388136, 0.086722613603399410466,
+                             0.21058487651320021013,  1.0,
+                             1.9386694922923651085,   5.0,
+                             26.122661015415269783,   1.0,
+                             0.39942333949842275411,  0.003950267431282388136,
+                             0.0};
+    const double ref_im[] = {0, 0, 0, 0, 0, 0, 0, 0, -3.0229989403903630843,
+                             -0.000060560530457741790107, 0};
+    const call_result r = evaluate(4.0, 2.0, z, 0.0);
+    ASSERT_EQ(r.status, qelm::qelm_ok);
+    EXPECT_FALSE(r.is_real);
+    for (std::size_t i = 0; i < z.size(); ++i) {
+        EXPECT_NEAR(r.re[i], ref_re[i], 1e-13 * std::fabs(ref_re[i])) << "z = " << z[i];
+        EXPECT_NEAR(r.im[i], ref_im[i], 1e-13 * std::fabs(ref_im[i])) << "z = " << z[i];
+    }
+}
+
+TEST(Driver, OddFamilySortsEveryRegionAndOverwritesTheCentre) {
+    const std::vector<double> z = {-25, -5, -3, -1, -0.5, 0, -0.0, 0.5, 1, 2, 25, nan_};
+    // (5, 2): k = 1, c = 4; exact rational values.
+    const double exact[] = {7.0 / 2197, 2.0 / 27, 3.0 / 16, 1.0, 56.0 / 27, 6.0, 6.0, 40.0,
+                            inf_, -2.0, 11.0 / 3456, 0.0};
+    const call_result r = evaluate(2.0, 5.0, z, 0.0);
+    ASSERT_EQ(r.status, qelm::qelm_ok);
+    EXPECT_TRUE(r.is_real);
+    for (std::size_t i = 0; i < z.size(); ++i) {
+        if (std::isinf(exact[i]) || exact[i] == 0.0)
+            EXPECT_EQ(r.re[i], exact[i]) << "z = " << z[i];
+        else
+            EXPECT_NEAR(r.re[i], exact[i], 1e-14 * std::fabs(exact[i])) << "z = " << z[i];
+        EXPECT_EQ(r.im[i], 0.0);
+    }
+    EXPECT_EQ(r.re[5], r.re[6]);  // +0 and -0 get the identical centre value
+}
+
+TEST(Driver, ValueDoesNotDependOnNeighboursOutsideTheRays) {
+    // Away from the two rays (whose collective stop may touch the last bit),
+    // an element's value is the same alone and among others.
+    const std::vector<double> z = {-2.0, -0.7, 0.3, 1.0, 1.5, -1.0};
+    const call_result all = evaluate(6.0, 4.0, z);
+    for (std::size_t i = 0; i < z.size(); ++i) {
+        const call_result one = evaluate(6.0, 4.0, {z[i]});
+        EXPECT_EQ(one.re[0], all.re[i]) << z[i];
+        EXPECT_EQ(one.im[0], all.im[i]) << z[i];
+    }
+}
+
+}  // namespace

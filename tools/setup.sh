@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs what qelm needs on a Debian machine (sudo when not root), builds the
+# library, qelm-eval and the Octave MEX file into build/, and runs an example.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(g++ cmake make libgtest-dev octave liboctave-dev python3 python3-mpmath valgrind)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+cmake --build build -j"$(nproc)"
+
+if [ "${1:-}" != "--no-example" ]; then
+  octave-cli --no-gui --norc --silent --eval "addpath('build');
+    z = [-3; -0.5; 0; 0.5; 1; 2];
+    w = qelm(1, 1, z);
+    printf('%6s  %22s  %22s\n', 'z', 'qelm(2,1,z)', 'qelm(1,1,z)');
+    printf('%6.2f  %22.15g  %10.6f %+10.6fi\n', [z, qelm(2, 1, z), real(w), imag(w)]');" 2>&1 |
+    grep -v 'preparing to exit' || true
+fi
