@@ -59,8 +59,11 @@ std::int32_t run_log_series(std::int64_t count, const double* u, double* bracket
             bracket[i] = l;
             coef[i] = s;
             sum[i] = total;
-            // Written so that a NaN ratio counts as not converged.
-            if (!(std::fabs(d / total) < log_series_tolerance)) converged = false;
+            // Written so that a NaN ratio counts as not converged.  An element
+            // whose coefficient is 0 (underflowed, or z infinite) adds only
+            // 0 * L from here on: its sum cannot change, so it does not hold
+            // the passes of the others.
+            if (s != 0.0 && !(std::fabs(d / total) < log_series_tolerance)) converged = false;
         }
         if (converged) return k;
     }

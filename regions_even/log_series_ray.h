@@ -47,7 +47,8 @@ enum class half_shift { before_k, after_k };
 
 // Advances the logarithmic series of all `count` elements together, passes
 // k = 1, 2, ..., until every element's last term d has |d / S2| < tolerance
-// (a NaN ratio never passes) or log_series_max_passes have run.  u, bracket,
+// (a NaN ratio never passes; an element whose coefficient is 0 can no longer
+// change and is not waited for) or log_series_max_passes have run.  u, bracket,
 // coef and sum hold u, L_0, the first coefficient and S2 = coef * L_0 of each
 // element; bracket, coef and sum are updated in place.  Returns the number of
 // passes run.

@@ -174,7 +174,7 @@ TEST(EvenRays, ClosedFormForOrdersOneOne) {
 }
 
 // An infinite z gives a NaN real part (0 * infinity in the logarithmic
-// series) and forces the full pass limit, without spoiling its neighbours.
+// series) and neither spoils nor holds up its neighbours.
 TEST(EvenRays, InfinityGivesNanAndLeavesOthersIntact) {
     const double inf = std::numeric_limits<double>::infinity();
     struct side {
@@ -189,9 +189,9 @@ TEST(EvenRays, InfinityGivesNanAndLeavesOthersIntact) {
             const ray_result a = eval_ray(o[0], o[1], s.alone);
             EXPECT_TRUE(std::isnan(r.re[1]));
             EXPECT_EQ(r.im[1], 0.0);
-            // Extra passes add terms far below the last bit's threshold.
-            EXPECT_NEAR(r.re[0], a.re[0], 2 * ulp_of(a.re[0]));
-            EXPECT_NEAR(r.re[2], a.re[1], 2 * ulp_of(a.re[1]));
+            // It adds no passes, so the neighbours are bit for bit as alone.
+            EXPECT_EQ(r.re[0], a.re[0]);
+            EXPECT_EQ(r.re[2], a.re[1]);
             EXPECT_EQ(r.im[0], a.im[0]);
             EXPECT_EQ(r.im[2], a.im[1]);
         }
@@ -200,26 +200,30 @@ TEST(EvenRays, InfinityGivesNanAndLeavesOthersIntact) {
 
 TEST(EvenRays, PassLimitAndEarlyStop) {
     const even_constants ec = make_even(4, 2);
-    // Converging elements stop after a few dozen passes; an element whose
-    // first coefficient underflowed (0/0 ratio) or an infinite z keeps the
-    // passes running to the limit.
+    // Converging elements stop after a few dozen passes; an infinite z
+    // (coefficient 0, bracket infinite) does not keep them running, and one
+    // that never settles (a NaN coefficient) runs to the limit.
     const double u_ok[] = {2.0 / (1.0 + 10.0), 2.0 / (1.0 + 1e3)};
-    const double u_stuck[] = {2.0 / (1.0 + 10.0), 0.0};
-    for (int pass_case = 0; pass_case < 2; ++pass_case) {
-        const double* u = pass_case == 0 ? u_ok : u_stuck;
+    const double u_inf[] = {2.0 / (1.0 + 10.0), 0.0};
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (int pass_case = 0; pass_case < 3; ++pass_case) {
+        const double* u = pass_case == 0 ? u_ok : u_inf;
         double bracket[2], coef[2], sum[2];
         for (int i = 0; i < 2; ++i) {
             bracket[i] = u[i] > 0 ? 1.0 - std::log(u[i]) : std::numeric_limits<double>::infinity();
             coef[i] = u[i] > 0 ? std::pow(u[i], 4.0) : 0.0;
             sum[i] = coef[i] * bracket[i];
         }
+        if (pass_case == 2) coef[1] = nan;
         const std::int32_t passes =
             run_log_series(2, u, bracket, coef, sum, ec.v1, ec.m, half_shift::before_k);
-        if (pass_case == 0) {
+        if (pass_case < 2) {
             EXPECT_GT(passes, 5);
             EXPECT_LT(passes, 60);
         } else {
             EXPECT_EQ(passes, log_series_max_passes);
+        }
+        if (pass_case >= 1) {
             EXPECT_TRUE(std::isnan(sum[1]));
         }
     }
