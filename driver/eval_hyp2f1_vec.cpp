@@ -35,19 +35,10 @@ std::int64_t select(const double* z, std::int64_t n, std::int64_t* idx, Test tes
     return count;
 }
 
-void run_even_family(double v1, double v2, double c_minus_1, const double* z,
-                     const double* x_half, double* w_re, double* w_im, std::int64_t n,
-                     bool& is_real, std::int64_t* idx, double* scratch) {
-    even_constants ec{};
-    ec.v1 = v1;
-    ec.v2 = v2;
-    ec.c_minus_1 = c_minus_1;
-    ec.m = static_cast<std::int32_t>((v1 - v2) * 0.5);
-    ec.v2_int = static_cast<std::int32_t>(v2);
-    ec.two_m = 2 * ec.m;        // <= v1 - v2 < 2^31
-    ec.two_m_1 = ec.two_m + 1;  // <= v1
-    ec.m_half = static_cast<double>(ec.m) + 0.5;
-    ec.t_split = t_split(v1, ec.m);
+void run_even_family(double v1, double v2, const double* z, const double* x_half,
+                     double* w_re, double* w_im, std::int64_t n, bool& is_real,
+                     std::int64_t* idx, double* scratch) {
+    const even_constants ec = make_even_constants(v1, v2);
     const double t = ec.t_split;
 
     std::int64_t count;
@@ -67,14 +58,9 @@ void run_even_family(double v1, double v2, double c_minus_1, const double* z,
         eval_even_branch_point(idx, count, ec, w_re);
 }
 
-void run_odd_family(double v1, double v2, double c_minus_1, const double* z,
-                    const double* x_half, double* w_re, std::int64_t n, std::int64_t* idx,
-                    double* scratch) {
-    odd_constants oc{};
-    oc.v1 = v1;
-    oc.v2 = v2;
-    oc.c_minus_1 = c_minus_1;
-    oc.k = static_cast<std::int32_t>(((v1 - v2) - 1.0) * 0.5);
+void run_odd_family(double v1, double v2, const double* z, const double* x_half,
+                    double* w_re, std::int64_t n, std::int64_t* idx, double* scratch) {
+    const odd_constants oc = make_odd_constants(v1, v2);
 
     std::int64_t count;
     if ((count = select(z, n, idx, [](double x) { return x <= -1.0; })) > 0)
@@ -122,12 +108,10 @@ qelm_status eval_hyp2f1_vec(double& v1, double& v2, const double* z, double* w_r
     double* scratch = work.data() + un;
     for (std::int64_t i = 0; i < n; ++i) x_half[i] = (z[i] + 1.0) * 0.5;
 
-    const double c_minus_1 = ((v1 + v2) - 1.0) * 0.5;
     if (std::fmod(v1 + v2, 2.0) == 1.0)
-        run_odd_family(v1, v2, c_minus_1, z, x_half, w_re, n, idx.data(), scratch);
+        run_odd_family(v1, v2, z, x_half, w_re, n, idx.data(), scratch);
     else
-        run_even_family(v1, v2, c_minus_1, z, x_half, w_re, w_im, n, is_real, idx.data(),
-                        scratch);
+        run_even_family(v1, v2, z, x_half, w_re, w_im, n, is_real, idx.data(), scratch);
 
     // Gauss's second summation theorem at z = 0 (x = 1/2), written last.
     const std::int64_t count = select(z, n, idx.data(), [](double x) { return x == 0.0; });

@@ -72,6 +72,11 @@ void eval_centre_point(const std::int64_t* idx, std::int64_t count, double v1, d
 // T from the four digamma values (even family), in [3, 1000].
 double t_split(double v1, std::int32_t m);
 
+// The per-call constants of each family for valid ordered orders v1 >= v2 >= 1
+// of that family's parity.
+even_constants make_even_constants(double v1, double v2);
+odd_constants make_odd_constants(double v1, double v2);
+
 }  // namespace qelm
 
 #endif

@@ -11,6 +11,7 @@
 #include <limits>
 #include <vector>
 
+#include "test_util.h"
 #include "driver/family.h"
 
 namespace {
@@ -23,15 +24,7 @@ constexpr double pi_half = 1.5707963267948966;
 // The per-call constants the driver forms for the ordered even pair v1 >= v2 >= 1.
 // T only decides which region an element belongs to; the tables carry it.
 even_constants make_constants(double v1, double v2, double t) {
-    even_constants ec{};
-    ec.v1 = v1;
-    ec.v2 = v2;
-    ec.c_minus_1 = ((v1 + v2) - 1.0) * 0.5;
-    ec.m = static_cast<std::int32_t>((v1 - v2) * 0.5);
-    ec.v2_int = static_cast<std::int32_t>(v2);
-    ec.two_m = 2 * ec.m;
-    ec.two_m_1 = ec.two_m + 1;
-    ec.m_half = static_cast<double>(ec.m) + 0.5;
+    even_constants ec = qelm::make_even_constants(v1, v2);
     ec.t_split = t;
     return ec;
 }
@@ -83,12 +76,7 @@ double eval_one(region r, const even_constants& ec, double z) {
     return w_re[0];
 }
 
-// |got - ref| in units of the last place of ref (ref a normal double).
-double ulp_error(double got, double ref) {
-    const double a = std::fabs(ref);
-    const double ulp = std::nextafter(a, inf_v) - a;
-    return std::fabs(got - ref) / ulp;
-}
+using qelm_test::ulp_error;
 
 // ---------------------------------------------------------------------------
 // Reference values: F(z) = 2F1(v1, v2; (v1 + v2 + 1)/2; (1 + z)/2) by

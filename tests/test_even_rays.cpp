@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "test_util.h"
 #include "driver/family.h"
 #include "regions_even/log_series_ray.h"
 
@@ -13,19 +14,7 @@ namespace qelm {
 namespace {
 
 // Family constants as the driver forms them, for ordered orders v1 >= v2 >= 1.
-even_constants make_even(double v1, double v2) {
-    even_constants ec{};
-    ec.v1 = v1;
-    ec.v2 = v2;
-    ec.c_minus_1 = ((v1 + v2) - 1.0) * 0.5;
-    ec.m = static_cast<std::int32_t>((v1 - v2) * 0.5);
-    ec.v2_int = static_cast<std::int32_t>(v2);
-    ec.two_m = 2 * ec.m;
-    ec.two_m_1 = ec.two_m + 1;
-    ec.m_half = static_cast<double>(ec.m) + 0.5;
-    ec.t_split = t_split(v1, ec.m);
-    return ec;
-}
+even_constants make_even(double v1, double v2) { return make_even_constants(v1, v2); }
 
 struct ray_result {
     std::vector<double> re, im;
@@ -52,10 +41,7 @@ ray_result eval_ray(double v1, double v2, const std::vector<double>& zs) {
     return r;
 }
 
-double ulp_of(double x) {
-    const double a = std::fabs(x);
-    return std::nextafter(a, std::numeric_limits<double>::infinity()) - a;
-}
+using qelm_test::ulp_of;
 
 // Values quoted to ten significant digits for these orders.
 struct quoted_case {

@@ -22,17 +22,7 @@ constexpr double pi = 3.141592653589793;
 
 // The driver's per-call constants for ordered orders v1 >= v2 >= 1, v1 + v2 even.
 even_constants make_constants(std::int32_t v1, std::int32_t v2) {
-    even_constants ec{};
-    ec.v1 = v1;
-    ec.v2 = v2;
-    ec.c_minus_1 = ((ec.v1 + ec.v2) - 1.0) * 0.5;
-    ec.m = (v1 - v2) / 2;
-    ec.v2_int = v2;
-    ec.two_m = 2 * ec.m;
-    ec.two_m_1 = 2 * ec.m + 1;
-    ec.m_half = static_cast<double>(ec.m) + 0.5;
-    ec.t_split = 20.0;  // not read by this evaluator
-    return ec;
+    return qelm::make_even_constants(v1, v2);
 }
 
 struct value {

@@ -7,16 +7,12 @@
 #include <limits>
 
 #include "specfun/specfun.h"
+#include "test_util.h"
 
 namespace qelm {
 namespace {
 
-// Distance of got from ref in units of the last place of ref.
-double ulp_error(double got, double ref) {
-  const double a = std::fabs(ref);
-  const double ulp = std::nextafter(a, std::numeric_limits<double>::infinity()) - a;
-  return std::fabs(got - ref) / ulp;
-}
+using qelm_test::ulp_error;
 
 struct ref_case {
   double x;
