@@ -9,6 +9,10 @@
 
 #include "qelm/qelm.h"
 
+#ifndef QELM_VERSION
+#define QELM_VERSION "unknown"
+#endif
+
 namespace {
 
 constexpr int exit_usage = 2;
@@ -22,7 +26,8 @@ const char* const usage_text =
     "evaluated in one call.  Prints one line per point with %.17g: the value when\n"
     "the result is real, 'RE IM' when it is complex (even V1+V2 with some z > 1;\n"
     "the lower side of the branch cut).  Accepts nan, inf, -inf and -0.\n"
-    "Exit status 0 on success, 2 on a malformed number or invalid orders.\n";
+    "Exit status 0 on success, 2 on a malformed number or invalid orders.\n"
+    "--version prints the version.\n";
 
 // Parses a whole token as a double; false if any character is left over.
 bool parse_double(const char* token, double& value) {
@@ -52,6 +57,10 @@ bool read_token(std::FILE* in, std::string& token) {
 int main(int argc, char** argv) {
     if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(usage_text, stdout);
+        return 0;
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("qelm-eval %s\n", QELM_VERSION);
         return 0;
     }
     if (argc < 3) {

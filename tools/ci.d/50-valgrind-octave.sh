@@ -5,7 +5,7 @@
 # amount at exit, so a leak shows as the difference between a short loop and a
 # long one.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 
 run_loop() {  # run_loop COUNT LOG
   valgrind --leak-check=full --num-callers=30 --log-file="$2" \
