@@ -40,6 +40,8 @@ check "too few arguments" "2" "$rc"
 check "help status" "0" "$rc"
 check "help text" "1" "$(grep -c '^usage: qelm-eval V1 V2' /tmp/qelm_eval_err.$$)"
 rm -f /tmp/qelm_eval_err.$$
+version_file="$(dirname "$0")/../../VERSION"
+check "version" "qelm-eval $(head -n 1 "$version_file")" "$("$exe" --version)"
 
 echo "$passes passed, $fails failed"
 [ "$fails" -eq 0 ]
