@@ -30,4 +30,75 @@
 %     qelm(2, 1, [0.5 -0.5 1 1.5 -3])   % returns [4 4/3 Inf -4 1/2]
 %     qelm(1, 1, 2)                     % -0.7603459963 - 1.8137993642i
 %
-%   The function is implemented as a MEX file; this file holds its help.
+%   The function is implemented as a MEX file; this file holds its help
+%   and, for Octave, a self-check run by "test qelm".
+
+%!## Self-check after installing: "test qelm".  Reference values from mpmath
+%!## (hyp2f1 at 60 digits; for z > 1 at x - 1e-45i, the lower side of the
+%!## cut); odd-family values are exact rationals (tools/odd_exact.py).
+
+%!## The closed form of the orders (1, 1): (pi/2 + asin z) / sqrt(1 - z^2).
+%!assert (qelm (1, 1, 0.5), 4*pi / (3*sqrt (3)), -4*eps)
+%!assert (qelm (1, 1, 0), pi/2, -4*eps)
+
+%!## Odd family: rational, real everywhere, +Inf at z = 1.
+%!assert (qelm (2, 1, [0.5 -0.5 1 1.5 -3]), [4 4/3 Inf -4 1/2], -4*eps)
+%!test
+%! z = [-25 -5 -3 -1 -0.5 0 0.5 2 25];
+%! w = [0.0031861629494765588 2/27 3/16 1 56/27 6 40 -2 11/3456];
+%! assert (qelm (5, 2, z), w, -1e-14)
+
+%!## Even family, every region: (4, 2) has T = 4.1561.
+%!test
+%! z = [-25 -5 -3 -1 -0.5 0 0.5 1 2 25];
+%! w = [0.0039502674312823881, 0.08672261360339941, 0.21058487651320021, ...
+%!      1, 1.9386694922923651, 5, 26.12266101541527, 1, ...
+%!      0.39942333949842275 - 3.0229989403903631i, ...
+%!      0.0039502674312823881 - 6.056053045774179e-5i];
+%! assert (qelm (4, 2, z), w, -1e-13)
+%!assert (qelm (1, 1, 2), -0.76034599630094635 - 1.8137993642342179i, -1e-14)
+%!test
+%! z = [-12 -1.5 0.75 3 12];
+%! w = [1.7208479981303696e-8, 0.11935020048905557, 388336064.73171298, ...
+%!      0.001350961805110016 + 1.0637987082664895i, ...
+%!      1.7208479981303696e-8 + 1.1026101725532937e-7i];
+%! assert (qelm (10, 10, z), w, -1e-13)
+
+%!## Realness, shape, symmetry, trivial and NaN values.
+%!assert (isreal (qelm (4, 2, [-3 0.5 1])))
+%!assert (iscomplex (qelm (4, 2, [0.5 2])))
+%!assert (imag (qelm (4, 2, [0.5 2]))(1), 0)
+%!assert (size (qelm (1, 1, [0.5; 2; 3])), [3 1])
+%!assert (size (qelm (2, 1, [0.1 0.2 0.3])), [1 3])
+%!assert (qelm (1, 3, [-7 0.3 4]), qelm (3, 1, [-7 0.3 4]))
+%!assert (qelm (3, 1, 1), -1)
+%!assert (qelm (0, 7, [NaN -2 3]), [1 1 1])
+%!assert (qelm (3, 1, [NaN 0.5])(1), 0)
+%!assert (qelm (int8 (2), uint16 (1), single ([0.5 -3])), [4 0.5], -4*eps)
+
+%!## Errors: identifiers, then the message texts (Octave prefixes "qelm: ").
+%!error id=qelm:nargin qelm (3, 1)
+%!error id=qelm:notScalar qelm ([1 2], 1, 0.5)
+%!error id=qelm:badOrder qelm (2.5, 1, 0.5)
+%!error id=qelm:badOrder qelm (1, 2147483648, 0.5)
+%!error id=qelm:complexZ qelm (1, 1, 0.5i)
+%!error id=qelm:notVector qelm (1, 1, zeros (2, 2))
+%!error id=qelm:badClass qelm (1, 1, {1})
+%!test
+%! cases = {@() qelm(3, 1),           "requires 3 input arguments"
+%!          @() qelm([1 2], 1, 0.5),  "v1 must be scalar"
+%!          @() qelm(1, [], 0.5),     "v2 must be scalar"
+%!          @() qelm(-1, 1, 0.5),     "v1 and v2 must be nonnegative integers."
+%!          @() qelm(1, 1+2i, 0.5),   "v1 and v2 must be nonnegative integers."
+%!          @() qelm(1, 1, 0.5i),     "z must be real."
+%!          @() qelm(1, 1, []),       "z must be a vector."
+%!          @() qelm("a", 1, 0.5),    "v1, v2 and z must be full numeric arrays."};
+%! for i = 1:rows (cases)
+%!   msg = "";
+%!   try
+%!     cases{i, 1} ();
+%!   catch err
+%!     msg = regexprep (err.message, "^qelm: ", "");
+%!   end_try_catch
+%!   assert (msg, cases{i, 2});
+%! endfor

@@ -1,0 +1,29 @@
+# The MEX file for MATLAB through CMake's FindMatlab, built only with
+#   cmake -S . -B build-matlab -DQELM_BUILD_MATLAB=ON [-DMatlab_ROOT_DIR=<matlabroot>]
+# It is qelm.mexa64 (Linux), qelm.mexw64 (Windows) or qelm.mexmac* (macOS) in
+# the build folder, with the help file qelm.m beside it.  Separate complex
+# storage (R2017b API), linked with the static library qelm.
+option(QELM_BUILD_MATLAB "Build the MEX file for MATLAB (needs MATLAB)" OFF)
+if(NOT QELM_BUILD_MATLAB)
+  return()
+endif()
+
+find_package(Matlab REQUIRED COMPONENTS MX_LIBRARY)
+
+# The help file is copied beside the MEX file; it is a source of the target
+# only for that, and CMake would otherwise compile a .m file as Objective-C.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/gateway/qelm.m PROPERTIES HEADER_FILE_ONLY ON)
+
+matlab_add_mex(NAME qelm_matlab
+  SRC ${PROJECT_SOURCE_DIR}/gateway/qelm_mex.cpp
+  OUTPUT_NAME qelm
+  DOCUMENTATION ${PROJECT_SOURCE_DIR}/gateway/qelm.m
+  LINK_TO qelm
+  R2017b)
+
+# No contraction into fused multiply-adds.  gcc and clang get
+# -ffp-contract=off from the library target; MSVC's equivalent is /fp:precise.
+if(MSVC)
+  target_compile_options(qelm PRIVATE /fp:precise)
+  target_compile_options(qelm_matlab PRIVATE /fp:precise)
+endif()
