@@ -5,7 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "driver/family.h"
 
@@ -25,12 +25,14 @@ bool is_valid_order(double v) {
 }
 
 // Collects the ascending positions of the elements that pass `test` into idx
-// and returns their number.
+// and returns their number.  Branch-free: every position is written to the
+// next free slot (count <= i < n), which is kept only when the test passes.
 template <typename Test>
 std::int64_t select(const double* z, std::int64_t n, std::int64_t* idx, Test test) {
     std::int64_t count = 0;
     for (std::int64_t i = 0; i < n; ++i) {
-        if (test(z[i])) idx[count++] = i;
+        idx[count] = i;
+        count += test(z[i]) ? 1 : 0;
     }
     return count;
 }
@@ -101,21 +103,23 @@ qelm_status eval_hyp2f1_vec(double& v1, double& v2, const double* z, double* w_r
     if (n <= 0) return qelm_ok;
 
     // One allocation per call: x_half, the index list and the regions' scratch.
+    // Left uninitialized (every evaluator writes its scratch before reading it),
+    // so that pages an evaluator does not use are never touched.
     const std::size_t un = static_cast<std::size_t>(n);
-    std::vector<double> work(un * (1 + scratch_arrays));
-    std::vector<std::int64_t> idx(un);
-    double* x_half = work.data();
-    double* scratch = work.data() + un;
+    const std::unique_ptr<double[]> work(new double[un * (1 + scratch_arrays)]);
+    const std::unique_ptr<std::int64_t[]> idx(new std::int64_t[un]);
+    double* x_half = work.get();
+    double* scratch = work.get() + un;
     for (std::int64_t i = 0; i < n; ++i) x_half[i] = (z[i] + 1.0) * 0.5;
 
     if (std::fmod(v1 + v2, 2.0) == 1.0)
-        run_odd_family(v1, v2, z, x_half, w_re, n, idx.data(), scratch);
+        run_odd_family(v1, v2, z, x_half, w_re, n, idx.get(), scratch);
     else
-        run_even_family(v1, v2, z, x_half, w_re, w_im, n, is_real, idx.data(), scratch);
+        run_even_family(v1, v2, z, x_half, w_re, w_im, n, is_real, idx.get(), scratch);
 
     // Gauss's second summation theorem at z = 0 (x = 1/2), written last.
-    const std::int64_t count = select(z, n, idx.data(), [](double x) { return x == 0.0; });
-    if (count > 0) eval_centre_point(idx.data(), count, v1, v2, w_re);
+    const std::int64_t count = select(z, n, idx.get(), [](double x) { return x == 0.0; });
+    if (count > 0) eval_centre_point(idx.get(), count, v1, v2, w_re);
     return qelm_ok;
 }
 

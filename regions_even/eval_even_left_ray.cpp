@@ -42,7 +42,9 @@ void eval_even_left_ray(const std::int64_t* idx, std::int64_t count, const doubl
         for (std::int64_t i = 0; i < count; ++i) s1[i] = 0.0;
     } else {
         for (std::int64_t i = 0; i < count; ++i) {
-            t[i] = std::exp(v2 * log_u[i] + rc.a_fin);
+            const double a = v2 * log_u[i];
+            t[i] = ray_power_exp_needed(a, rc.a_fin) ? ray_power_exp(u[i], v2, rc.a_fin)
+                                                     : std::exp(a + rc.a_fin);
             s1[i] = t[i];
         }
         for (std::int64_t k = 1; k <= two_m - 1; ++k) {
@@ -61,7 +63,10 @@ void eval_even_left_ray(const std::int64_t* idx, std::int64_t count, const doubl
     // First term of the logarithmic series; L_0 = ln(e/u).
     for (std::int64_t i = 0; i < count; ++i) {
         bracket[i] = ((rc.psi_1 - log_u[i]) + rc.psi_two_m_1) - rc.psi_v1 - rc.psi_h;
-        coef[i] = std::exp(v1 * log_u[i] + rc.b_log) * r;
+        const double a = v1 * log_u[i];
+        coef[i] = (ray_power_exp_needed(a, rc.b_log) ? ray_power_exp(u[i], v1, rc.b_log)
+                                                     : std::exp(a + rc.b_log)) *
+                  r;
         s2[i] = coef[i] * bracket[i];
     }
 

@@ -53,7 +53,9 @@ void eval_even_right_ray(const std::int64_t* idx, std::int64_t count, const doub
         for (std::int64_t i = 0; i < count; ++i) s1[i] = 0.0;
     } else {
         for (std::int64_t i = 0; i < count; ++i) {
-            t[i] = sign_1 * std::exp(v2 * log_u[i] + rc.a_fin);
+            const double a = v2 * log_u[i];
+            t[i] = sign_1 * (ray_power_exp_needed(a, rc.a_fin) ? ray_power_exp(u[i], v2, rc.a_fin)
+                                                               : std::exp(a + rc.a_fin));
             s1[i] = t[i];
         }
         for (std::int64_t k = 1; k <= 2 * m - 1; ++k) {
@@ -70,18 +72,28 @@ void eval_even_right_ray(const std::int64_t* idx, std::int64_t count, const doub
     // First term of the logarithmic series; L_0 = ln(e/u).
     for (std::int64_t i = 0; i < count; ++i) {
         bracket[i] = ((rc.psi_1 - log_u[i]) + rc.psi_two_m_1) - rc.psi_v1 - rc.psi_h;
-        coef[i] = r * std::exp(v1 * log_u[i] + rc.b_log);
+        const double a = v1 * log_u[i];
+        coef[i] = r * (ray_power_exp_needed(a, rc.b_log) ? ray_power_exp(u[i], v1, rc.b_log)
+                                                         : std::exp(a + rc.b_log));
         s2[i] = coef[i] * bracket[i];
     }
 
     run_log_series(count, u, bracket, coef, s2, v1, ec.m, half_shift::after_k);
 
-    for (std::int64_t i = 0; i < count; ++i) w_re[idx[i]] = s1[i] + s2[i];
+    // Re F(z) = (-1)^v2 F(-z) with F(-z) > 0 (Pfaff: a series of positive
+    // terms), so an underflowed real part is the zero of sign (-1)^v2.
+    for (std::int64_t i = 0; i < count; ++i) {
+        const double re = s1[i] + s2[i];
+        w_re[idx[i]] = (re == 0.0) ? sign_1 * 0.0 : re;
+    }
     is_real = false;
 
     // Imaginary part: the terms of the polynomial all carry the sign (-1)^(m+v2).
     for (std::int64_t i = 0; i < count; ++i) {
-        t[i] = sign_2 * std::exp((c_log + v1 * log_u[i]) - rc.h * std::log(1.0 - u[i]));
+        const double a = v1 * log_u[i];
+        const double g = rc.h * std::log(1.0 - u[i]);
+        t[i] = sign_2 * (ray_power_exp_needed(a, c_log - g) ? ray_power_exp(u[i], v1, c_log - g)
+                                                            : std::exp((c_log + a) - g));
         w_im[idx[i]] = t[i];
         q[i] = u[i] / (u[i] - 1.0);
     }

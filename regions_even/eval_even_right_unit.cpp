@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "driver/family.h"
 
@@ -16,50 +17,86 @@ namespace qelm {
 
 namespace {
 constexpr double half_pi = 1.5707963267948966;
-}  // namespace
 
-// Writes w_re[idx[i]] = F(z[idx[i]]) for the count listed elements (0 < z < 1).
-// Uses scratch arrays 0..4; w_im and all other positions are left alone.
-void eval_even_right_unit(const std::int64_t* idx, std::int64_t count, const double* z,
-                          const even_constants& ec, double* scratch, double* w_re) {
-    double* zz = scratch;              // the gathered points
-    double* q = scratch + count;       // (1 - z)(1 + z) > 0
-    double* y = scratch + 2 * count;   // current value
-    double* aux = scratch + 3 * count; // value one step behind y (three-term recurrence)
-    double* next = scratch + 4 * count;
+// Elements are raised a block at a time, so that the working arrays of a
+// block stay in the first-level cache through all steps; a full block has a
+// trip count known at compile time, which lets the element loops vectorize.
+constexpr std::int64_t block = 256;
+using full_block = std::integral_constant<std::int64_t, block>;
 
-    for (std::int64_t i = 0; i < count; ++i) zz[i] = z[idx[i]];
-    for (std::int64_t i = 0; i < count; ++i) q[i] = (1.0 - zz[i]) * (1.0 + zz[i]);
-    // Orders (1, 1).
-    for (std::int64_t i = 0; i < count; ++i) y[i] = (std::asin(zz[i]) + half_pi) / std::sqrt(q[i]);
+// One step (2k - 1, 1) -> (2k + 1, 1) over len elements.
+template <typename Len>
+inline void step_first_order(Len len, const double* __restrict zz, const double* __restrict q,
+                             double* __restrict y, double f) {
+    for (std::int64_t i = 0; i < len; ++i) y[i] = ((zz[i] + y[i]) * f) / q[i];
+}
 
+// One step of the three-term recurrence over len elements: out from y and aux.
+template <typename Len>
+inline void step_both_orders(Len len, const double* __restrict zz, const double* __restrict q,
+                             const double* __restrict y, const double* __restrict aux,
+                             double* __restrict out, double g) {
+    for (std::int64_t i = 0; i < len; ++i) out[i] = ((zz[i] * y[i] + aux[i]) * g) / q[i];
+}
+
+// Values of len elements, zz and q given; the result is left in the array
+// the returned pointer points to (one of y, aux, next).
+template <typename Len>
+double* raise_block(Len len, const double* zz, const double* q, double* y, double* aux,
+                    double* next, std::int64_t m, std::int64_t v2) {
     // (2k - 1, 1) -> (2k + 1, 1):
     //   F_{k} = (z + F_{k-1}) (k + 1/2) / (k (1 - z^2)).
-    const std::int64_t m = ec.m;
     for (std::int64_t k = 1; k <= m; ++k) {
         const double kd = static_cast<double>(k);
         const double f = (0.5 + kd) / kd;
-        for (std::int64_t i = 0; i < count; ++i) y[i] = ((zz[i] + y[i]) * f) / q[i];
+        step_first_order(len, zz, q, y, f);
     }
 
     // (2m + j, j) -> (2m + j + 1, j + 1), starting from (2m, 0) where F = 1:
     //   F_{j} = (z F_{j-1} + F_{j-2}) (2m + 2j + 1)(2m + 2j - 1) / ((2m + j) j (1 - z^2)).
     // The integer factors are formed in 64 bits, so no order can overflow them.
-    for (std::int64_t i = 0; i < count; ++i) aux[i] = 1.0;
+    // The three arrays take turns instead of being copied.
+    for (std::int64_t i = 0; i < len; ++i) aux[i] = 1.0;
     const std::int64_t two_m = 2 * m;
-    const std::int64_t v2 = ec.v2_int;
     for (std::int64_t j = 1; j <= v2 - 1; ++j) {
         const double odd_hi = static_cast<double>(two_m + 2 * j + 1);
         const double odd_lo = static_cast<double>(two_m + 2 * j - 1);
         const double g = ((odd_hi * odd_lo) / static_cast<double>(two_m + j)) / static_cast<double>(j);
-        for (std::int64_t i = 0; i < count; ++i) next[i] = ((zz[i] * y[i] + aux[i]) * g) / q[i];
-        for (std::int64_t i = 0; i < count; ++i) {
-            aux[i] = y[i];
-            y[i] = next[i];
-        }
+        step_both_orders(len, zz, q, y, aux, next, g);
+        double* const older = aux;
+        aux = y;
+        y = next;
+        next = older;
     }
+    return y;
+}
 
-    for (std::int64_t i = 0; i < count; ++i) w_re[idx[i]] = y[i];
+}  // namespace
+
+// Writes w_re[idx[i]] = F(z[idx[i]]) for the count listed elements (0 < z < 1).
+// Works in its own block-sized arrays; the driver's scratch is not used.
+void eval_even_right_unit(const std::int64_t* idx, std::int64_t count, const double* z,
+                          const even_constants& ec, double* /*scratch*/, double* w_re) {
+    double zz[block];    // the gathered points
+    double q[block];     // (1 - z)(1 + z) > 0
+    double y[block];     // current value
+    double aux[block];   // value one step behind y (three-term recurrence)
+    double next[block];
+
+    const std::int64_t m = ec.m;
+    const std::int64_t v2 = ec.v2_int;
+    for (std::int64_t b = 0; b < count; b += block) {
+        const std::int64_t len = count - b < block ? count - b : block;
+        const std::int64_t* ib = idx + b;
+        for (std::int64_t i = 0; i < len; ++i) zz[i] = z[ib[i]];
+        for (std::int64_t i = 0; i < len; ++i) q[i] = (1.0 - zz[i]) * (1.0 + zz[i]);
+        // Orders (1, 1).
+        for (std::int64_t i = 0; i < len; ++i) y[i] = (std::asin(zz[i]) + half_pi) / std::sqrt(q[i]);
+
+        const double* result = len == block ? raise_block(full_block{}, zz, q, y, aux, next, m, v2)
+                                            : raise_block(len, zz, q, y, aux, next, m, v2);
+        for (std::int64_t i = 0; i < len; ++i) w_re[ib[i]] = result[i];
+    }
 }
 
 }  // namespace qelm

@@ -4,9 +4,18 @@
 
 #include <cmath>
 
+#include "specfun/scaled_power.h"
 #include "specfun/specfun.h"
 
 namespace qelm {
+
+// u^n exp(b) for 0 < u < 1, integral n >= 1 and |b| < 700.
+double ray_power_exp(double u, double n, double b) {
+    double mant = 0.0;
+    std::int64_t e = 0;
+    scaled_power(u, n, mant, e);
+    return scaled_to_double(mant * std::exp(b), e);
+}
 
 ray_constants make_ray_constants(const even_constants& ec) {
     ray_constants rc{};

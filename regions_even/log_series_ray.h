@@ -9,6 +9,7 @@
 #ifndef QELM_LOG_SERIES_RAY_H
 #define QELM_LOG_SERIES_RAY_H
 
+#include <cmath>
 #include <cstdint>
 
 #include "driver/family.h"
@@ -55,6 +56,17 @@ enum class half_shift { before_k, after_k };
 std::int32_t run_log_series(std::int64_t count, const double* u, double* bracket,
                             double* coef, double* sum, double v1, std::int32_t m,
                             half_shift shift);
+
+// exp(n ln u + b) loses about |n ln u| ulps to the rounding of its argument
+// (ln u itself and the product).  Where |n ln u| > power_exp_direct_max and
+// exp(b) is a normal double, ray_power_exp forms u^n by scaled_power instead
+// (about one rounding per 1022 units of n) and returns u^n exp(b); elsewhere
+// the callers keep their exp form.
+constexpr double power_exp_direct_max = 32.0;
+inline bool ray_power_exp_needed(double n_log_u, double b) {
+    return std::fabs(n_log_u) > power_exp_direct_max && std::fabs(b) < 700.0;
+}
+double ray_power_exp(double u, double n, double b);
 
 }  // namespace qelm
 

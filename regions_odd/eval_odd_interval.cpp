@@ -2,37 +2,71 @@
 //   F = (2/(1 - z))^v2 * sum_{j=0..k} (-k)_j (v2)_j / ((c)_j j!) w^j,
 // w = (1 + z)/(z - 1) < 0, so every term is positive and the sum does not cancel.
 #include <cmath>
+#include <cstdint>
+#include <type_traits>
 
 #include "driver/family.h"
 
 namespace qelm {
 
-void eval_odd_interval(const std::int64_t* idx, std::int64_t count, const double* z,
-                       const odd_constants& oc, double* scratch, double* w_re) {
-    const std::int64_t k = oc.k;
-    const double v2 = oc.v2;
-    const double c_minus_1 = oc.c_minus_1;
-    double* w = scratch;
-    double* t = scratch + count;
-    double* s = scratch + 2 * count;
+namespace {
 
-    for (std::int64_t i = 0; i < count; ++i) {
-        const double zi = z[idx[i]];
-        w[i] = (1.0 + zi) / (zi - 1.0);
-        t[i] = std::pow(2.0 / (1.0 - zi), v2);
-        s[i] = t[i];
+// Elements are summed a block at a time, so that a block's arrays stay in the
+// first-level cache through all k steps; a full block's trip count is known
+// at compile time, which lets the element loop vectorize.
+constexpr std::int64_t block = 256;
+using full_block = std::integral_constant<std::int64_t, block>;
+
+// One term over len elements: t <- (t r) w, s <- s + t.
+template <typename Len>
+inline void add_term(Len len, const double* __restrict w, double* __restrict t,
+                     double* __restrict s, double r) {
+    for (std::int64_t i = 0; i < len; ++i) {
+        t[i] = (t[i] * r) * w[i];
+        s[i] = s[i] + t[i];
     }
+}
+
+template <typename Len>
+void sum_block(Len len, const double* w, double* t, double* s, std::int64_t k, double v2,
+               double c_minus_1) {
     for (std::int64_t j = 1; j <= k; ++j) {
         // Ratio of consecutive coefficients, (j - k - 1)(v2 + j - 1) / (j (c + j - 1)).
         const double jd = static_cast<double>(j);
         const double r = ((static_cast<double>(j - k) - 1.0) * ((v2 + jd) - 1.0)) / jd /
                          (c_minus_1 + jd);
-        for (std::int64_t i = 0; i < count; ++i) {
-            t[i] = (t[i] * r) * w[i];
-            s[i] = s[i] + t[i];
-        }
+        add_term(len, w, t, s, r);
     }
-    for (std::int64_t i = 0; i < count; ++i) w_re[idx[i]] = s[i];
+}
+
+}  // namespace
+
+// Writes F(z) at the positions idx[0..count) (all with -1 < z < 1).  Works in
+// its own block-sized arrays; the driver's scratch is not used.
+void eval_odd_interval(const std::int64_t* idx, std::int64_t count, const double* z,
+                       const odd_constants& oc, double* /*scratch*/, double* w_re) {
+    const std::int64_t k = oc.k;
+    const double v2 = oc.v2;
+    const double c_minus_1 = oc.c_minus_1;
+    double w[block];
+    double t[block];
+    double s[block];
+
+    for (std::int64_t b = 0; b < count; b += block) {
+        const std::int64_t len = count - b < block ? count - b : block;
+        const std::int64_t* ib = idx + b;
+        for (std::int64_t i = 0; i < len; ++i) {
+            const double zi = z[ib[i]];
+            w[i] = (1.0 + zi) / (zi - 1.0);
+            t[i] = std::pow(2.0 / (1.0 - zi), v2);
+            s[i] = t[i];
+        }
+        if (len == block)
+            sum_block(full_block{}, w, t, s, k, v2, c_minus_1);
+        else
+            sum_block(len, w, t, s, k, v2, c_minus_1);
+        for (std::int64_t i = 0; i < len; ++i) w_re[ib[i]] = s[i];
+    }
 }
 
 }  // namespace qelm

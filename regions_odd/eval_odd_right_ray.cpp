@@ -13,6 +13,8 @@
 // error bounds of the two forms.
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <type_traits>
 #include <limits>
 
 #include "driver/family.h"
@@ -135,98 +137,183 @@ double odd_connection(double z, double v1, double v2, std::int64_t k, double& lo
     return scaled_to_double(sum, e);
 }
 
-// P / (1 - x)^n for a (1 - x)^n outside the normal range, n = v2 + k integral.
-double euler_scaled_quotient(double p, double one_minus_x, double n) {
+// P / (1 - x)^n, P = p 2^p_exp, for a (1 - x)^n outside the normal range,
+// n = v2 + k integral.
+double euler_scaled_quotient(double p, std::int64_t p_exp, double one_minus_x, double n) {
     scaled pw;
     scaled_power(std::fabs(one_minus_x), n, pw.m, pw.e);
-    scaled q{p, 0};
+    scaled q{p, p_exp};
     renormalize(q);
     double m = q.m / pw.m;
     if (std::fmod(n, 2.0) == 1.0) m = -m;  // negative base, odd exponent
     return scaled_to_double(m, q.e - pw.e);
 }
 
+// Elements are taken a block at a time, so that a block's arrays stay in the
+// first-level cache through all k - 1 steps; a full block's trip count is
+// known at compile time, which lets the element loop vectorize.
+constexpr std::int64_t block = 256;
+using full_block = std::integral_constant<std::int64_t, block>;
+
+// One step of the contiguous relation over len elements, with the same
+// recurrence on magnitudes beside it.
+template <typename Len>
+inline void euler_step(Len len, const double* __restrict xs, double* __restrict p_prev,
+                       double* __restrict p_cur, double* __restrict m_prev,
+                       double* __restrict m_cur, double a, double b, double c, double d,
+                       double inv_d) {
+    for (std::int64_t i = 0; i < len; ++i) {
+        const double x = xs[i];
+        const double f = a - b * x;
+        const double g = (x - 1.0) * c;
+        const double p_next = (f * p_cur[i] + g * p_prev[i]) / d;
+        // The same recurrence on magnitudes bounds the terms whose
+        // cancellation makes P_k: the running error bound of the form.
+        const double m_next = (std::fabs(f) * m_cur[i] + std::fabs(g) * m_prev[i]) * inv_d;
+        p_prev[i] = p_cur[i];
+        p_cur[i] = p_next;
+        m_prev[i] = m_cur[i];
+        m_cur[i] = m_next;
+    }
+}
+
+// P_k and its magnitude bound for len elements (x given in xs).
+template <typename Len>
+void euler_block(Len len, const double* xs, double* p_prev, double* p_cur, double* m_prev,
+                 double* m_cur, std::int64_t k, double v2) {
+    const double kd = static_cast<double>(k);
+    if (k == 0) {
+        for (std::int64_t i = 0; i < len; ++i) {
+            p_cur[i] = 1.0;
+            m_cur[i] = 1.0;
+        }
+        return;
+    }
+    const double q = (1.0 + kd) / ((kd + v2) + 1.0);
+    for (std::int64_t i = 0; i < len; ++i) {
+        p_prev[i] = 1.0;
+        p_cur[i] = 1.0 - xs[i] * q;
+        m_prev[i] = 1.0;
+        m_cur[i] = 1.0 + xs[i] * q;
+    }
+    const double kv2 = kd + v2;
+    for (std::int64_t j = 0; j <= k - 2; ++j) {
+        const double a = (static_cast<double>(k + 2 * j + 4) + v2) - 1.0;
+        const double b = static_cast<double>(k + j + 2);
+        const double c = static_cast<double>(j + 2) - 1.0;
+        const double d = static_cast<double>(j + 2) + kv2;
+        const double inv_d = 1.0 / d;
+        euler_step(len, xs, p_prev, p_cur, m_prev, m_cur, a, b, c, d, inv_d);
+    }
+}
+
+// P_k and its magnitude bound for one element whose unscaled recurrence left
+// the double range (large k with x well above 1): the same steps as
+// euler_block, with p and m scaled by 2^-512 whenever the bound passes 2^512
+// and by 2^512 when it falls below 2^-512, so that P_k = p 2^e and the bound
+// is m 2^e.  Linear and homogeneous, the
+// recurrence commutes with that exact scaling.
+void euler_rescaled(double x, std::int64_t k, double v2, double& p, double& m,
+                    std::int64_t& e) {
+    const double kd = static_cast<double>(k);
+    const double q = (1.0 + kd) / ((kd + v2) + 1.0);
+    double p_prev = 1.0, p_cur = 1.0 - x * q;
+    double m_prev = 1.0, m_cur = 1.0 + x * q;
+    e = 0;
+    const double kv2 = kd + v2;
+    for (std::int64_t j = 0; j <= k - 2; ++j) {
+        const double a = (static_cast<double>(k + 2 * j + 4) + v2) - 1.0;
+        const double b = static_cast<double>(k + j + 2);
+        const double c = static_cast<double>(j + 2) - 1.0;
+        const double d = static_cast<double>(j + 2) + kv2;
+        const double inv_d = 1.0 / d;
+        const double f = a - b * x;
+        const double g = (x - 1.0) * c;
+        const double p_next = (f * p_cur + g * p_prev) / d;
+        const double m_next = (std::fabs(f) * m_cur + std::fabs(g) * m_prev) * inv_d;
+        p_prev = p_cur;
+        p_cur = p_next;
+        m_prev = m_cur;
+        m_cur = m_next;
+        if (m_cur > rescale_above) {
+            p_prev *= 0x1p-512;
+            p_cur *= 0x1p-512;
+            m_prev *= 0x1p-512;
+            m_cur *= 0x1p-512;
+            e += rescale_bits;
+        } else if (m_cur < rescale_below && m_prev < rescale_above) {
+            p_prev *= 0x1p512;
+            p_cur *= 0x1p512;
+            m_prev *= 0x1p512;
+            m_cur *= 0x1p512;
+            e -= rescale_bits;
+        }
+    }
+    p = p_cur;
+    m = m_cur;
+}
+
 }  // namespace
 
+// Writes F(z) at the positions idx[0..count) (all with z > 1).  Works in its
+// own block-sized arrays; the driver's scratch is not used.
 void eval_odd_right_ray(const std::int64_t* idx, std::int64_t count, const double* z,
-                        const double* x_half, const odd_constants& oc, double* scratch,
+                        const double* x_half, const odd_constants& oc, double* /*scratch*/,
                         double* w_re) {
     const std::int64_t k = oc.k;
     const double v2 = oc.v2;
     const double kd = static_cast<double>(k);
-    double* xs = scratch;
-    double* p_prev = scratch + count;
-    double* p_cur = scratch + 2 * count;
-    double* m_prev = scratch + 3 * count;
-    double* m_cur = scratch + 4 * count;
-
-    for (std::int64_t i = 0; i < count; ++i) xs[i] = x_half[idx[i]];
-
-    if (k == 0) {
-        for (std::int64_t i = 0; i < count; ++i) {
-            p_cur[i] = 1.0;
-            m_cur[i] = 1.0;
-        }
-    } else {
-        const double q = (1.0 + kd) / ((kd + v2) + 1.0);
-        for (std::int64_t i = 0; i < count; ++i) {
-            p_prev[i] = 1.0;
-            p_cur[i] = 1.0 - xs[i] * q;
-            m_prev[i] = 1.0;
-            m_cur[i] = 1.0 + xs[i] * q;
-        }
-        const double kv2 = kd + v2;
-        for (std::int64_t j = 0; j <= k - 2; ++j) {
-            const double a = (static_cast<double>(k + 2 * j + 4) + v2) - 1.0;
-            const double b = static_cast<double>(k + j + 2);
-            const double c = static_cast<double>(j + 2) - 1.0;
-            const double d = static_cast<double>(j + 2) + kv2;
-            const double inv_d = 1.0 / d;
-            for (std::int64_t i = 0; i < count; ++i) {
-                const double x = xs[i];
-                const double f = a - b * x;
-                const double g = (x - 1.0) * c;
-                const double p_next = (f * p_cur[i] + g * p_prev[i]) / d;
-                // The same recurrence on magnitudes bounds the terms whose
-                // cancellation makes P_k: the running error bound of the form.
-                const double m_next = (std::fabs(f) * m_cur[i] + std::fabs(g) * m_prev[i]) * inv_d;
-                p_prev[i] = p_cur[i];
-                p_cur[i] = p_next;
-                m_prev[i] = m_cur[i];
-                m_cur[i] = m_next;
-            }
-        }
-    }
+    double xs[block];
+    double p_prev[block];
+    double p_cur[block];
+    double m_prev[block];
+    double m_cur[block];
 
     const double n = v2 + kd;
-    for (std::int64_t i = 0; i < count; ++i) {
-        const double zi = z[idx[i]];
-        const double p = p_cur[i];
-        double one_minus_x = 1.0 - xs[i];
-        if (zi < exact_difference_below) {
-            const double exact = (1.0 - zi) * 0.5;
-            if (exact != one_minus_x) one_minus_x = exact;
-        }
-        const double pw = std::pow(one_minus_x, n);
-        double value;
-        if (std::fabs(pw) >= DBL_MIN && std::isfinite(pw) && std::isfinite(p))
-            value = p / pw;
-        else if (std::isfinite(p) && p != 0.0 && std::isfinite(one_minus_x))
-            value = euler_scaled_quotient(p, one_minus_x, n);
+    for (std::int64_t bl = 0; bl < count; bl += block) {
+        const std::int64_t len = count - bl < block ? count - bl : block;
+        const std::int64_t* ib = idx + bl;
+        for (std::int64_t i = 0; i < len; ++i) xs[i] = x_half[ib[i]];
+        if (len == block)
+            euler_block(full_block{}, xs, p_prev, p_cur, m_prev, m_cur, k, v2);
         else
-            value = p / pw;
+            euler_block(len, xs, p_prev, p_cur, m_prev, m_cur, k, v2);
 
-        // An exact zero of P_k is kept: no other form can do better there.
-        const double euler_loss = m_cur[i] / std::fabs(p);
-        if (!(euler_loss <= euler_loss_limit) && p != 0.0 && std::isfinite(zi)) {
-            double conn_loss = 0.0;
-            const double conn = odd_connection(zi, oc.v1, v2, k, conn_loss);
-            const double e_loss = std::isnan(euler_loss)
-                                      ? std::numeric_limits<double>::infinity()
-                                      : euler_loss;
-            if (conn_loss * switch_margin < e_loss) value = conn;
+        for (std::int64_t i = 0; i < len; ++i) {
+            const double zi = z[ib[i]];
+            double p = p_cur[i];
+            double bound = m_cur[i];
+            std::int64_t p_exp = 0;
+            // Where the recurrence left the normal range (overflow, NaN from
+            // 0 * inf, or underflow of the bound), it is run again with rescaling.
+            if (!(bound >= DBL_MIN && bound <= DBL_MAX) && std::isfinite(zi) && k >= 2)
+                euler_rescaled(xs[i], k, v2, p, bound, p_exp);
+            double one_minus_x = 1.0 - xs[i];
+            if (zi < exact_difference_below) {
+                const double exact = (1.0 - zi) * 0.5;
+                if (exact != one_minus_x) one_minus_x = exact;
+            }
+            const double pw = std::pow(one_minus_x, n);
+            double value;
+            if (p_exp == 0 && std::fabs(pw) >= DBL_MIN && std::isfinite(pw) && std::isfinite(p))
+                value = p / pw;
+            else if (std::isfinite(p) && p != 0.0 && std::isfinite(one_minus_x))
+                value = euler_scaled_quotient(p, p_exp, one_minus_x, n);
+            else
+                value = p / pw;
+
+            // An exact zero of P_k is kept: no other form can do better there.
+            const double euler_loss = bound / std::fabs(p);
+            if (!(euler_loss <= euler_loss_limit) && p != 0.0 && std::isfinite(zi)) {
+                double conn_loss = 0.0;
+                const double conn = odd_connection(zi, oc.v1, v2, k, conn_loss);
+                const double e_loss = std::isnan(euler_loss)
+                                          ? std::numeric_limits<double>::infinity()
+                                          : euler_loss;
+                if (conn_loss * switch_margin < e_loss) value = conn;
+            }
+            w_re[ib[i]] = value;
         }
-        w_re[idx[i]] = value;
     }
 }
 

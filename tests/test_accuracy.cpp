@@ -1,0 +1,289 @@
+// Accuracy of every region against high-precision reference values.
+//
+// tests/data/accuracy_cases.txt holds a few thousand cases (order pairs from
+// (1, 1) to the thousands, points in every region, at and next to every
+// boundary, far out and at sign changes of F) with F correctly rounded to
+// double; it is made by `tools/reference.py --generate` (mpmath at two working
+// precisions for the even family, exact rational arithmetic for the odd one).
+// Each order pair is evaluated in one driver call, as users call it.  The
+// error of each part is measured in units in the last place of the reference
+// and checked against the bound of its family, region, order class and part in
+// tests/data/accuracy_bounds.txt, set just above the measured peak by
+// tools/accuracy_report (which also writes docs/accuracy.md from the same
+// measurements, taken by this test with QELM_ACCURACY_DUMP set).
+//
+// Close to a zero of F (odd family, z > 1; the data marks those cases with F'(z))
+// the relative error is meaningless; there the error is |got - ref| / (|F'(z)| ulp(z)):
+// the number of ulps by which z would have to move to explain it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/family.h"
+#include "qelm/qelm.h"
+#include "test_util.h"
+
+namespace {
+
+using qelm_test::ulp_of;
+
+// Where the data files are: the build passes QELM_TEST_DATA_DIR; otherwise the
+// data directory next to this source file.
+std::string data_dir() {
+#ifdef QELM_TEST_DATA_DIR
+    return QELM_TEST_DATA_DIR;
+#else
+    const std::string here = __FILE__;
+    const std::size_t slash = here.find_last_of('/');
+    return (slash == std::string::npos ? std::string(".") : here.substr(0, slash)) + "/data";
+#endif
+}
+
+struct accuracy_case {
+    double v1, v2, z;
+    double re, im;  // reference, correctly rounded
+    double dfdz;    // F'(z) next to a zero of F, else 0
+    std::string tag;
+};
+
+// One measured part of one case.
+struct measurement {
+    std::string key;       // "family region class part"
+    const accuracy_case* c;
+    double got;
+    double ref;
+    bool range_check;      // reference outside the double range (Inf or 0)
+    double err;            // ulps (or ulps of z next to a zero); NaN for range checks
+    std::string wrong;     // why the value is plainly wrong, empty if it is not
+};
+
+std::vector<accuracy_case> load_cases(const std::string& path) {
+    std::vector<accuracy_case> cases;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream ls(line);
+        std::string v1, v2, z, re, im, d, tag;
+        ls >> v1 >> v2 >> z >> re >> im >> d >> tag;
+        accuracy_case c;
+        c.v1 = std::strtod(v1.c_str(), nullptr);
+        c.v2 = std::strtod(v2.c_str(), nullptr);
+        c.z = std::strtod(z.c_str(), nullptr);
+        c.re = std::strtod(re.c_str(), nullptr);
+        c.im = std::strtod(im.c_str(), nullptr);
+        c.dfdz = std::strtod(d.c_str(), nullptr);
+        c.tag = tag;
+        cases.push_back(c);
+    }
+    return cases;
+}
+
+std::map<std::string, double> load_bounds(const std::string& path) {
+    std::map<std::string, double> bounds;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream ls(line);
+        std::string family, region, order_class, part;
+        double bound = 0.0;
+        if (ls >> family >> region >> order_class >> part >> bound)
+            bounds[family + " " + region + " " + order_class + " " + part] = bound;
+    }
+    return bounds;
+}
+
+const char* order_class(double v1) {
+    if (v1 <= 10.0) return "v1<=10";
+    if (v1 <= 100.0) return "v1<=100";
+    if (v1 <= 1000.0) return "v1<=1000";
+    return "v1>1000";
+}
+
+// The region that evaluates z, by the driver's tests (the centre z = 0 last).
+const char* region_of(bool even, double z, double t) {
+    if (z == 0.0) return "centre";
+    if (even) {
+        if (0.0 < z && z < 1.0) return "right_unit";
+        if (-1.0 <= z && z < 0.0) return "left_unit";
+        if (-t < z && z < -1.0) return "left_interval";
+        if (z <= -t) return "left_ray";
+        if (1.0 < z && z < t) return "right_interval";
+        if (z >= t) return "right_ray";
+        return "branch_point";
+    }
+    if (z <= -1.0) return "left_ray";
+    if (z < 1.0) return "interval";
+    if (z > 1.0) return "right_ray";
+    return "branch_point";
+}
+
+bool is_normal(double x) { return std::isfinite(x) && std::fabs(x) >= std::numeric_limits<double>::min(); }
+
+measurement measure(const std::string& key, const accuracy_case& c, double got, double ref) {
+    measurement m{key, &c, got, ref, false, std::numeric_limits<double>::quiet_NaN(), ""};
+    if (std::isnan(got)) {
+        m.wrong = "NaN";
+        m.err = std::numeric_limits<double>::infinity();
+        return m;
+    }
+    const bool near_zero = c.dfdz != 0.0 && std::isfinite(c.dfdz);
+    if (!near_zero && (!std::isfinite(ref) || ref == 0.0)) {
+        // Outside the double range: the correctly signed Inf or 0.
+        m.range_check = true;
+        if (!(got == ref && std::signbit(got) == std::signbit(ref))) m.wrong = "not the signed Inf or 0";
+        return m;
+    }
+    if (near_zero) {  // an exact zero of F included
+        m.err = std::fabs(got - ref) / (std::fabs(c.dfdz) * ulp_of(c.z));
+    } else {
+        m.err = std::fabs(got - ref) / ulp_of(ref);
+        if (is_normal(ref)) {
+            if (!std::isfinite(got) || got == 0.0) m.wrong = "Inf or 0 for a normal value";
+            else if (std::signbit(got) != std::signbit(ref)) m.wrong = "wrong sign";
+            else if (std::fabs(got - ref) > 1e-8 * std::fabs(ref)) m.wrong = "relative error above 1e-8";
+        }
+    }
+    if (!std::isfinite(m.err)) m.err = std::numeric_limits<double>::infinity();
+    return m;
+}
+
+// Evaluates every order pair of the data in one call and measures each part.
+std::vector<measurement> measure_all(const std::vector<accuracy_case>& cases) {
+    std::vector<measurement> out;
+    std::size_t begin = 0;
+    while (begin < cases.size()) {
+        std::size_t end = begin;
+        while (end < cases.size() && cases[end].v1 == cases[begin].v1 &&
+               cases[end].v2 == cases[begin].v2)
+            ++end;
+        const std::size_t n = end - begin;
+        std::vector<double> z(n), re(n, 0.0), im(n, 0.0);
+        for (std::size_t i = 0; i < n; ++i) z[i] = cases[begin + i].z;
+        double v1 = cases[begin].v1, v2 = cases[begin].v2;
+        bool is_real = true;
+        const qelm::qelm_status s = qelm::eval_hyp2f1_vec(v1, v2, z.data(), re.data(), im.data(),
+                                                          static_cast<std::int64_t>(n), is_real);
+        EXPECT_EQ(s, qelm::qelm_ok);
+        const bool even = std::fmod(v1 + v2, 2.0) == 0.0;
+        const double t = even ? qelm::make_even_constants(v1, v2).t_split : 0.0;
+        const std::string fam = even ? "even" : "odd";
+        const std::string cls = order_class(v1);
+        for (std::size_t i = 0; i < n; ++i) {
+            const accuracy_case& c = cases[begin + i];
+            std::string region = region_of(even, c.z, t);
+            if (c.dfdz != 0.0) region += "_zero";
+            const bool complex_part = even && c.z > 1.0;
+            out.push_back(measure(fam + " " + region + " " + cls + " re", c, re[i], c.re));
+            if (complex_part) {
+                out.push_back(measure(fam + " " + region + " " + cls + " im", c, im[i], c.im));
+            } else {
+                EXPECT_EQ(im[i], 0.0) << "imaginary part where F is real, (" << c.v1 << ", " << c.v2
+                                      << ") at z = " << c.z;
+            }
+        }
+        begin = end;
+    }
+    return out;
+}
+
+std::string describe(const measurement& m) {
+    char buf[256];
+    std::snprintf(buf, sizeof buf, "[%s] (v1, v2) = (%.0f, %.0f), z = %.17g (%a): got %.17g, want %.17g",
+                  m.key.c_str(), m.c->v1, m.c->v2, m.c->z, m.c->z, m.got, m.ref);
+    return buf;
+}
+
+class Accuracy : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        cases_ = new std::vector<accuracy_case>(load_cases(data_dir() + "/accuracy_cases.txt"));
+        bounds_ = new std::map<std::string, double>(load_bounds(data_dir() + "/accuracy_bounds.txt"));
+        results_ = new std::vector<measurement>(measure_all(*cases_));
+        // For tools/accuracy_report: every measured part, one line each.
+        if (const char* dump = std::getenv("QELM_ACCURACY_DUMP")) {
+            std::FILE* f = std::fopen(dump, "w");
+            if (f != nullptr) {
+                for (const measurement& m : *results_) {
+                    std::fprintf(f, "%s %s %.6g %.0f %.0f %a %s\n", m.key.c_str(),
+                                 m.range_check ? "range" : "ulps", m.err, m.c->v1, m.c->v2,
+                                 m.c->z, m.wrong.empty() ? "ok" : "WRONG");
+                }
+                std::fclose(f);
+            }
+        }
+    }
+    static void TearDownTestSuite() {
+        delete cases_;
+        delete bounds_;
+        delete results_;
+    }
+    static std::vector<accuracy_case>* cases_;
+    static std::map<std::string, double>* bounds_;
+    static std::vector<measurement>* results_;
+};
+
+std::vector<accuracy_case>* Accuracy::cases_ = nullptr;
+std::map<std::string, double>* Accuracy::bounds_ = nullptr;
+std::vector<measurement>* Accuracy::results_ = nullptr;
+
+TEST_F(Accuracy, DataCoverBothFamiliesAndEveryRegion) {
+    ASSERT_GT(cases_->size(), 1000u) << "reference data missing in " << data_dir();
+    std::map<std::string, int> regions;
+    for (const measurement& m : *results_) {
+        const std::string fam_region = m.key.substr(0, m.key.find(' ', m.key.find(' ') + 1));
+        ++regions[fam_region];
+    }
+    for (const char* r : {"even right_unit", "even left_unit", "even left_interval", "even left_ray",
+                          "even right_interval", "even right_ray", "even branch_point",
+                          "even centre", "odd left_ray", "odd interval", "odd right_ray",
+                          "odd right_ray_zero", "odd branch_point", "odd centre"})
+        EXPECT_GT(regions[r], 0) << r;
+}
+
+TEST_F(Accuracy, NoResultIsPlainlyWrong) {
+    int wrong = 0;
+    for (const measurement& m : *results_) {
+        if (m.wrong.empty() || m.range_check) continue;
+        ++wrong;
+        ADD_FAILURE() << m.wrong << ": " << describe(m);
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(Accuracy, ValuesOutsideTheDoubleRangeAreSignedInfOrZero) {
+    int checked = 0;
+    for (const measurement& m : *results_) {
+        if (!m.range_check) continue;
+        ++checked;
+        EXPECT_TRUE(m.wrong.empty()) << m.wrong << ": " << describe(m);
+    }
+    EXPECT_GT(checked, 0);
+}
+
+TEST_F(Accuracy, ErrorsWithinTheBoundsOfTheirRegion) {
+    std::set<std::string> missing;
+    for (const measurement& m : *results_) {
+        if (m.range_check) continue;
+        const auto b = bounds_->find(m.key);
+        if (b == bounds_->end()) {
+            if (missing.insert(m.key).second)
+                ADD_FAILURE() << "no bound for [" << m.key << "] in accuracy_bounds.txt";
+            continue;
+        }
+        EXPECT_LE(m.err, b->second) << m.err << " ulps: " << describe(m);
+    }
+}
+
+}  // namespace
