@@ -1,0 +1,305 @@
+// Benchmarks of qelm: nanoseconds per element for each region of the real
+// line at fixed orders and element counts, the cost against the orders at a
+// fixed point, and the floors they are measured against (one IEEE division per
+// element per step in a loop of the recurrences' shape, and the elementary
+// functions the regions call per element).
+//
+// Each benchmark times the public call eval_hyp2f1_vec on n points that all
+// lie in one region (zeroing w_re/w_im, which the caller must do, included).
+// Counters: ns_el = ns per element; for the regions with a fixed number of
+// steps per element, steps = steps per element and ns_step = ns_el / steps.
+// A combination whose single call is predicted (from a short trial) to take
+// longer than --max_call_seconds (default 1.5) is reported as skipped.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "bench/bench_points.h"
+#include "qelm/qelm.h"
+#include "regions_even/log_series_ray.h"
+
+namespace {
+
+using qelm::bench::region_id;
+using qelm::bench::region_info;
+using qelm::bench::regions;
+
+double max_call_seconds = 1.5;
+
+struct order_pair {
+    double v1, v2;
+};
+
+// The orders of the per-region table; (1000000, 1000000) is the order near 1e6.
+const order_pair table_orders[] = {{1, 1},       {3, 1},   {2, 1},       {10, 10},
+                                   {21, 10},     {100, 100}, {1000, 1000}, {1001, 10},
+                                   {1000000, 1000000}};
+const std::int64_t table_sizes[] = {1, 1000, 1000000};
+
+// Fixed points of the order sweeps, one per region (inside it for every T).
+double sweep_point(region_id r) {
+    switch (r) {
+        case region_id::even_right_unit: return 0.5;
+        case region_id::even_left_unit: return -0.5;
+        case region_id::even_left_interval: return -2.0;
+        case region_id::even_left_ray: return -1e4;
+        case region_id::even_right_interval: return 2.0;
+        case region_id::even_right_ray: return 1e4;
+        case region_id::odd_left_ray: return -3.0;
+        case region_id::odd_interval: return 0.5;
+        case region_id::odd_right_ray: return 3.0;
+    }
+    return 0.0;
+}
+constexpr std::int64_t sweep_size = 256;
+
+bool is_even(double v1, double v2) { return std::fmod(v1 + v2, 2.0) == 0.0; }
+
+// Passes the logarithmic series of a ray runs for these points (the regions
+// stop all their elements at one pass), set up as the ray evaluators do.
+double ray_passes(const std::vector<double>& z, double v1, double v2, bool left) {
+    const qelm::even_constants ec = qelm::make_even_constants(v1, v2);
+    const qelm::ray_constants rc = qelm::make_ray_constants(ec);
+    const std::size_t n = z.size();
+    std::vector<double> u(n), bracket(n), coef(n), sum(n);
+    const double r = ((ec.m % 2 == 0) ? 1.0 : -1.0) / 3.141592653589793;
+    for (std::size_t i = 0; i < n; ++i) {
+        u[i] = left ? 2.0 / (1.0 - z[i]) : 2.0 / (z[i] + 1.0);
+        const double lu = std::log(u[i]);
+        bracket[i] = ((rc.psi_1 - lu) + rc.psi_two_m_1) - rc.psi_v1 - rc.psi_h;
+        coef[i] = std::exp(ec.v1 * lu + rc.b_log) * r;
+        sum[i] = coef[i] * bracket[i];
+    }
+    return qelm::run_log_series(static_cast<std::int64_t>(n), u.data(), bracket.data(),
+                                coef.data(), sum.data(), ec.v1, ec.m,
+                                left ? qelm::half_shift::before_k : qelm::half_shift::after_k);
+}
+
+// Recurrence steps per element of a region (0 for the series regions, whose
+// work per element is a number of series terms that varies with z).
+double steps_per_element(region_id r, double v1, double v2, const std::vector<double>& z) {
+    if (is_even(v1, v2)) {
+        const double m = (v1 - v2) / 2.0;
+        switch (r) {
+            case region_id::even_right_unit: return m + (v2 - 1.0);
+            case region_id::even_left_ray:
+                return (m > 0 ? 2.0 * m - 1.0 : 0.0) + ray_passes(z, v1, v2, true);
+            case region_id::even_right_ray:
+                return (m > 0 ? 2.0 * m - 1.0 : 0.0) + ray_passes(z, v1, v2, false) + (v2 - 1.0);
+            default: return 0.0;
+        }
+    }
+    const double k = (v1 - v2 - 1.0) / 2.0;
+    switch (r) {
+        case region_id::odd_left_ray:
+        case region_id::odd_interval: return k;
+        case region_id::odd_right_ray: return k > 1.0 ? k - 1.0 : 0.0;
+        default: return 0.0;
+    }
+}
+
+// One public call on z, with the caller's zeroing of the result.
+void call_once(double v1, double v2, const std::vector<double>& z, std::vector<double>& re,
+               std::vector<double>& im) {
+    std::memset(re.data(), 0, re.size() * sizeof(double));
+    std::memset(im.data(), 0, im.size() * sizeof(double));
+    bool is_real = true;
+    qelm::eval_hyp2f1_vec(v1, v2, z.data(), re.data(), im.data(),
+                          static_cast<std::int64_t>(z.size()), is_real);
+    benchmark::DoNotOptimize(re.data());
+    benchmark::DoNotOptimize(im.data());
+}
+
+// Predicted seconds of one call on n points of the region, from a trial on a
+// few of them.
+double predicted_seconds(region_id r, double v1, double v2, std::int64_t n) {
+    const std::int64_t trial = n < 8 ? n : 8;
+    const std::vector<double> z = qelm::bench::region_points(r, v1, v2, trial);
+    std::vector<double> re(z.size()), im(z.size());
+    const auto t0 = std::chrono::steady_clock::now();
+    call_once(v1, v2, z, re, im);
+    const auto t1 = std::chrono::steady_clock::now();
+    return std::chrono::duration<double>(t1 - t0).count() * static_cast<double>(n) /
+           static_cast<double>(trial);
+}
+
+void run_points(benchmark::State& state, double v1, double v2, std::vector<double> z,
+                double steps) {
+    std::vector<double> re(z.size()), im(z.size());
+    for (auto _ : state) call_once(v1, v2, z, re, im);
+    const double n = static_cast<double>(z.size());
+    state.counters["ns_el"] =
+        benchmark::Counter(n * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
+                                         benchmark::Counter::kInvert);
+    if (steps > 0) {
+        state.counters["steps"] = steps;
+        state.counters["ns_step"] =
+            benchmark::Counter(n * steps * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
+                                                     benchmark::Counter::kInvert);
+    }
+}
+
+std::string order_name(double v1, double v2) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.0f,%.0f", v1, v2);
+    return buf;
+}
+
+void register_region(const char* prefix, const region_info& r, double v1, double v2,
+                     std::vector<double> z) {
+    const std::string name = std::string(prefix) + "/" + r.name + "/v=" + order_name(v1, v2) +
+                             "/n=" + std::to_string(z.size());
+    const double predicted = predicted_seconds(r.id, v1, v2, static_cast<std::int64_t>(z.size()));
+    if (predicted > max_call_seconds) {
+        char msg[96];
+        std::snprintf(msg, sizeof msg, "skipped: one call predicted %.3g s", predicted);
+        const std::string m = msg;
+        benchmark::RegisterBenchmark(name.c_str(), [m](benchmark::State& s) {
+            for (auto _ : s) break;
+            s.SkipWithError(m.c_str());
+        })->Iterations(1);
+        return;
+    }
+    const double steps = steps_per_element(r.id, v1, v2, z);
+    auto* b = benchmark::RegisterBenchmark(
+        name.c_str(), [v1, v2, z, steps](benchmark::State& s) { run_points(s, v1, v2, z, steps); });
+    b->Unit(benchmark::kMicrosecond);
+    if (predicted > 0.05) b->Iterations(1);
+}
+
+// ---- floors ------------------------------------------------------------------
+
+// One IEEE division per element per step, in the recurrences' layout: the step
+// loop outside, a contiguous element loop inside, y_i = (a_i + y_i) / q_i
+// (q in [2, 3), so y stays near 1 and never denormal).  Blocked and written
+// for the vectorizer exactly as eval_even_right_unit is, so this is the
+// fastest such loop the compiler makes at these flags.
+constexpr std::int64_t floor_block = 256;
+
+template <typename Len>
+void divide_steps(Len len, std::int64_t steps, const double* __restrict a,
+                  const double* __restrict q, double* __restrict y) {
+    for (std::int64_t s = 0; s < steps; ++s) {
+        for (std::int64_t i = 0; i < len; ++i) y[i] = (a[i] + y[i]) / q[i];
+    }
+}
+
+void floor_division(benchmark::State& state) {
+    const std::int64_t n = state.range(0);
+    const std::int64_t steps = state.range(1);
+    std::uint64_t seed = 99;
+    std::vector<double> a(n), q(n), y(n);
+    for (std::int64_t i = 0; i < n; ++i) {
+        a[i] = qelm::bench::next_unit(seed);
+        q[i] = 2.0 + qelm::bench::next_unit(seed);
+    }
+    for (auto _ : state) {
+        for (std::int64_t i = 0; i < n; ++i) y[i] = 1.0;
+        for (std::int64_t b = 0; b < n; b += floor_block) {
+            const std::int64_t len = n - b < floor_block ? n - b : floor_block;
+            if (len == floor_block)
+                divide_steps(std::integral_constant<std::int64_t, floor_block>{}, steps,
+                             a.data() + b, q.data() + b, y.data() + b);
+            else
+                divide_steps(len, steps, a.data() + b, q.data() + b, y.data() + b);
+        }
+        benchmark::DoNotOptimize(y.data());
+        benchmark::ClobberMemory();
+    }
+    const double work = static_cast<double>(n) * static_cast<double>(steps);
+    state.counters["ns_step"] = benchmark::Counter(
+        work * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The elementary functions per element over n elements, at arguments like
+// the regions' own.
+template <int which>
+void floor_elementary(benchmark::State& state) {
+    const std::int64_t n = state.range(0);
+    std::uint64_t seed = 7;
+    std::vector<double> x(n), y(n);
+    for (std::int64_t i = 0; i < n; ++i) x[i] = qelm::bench::next_unit(seed);
+    for (auto _ : state) {
+        switch (which) {
+            case 0: for (std::int64_t i = 0; i < n; ++i) y[i] = std::asin(x[i]); break;
+            case 1: for (std::int64_t i = 0; i < n; ++i) y[i] = std::sqrt(x[i]); break;
+            case 2: for (std::int64_t i = 0; i < n; ++i) y[i] = std::pow(x[i] + 1.0, 10.5); break;
+            case 3: for (std::int64_t i = 0; i < n; ++i) y[i] = std::exp(x[i] * -50.0); break;
+            case 4: for (std::int64_t i = 0; i < n; ++i) y[i] = std::log(x[i] + 0.5); break;
+        }
+        benchmark::DoNotOptimize(y.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["ns_el"] = benchmark::Counter(
+        static_cast<double>(n) * 1e-9,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void register_floors() {
+    for (std::int64_t n : table_sizes) {
+        const std::int64_t steps = n == 1000000 ? 20 : 1000;
+        benchmark::RegisterBenchmark(("floor/division/n=" + std::to_string(n)).c_str(),
+                                     floor_division)
+            ->Args({n, steps})
+            ->Unit(benchmark::kMicrosecond);
+    }
+    const char* names[] = {"asin", "sqrt", "pow", "exp", "log"};
+    void (*fns[])(benchmark::State&) = {floor_elementary<0>, floor_elementary<1>,
+                                         floor_elementary<2>, floor_elementary<3>,
+                                         floor_elementary<4>};
+    for (int f = 0; f < 5; ++f) {
+        for (std::int64_t n : {std::int64_t{1000}, std::int64_t{1000000}}) {
+            benchmark::RegisterBenchmark(
+                ("floor/" + std::string(names[f]) + "/n=" + std::to_string(n)).c_str(), fns[f])
+                ->Arg(n)
+                ->Unit(benchmark::kMicrosecond);
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Our own flag first; Google Benchmark rejects flags it does not know.
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        const char* flag = "--max_call_seconds=";
+        if (std::strncmp(argv[i], flag, std::strlen(flag)) == 0) {
+            max_call_seconds = std::atof(argv[i] + std::strlen(flag));
+        } else {
+            args.push_back(argv[i]);
+        }
+    }
+    int n_args = static_cast<int>(args.size());
+    benchmark::Initialize(&n_args, args.data());
+    if (benchmark::ReportUnrecognizedArguments(n_args, args.data())) return 1;
+
+    register_floors();
+    for (const order_pair& o : table_orders) {
+        const double v1 = o.v1 >= o.v2 ? o.v1 : o.v2;
+        const double v2 = o.v1 >= o.v2 ? o.v2 : o.v1;
+        for (const region_info& r : regions) {
+            if (r.even != is_even(v1, v2)) continue;
+            for (std::int64_t n : table_sizes)
+                register_region("region", r, v1, v2, qelm::bench::region_points(r.id, v1, v2, n));
+        }
+    }
+    for (const region_info& r : regions) {
+        // Even family: (10^p, 10); odd family: (10^p + 1, 10).
+        for (double v = 10; v <= 1e6; v *= 10) {
+            const double v1 = r.even ? v : v + 1.0;
+            const std::vector<double> z(sweep_size, sweep_point(r.id));
+            register_region("sweep", r, v1, 10.0, z);
+        }
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
