@@ -20,6 +20,18 @@ constexpr std::int64_t max_terms = 50000;   // cap on each side of the peak
 constexpr double gamma_limit = 10.0;        // Gamma path below this
 constexpr double tiny = 4.450147717014403e-308;  // 2^-1021
 constexpr double peak_limit = 2147483648.0;      // 2^31: k must stay below
+// The product form of the largest term is tried up to this peak index; it
+// costs one division per index, the log-Gamma form a fixed handful of calls.
+constexpr std::int32_t product_peak_max = 4096;
+// Roundings per index of the product form: two products, a division, the
+// ratio's product with x and the running product.
+constexpr double product_roundings_per_index = 5.0;
+// The product form must promise at least this factor less error.
+constexpr double product_margin = 2.0;
+constexpr double rescale_above = 0x1p500;
+constexpr double rescale_below = 0x1p-500;
+constexpr double ln2_hi = 6.93147180369123816490e-01;  // ln 2, upper 32 bits
+constexpr double ln2_lo = 1.90821492927058770002e-10;  // ln 2 - ln2_hi
 
 // Floor of the positive root of
 // (1 - x) k^2 + (c - 1 - (a + b - 2) x) k - (a - 1)(b - 1) x = 0, the index
@@ -30,6 +42,23 @@ double peak_root(double a, double b, double c, double x) {
   const double p = 1.0 - c + (a + b - 2.0) * x;
   return std::floor((p + std::sqrt(p * p + (a - 1.0) * 4.0 * (b - 1.0) * x * (1.0 - x))) /
                     (2.0 * (1.0 - x)));
+}
+
+// t_k = prod_{n<k} (a + n)(b + n) x / ((c + n)(n + 1)) as mant * 2^e, every
+// factor positive; the scaling by powers of two is exact.
+void peak_term_product(double a, double b, double c, double x, std::int32_t k, double& mant,
+                       std::int64_t& e) {
+  mant = 1.0;
+  e = 0;
+  for (std::int64_t n = 0; n < k; ++n) {
+    const double nd = static_cast<double>(n);
+    mant = mant * (((a + nd) * (b + nd)) / ((c + nd) * (nd + 1.0)) * x);
+    if (mant > rescale_above || mant < rescale_below) {
+      int ei = 0;
+      mant = std::frexp(mant, &ei);
+      e += ei;
+    }
+  }
 }
 
 }  // namespace
@@ -53,21 +82,47 @@ double hyp2f1_series(double a, double b, double c, double x, bool want_log) {
 
   // g = ln[(a)_k (b)_k / (c)_k].
   double g;
+  // Sum of the magnitudes of the logarithms that make ln t_k: their rounding
+  // errors, each about an ulp of its own size, become the relative error of
+  // t_k.  Only the log-Gamma form is measured (the Gamma form is exact to a
+  // few ulps).
+  double log_form_mass = 0.0;
   if (k < 10 && a < gamma_limit && b < gamma_limit && c < gamma_limit) {
     g = std::log(((((gamma_fn(a + kd) / gamma_fn(a)) * gamma_fn(b + kd)) / gamma_fn(b)) *
                   gamma_fn(c)) /
                  gamma_fn(c + kd));
   } else {
-    g = ((((log_gamma(a + kd) - log_gamma(a)) + log_gamma(b + kd)) - log_gamma(b)) +
-         log_gamma(c)) -
-        log_gamma(c + kd);
+    const double la_k = log_gamma(a + kd), la = log_gamma(a);
+    const double lb_k = log_gamma(b + kd), lb = log_gamma(b);
+    const double lc = log_gamma(c), lc_k = log_gamma(c + kd);
+    g = ((((la_k - la) + lb_k) - lb) + lc) - lc_k;
+    log_form_mass = std::fabs(la_k) + std::fabs(la) + std::fabs(lb_k) + std::fabs(lb) +
+                    std::fabs(lc) + std::fabs(lc_k);
   }
 
   // ln t_k = g + ln(x^k / k!), with
   // ln(x^k / k!) = x - ln sqrt(2 pi) - ln(k)/2 - delta(k) - bd0(k, x).
   double ln_tk = g;
   if (kd > tiny * x) {
-    ln_tk = g - half_log_2pi - 0.5 * std::log(kd) - stirling_err(k) - deviance_term(k, x) + x;
+    const double bd0 = deviance_term(k, x);
+    ln_tk = g - half_log_2pi - 0.5 * std::log(kd) - stirling_err(k) - bd0 + x;
+    log_form_mass += std::fabs(bd0) + 0.5 * std::fabs(std::log(kd)) + half_log_2pi + x;
+  }
+
+  // Where the log-Gamma form loses more than the plain product of the term
+  // ratios would (a few roundings per index), the largest term is taken from
+  // that product instead: for a peak of moderate index behind large
+  // log-Gamma values the logarithmic form costs hundreds to tens of
+  // thousands of ulps.  The term is then kept as mant * 2^e.
+  bool have_product = false;
+  double tk_mant = 0.0;
+  std::int64_t tk_exp = 0;
+  if (k >= 1 && k <= product_peak_max &&
+      product_margin * product_roundings_per_index * kd < log_form_mass) {
+    peak_term_product(a, b, c, x, k, tk_mant, tk_exp);
+    have_product = true;
+    const double e = static_cast<double>(tk_exp);
+    ln_tk = std::log(tk_mant) + (e * ln2_hi + e * ln2_lo);
   }
 
   // Backward: t_j / t_k for j = k-1 down to 0, each from the next by the
@@ -99,7 +154,13 @@ double hyp2f1_series(double a, double b, double c, double x, bool want_log) {
     }
   }
 
-  if (!want_log) return std::exp(ln_tk) * ((s_b + 1.0) + s_f);
+  if (!want_log) {
+    if (have_product) {
+      // The exponent is at most 4096 * 1100 in size, well inside int.
+      return std::ldexp(tk_mant * ((s_b + 1.0) + s_f), static_cast<int>(tk_exp));
+    }
+    return std::exp(ln_tk) * ((s_b + 1.0) + s_f);
+  }
   return log1p_acc(s_b + s_f) + ln_tk;
 }
 

@@ -66,6 +66,25 @@ double error_bound(const series_case& r) {
   return 4.0 * eps * (peak_log + 1.0 + std::fabs(r.log_value));
 }
 
+// A peak of moderate index behind large log-Gamma values is taken from the
+// product of the term ratios, so the value is good to a few roundings per
+// index instead of an ulp of each log-Gamma value (cases of the table above,
+// same references).
+TEST(Hyp2f1Series, ModeratePeakValueFromTheProductOfRatios) {
+  const series_case cases[] = {
+      {20.0, 10.5, 16.5, 0.7, 29, 7854802.180369864, 15.876635645442564},
+      {5.0, 5.0, 1.5, 0.9, 69, 5765952807.514068, 22.475236251514847},
+      {7.5, 9.5, 9.9, 0.95, 116, 1933799427.747559, 21.382752520092463},
+      {30.5, 31.0, 1.5, 0.9, 545, 2.1289882869714514e+75, 173.44952885879226},
+  };
+  for (const series_case& r : cases) {
+    const double v = hyp2f1_series(r.a, r.b, r.c, r.x, false);
+    // sqrt(k) growth of independent roundings, with room: 4 + 2 sqrt(5 k).
+    EXPECT_LE(ulp_error(v, r.value), 4.0 + 2.0 * std::sqrt(5.0 * r.k))
+        << r.a << " " << r.b << " " << r.c << " " << r.x;
+  }
+}
+
 TEST(Hyp2f1Series, MatchesReference) {
   double worst_value = 0.0;
   double worst_log = 0.0;
