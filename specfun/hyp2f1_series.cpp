@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "specfun/scaled_power.h"
 #include "specfun/specfun.h"
 #include "specfun/stirling_coeffs.h"
 
@@ -23,9 +24,9 @@ constexpr double peak_limit = 2147483648.0;      // 2^31: k must stay below
 // The product form of the largest term is tried up to this peak index; it
 // costs one division per index, the log-Gamma form a fixed handful of calls.
 constexpr std::int32_t product_peak_max = 4096;
-// Roundings per index of the product form: two products, a division, the
-// ratio's product with x and the running product.
-constexpr double product_roundings_per_index = 5.0;
+// Roundings per index of the product form: two factor products and two
+// running products.
+constexpr double product_roundings_per_index = 4.0;
 // The product form must promise at least this factor less error.
 constexpr double product_margin = 2.0;
 constexpr double rescale_above = 0x1p500;
@@ -44,21 +45,35 @@ double peak_root(double a, double b, double c, double x) {
                     (2.0 * (1.0 - x)));
 }
 
-// t_k = prod_{n<k} (a + n)(b + n) x / ((c + n)(n + 1)) as mant * 2^e, every
-// factor positive; the scaling by powers of two is exact.
+// t_k = x^k prod_{n<k} (a + n)(b + n) / prod_{n<k} (c + n)(n + 1) as
+// mant * 2^e, every factor positive.  Numerator and denominator are carried
+// apart, so the loop has no division, and rescaled by exact powers of two.
 void peak_term_product(double a, double b, double c, double x, std::int32_t k, double& mant,
                        std::int64_t& e) {
-  mant = 1.0;
+  double num = 1.0;
+  double den = 1.0;
   e = 0;
   for (std::int64_t n = 0; n < k; ++n) {
     const double nd = static_cast<double>(n);
-    mant = mant * (((a + nd) * (b + nd)) / ((c + nd) * (nd + 1.0)) * x);
-    if (mant > rescale_above || mant < rescale_below) {
+    num = num * ((a + nd) * (b + nd));
+    den = den * ((c + nd) * (nd + 1.0));
+    if (num > rescale_above || num < rescale_below) {
       int ei = 0;
-      mant = std::frexp(mant, &ei);
+      num = std::frexp(num, &ei);
       e += ei;
     }
+    if (den > rescale_above) {
+      int ei = 0;
+      den = std::frexp(den, &ei);
+      e -= ei;
+    }
   }
+  double xm = 0.0;
+  std::int64_t xe = 0;
+  scaled_power(x, static_cast<double>(k), xm, xe);
+  int em = 0;
+  mant = std::frexp((num / den) * xm, &em);
+  e += xe + em;
 }
 
 }  // namespace
