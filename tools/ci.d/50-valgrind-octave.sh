@@ -17,6 +17,14 @@ run_loop() {  # run_loop COUNT LOG
         try, qelm(2.5, 1, 0.5); catch, end
         try, qelm(1, 1, 0.5i); catch, end
         try, qelm(1, 1, {1}); catch, end
+        f = qelm(uint8(3), true, logical([1 0]));  g = qelm(int64(7), 2, uint64([0 9]));
+        h = qelm(4, 2, [NaN Inf -Inf -30 30 0.25]);  k = qelm(30, 30, linspace(-300, 300, 200)');
+        try, qelm(1, 1, zeros(1, 0)); catch, end
+        try, qelm(1, 1, ones(1, 1, 3)); catch, end
+        try, qelm([1 2], 1, 0.5); catch, end
+        try, qelm(sparse(1), 1, 0.5); catch, end
+        try, qelm(1, 1); catch, end
+        try, [p, q] = qelm(2, 1, 0.5); catch, end
       end" > /dev/null 2>&1
 }
 
