@@ -12,13 +12,14 @@
 #include <cstdint>
 
 #include "driver/family.h"
+#include "specfun/hyp2f1_series_batch.h"
 #include "specfun/specfun.h"
 
 namespace qelm {
 
 // Writes w_re[idx[i]] = F(z[idx[i]]) for the listed elements (-T < z < -1);
 // the value lies in (0, 1) and may underflow to 0 for large orders.
-// Uses scratch array 0; w_im and all other positions are left alone.
+// Uses scratch arrays 0 and 1; w_im and all other positions are left alone.
 void eval_even_left_interval(const std::int64_t* idx, std::int64_t count, const double* z,
                              const even_constants& ec, double* scratch, double* w_re) {
     const double h = static_cast<double>(ec.m) + 0.5;
@@ -29,10 +30,11 @@ void eval_even_left_interval(const std::int64_t* idx, std::int64_t count, const 
         const double zi = z[idx[i]];
         w[i] = (1.0 + zi) / (zi - 1.0);
     }
+    double* log_series = scratch + count;
+    hyp2f1_series_batch(ec.v1, h, c, w, count, true, log_series);
     for (std::int64_t i = 0; i < count; ++i) {
-        const double log_series = hyp2f1_series(ec.v1, h, c, w[i], true);
         const double log_prefactor = log1p_acc(-w[i]);  // ln(1 - w)
-        w_re[idx[i]] = std::exp(log_prefactor * ec.v1 + log_series);
+        w_re[idx[i]] = std::exp(log_prefactor * ec.v1 + log_series[i]);
     }
 }
 

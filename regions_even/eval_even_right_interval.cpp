@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "driver/family.h"
+#include "specfun/hyp2f1_series_batch.h"
 #include "specfun/specfun.h"
 
 namespace qelm {
@@ -95,10 +96,11 @@ void eval_even_right_interval(const std::int64_t* idx, std::int64_t count, const
         y[i] = (zi - 1.0) / (zi + 1.0);
     }
 
-    // Real part: (-1)^v2 exp(v1 ln(1 - y) + ln 2F1(v1, h; c; y)).
+    // Real part: (-1)^v2 exp(v1 ln(1 - y) + ln 2F1(v1, h; c; y)), the
+    // logarithms of the series held in t until the imaginary part needs it.
+    hyp2f1_series_batch(v1, h, c, y, count, true, t);
     for (std::int64_t i = 0; i < count; ++i) {
-        const double log_series = hyp2f1_series(v1, h, c, y[i], true);
-        re[i] = s_re * std::exp(v1 * log1p_acc(-y[i]) + log_series);
+        re[i] = s_re * std::exp(v1 * log1p_acc(-y[i]) + t[i]);
     }
     for (std::int64_t i = 0; i < count; ++i) w_re[idx[i]] = re[i];
     is_real = false;

@@ -8,16 +8,21 @@
 #include <cstdint>
 #include <limits>
 
+#include "specfun/hyp2f1_series_parts.h"
 #include "specfun/scaled_power.h"
 #include "specfun/specfun.h"
 #include "specfun/stirling_coeffs.h"
 
 namespace qelm {
 
+using series_parts::backward_term;
+using series_parts::forward_term;
+using series_parts::max_terms;
+using series_parts::series_peak;
+using series_parts::tol;
+
 namespace {
 
-constexpr double tol = 1e-16;               // relative stopping tolerance
-constexpr std::int64_t max_terms = 50000;   // cap on each side of the peak
 constexpr double gamma_limit = 10.0;        // Gamma path below this
 constexpr double tiny = 4.450147717014403e-308;  // 2^-1021
 constexpr double peak_limit = 2147483648.0;      // 2^31: k must stay below
@@ -78,13 +83,16 @@ void peak_term_product(double a, double b, double c, double x, std::int32_t k, d
 
 }  // namespace
 
-// 2F1(a, b; c; x) for a, b, c > 0 and 0 <= x < 1 (ln 2F1 when want_log).
-double hyp2f1_series(double a, double b, double c, double x, bool want_log) {
+namespace series_parts {
+
+// The peak index k and the largest term t_k of 2F1(a, b; c; x); false when k
+// is NaN.
+bool series_peak_setup(double a, double b, double c, double x, series_peak& p) {
   // The peak index is a 32-bit integer.  A root outside that range (only
   // for parameters around 1e8 and beyond, or x outside [0, 1)) is held at
   // the nearest end of the range; a NaN root has no peak and gives NaN.
   const double root = peak_root(a, b, c, x);
-  if (std::isnan(root)) return std::numeric_limits<double>::quiet_NaN();
+  if (std::isnan(root)) return false;
   std::int32_t k;
   if (root >= peak_limit) {
     k = std::numeric_limits<std::int32_t>::max();
@@ -140,6 +148,37 @@ double hyp2f1_series(double a, double b, double c, double x, bool want_log) {
     ln_tk = std::log(tk_mant) + (e * ln2_hi + e * ln2_lo);
   }
 
+  p.k = k;
+  p.ln_tk = ln_tk;
+  p.have_product = have_product;
+  p.tk_mant = tk_mant;
+  p.tk_exp = tk_exp;
+  p.first_forward = (a + kd) * x * (b + kd) / (c + kd) / (kd + 1.0);
+  return true;
+}
+
+// 2F1 = t_k ((s_b + 1) + s_f), or its logarithm.
+double series_finish(const series_peak& p, double s_b, double s_f, bool want_log) {
+  if (!want_log) {
+    if (p.have_product) {
+      // The exponent is at most 4096 * 1100 in size, well inside int.
+      return std::ldexp(p.tk_mant * ((s_b + 1.0) + s_f), static_cast<int>(p.tk_exp));
+    }
+    return std::exp(p.ln_tk) * ((s_b + 1.0) + s_f);
+  }
+  return log1p_acc(s_b + s_f) + p.ln_tk;
+}
+
+}  // namespace series_parts
+
+// 2F1(a, b; c; x) for a, b, c > 0 and 0 <= x < 1 (ln 2F1 when want_log).
+double hyp2f1_series(double a, double b, double c, double x, bool want_log) {
+  series_peak p;
+  if (!series_parts::series_peak_setup(a, b, c, x, p)) {
+    return std::numeric_limits<double>::quiet_NaN();
+  }
+  const std::int32_t k = p.k;
+
   // Backward: t_j / t_k for j = k-1 down to 0, each from the next by the
   // ratio t_j / t_(j+1).
   double s_b = 0.0;
@@ -148,7 +187,7 @@ double hyp2f1_series(double a, double b, double c, double x, bool want_log) {
     std::int64_t added = 0;
     for (std::int64_t j = static_cast<std::int64_t>(k) - 1; j >= 0; --j) {
       const double jd = static_cast<double>(j);
-      t = t * static_cast<double>(j + 1) * (c + jd) / (a + jd) / (jd + b) / x;
+      t = backward_term(t, jd, a, b, c, x);
       s_b = s_b + t;
       ++added;
       if (t <= tol * s_b || added >= max_terms) break;
@@ -156,27 +195,20 @@ double hyp2f1_series(double a, double b, double c, double x, bool want_log) {
   }
 
   // Forward: t_(i+1) / t_k for i = k, k+1, ...
-  double t = (a + kd) * x * (b + kd) / (c + kd) / (kd + 1.0);
+  double t = p.first_forward;
   double s_f = t;
   if (t > tol * t) {
     std::int64_t added = 0;
     for (std::int64_t i = static_cast<std::int64_t>(k) + 1;; ++i) {
       const double id = static_cast<double>(i);
-      t = t * x * (a + id) * (b + id) / (c + id) / static_cast<double>(i + 1);
+      t = forward_term(t, id, a, b, c, x);
       s_f = s_f + t;
       ++added;
       if (t <= tol * s_f || added >= max_terms) break;
     }
   }
 
-  if (!want_log) {
-    if (have_product) {
-      // The exponent is at most 4096 * 1100 in size, well inside int.
-      return std::ldexp(tk_mant * ((s_b + 1.0) + s_f), static_cast<int>(tk_exp));
-    }
-    return std::exp(ln_tk) * ((s_b + 1.0) + s_f);
-  }
-  return log1p_acc(s_b + s_f) + ln_tk;
+  return series_parts::series_finish(p, s_b, s_f, want_log);
 }
 
 }  // namespace qelm

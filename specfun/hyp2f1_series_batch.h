@@ -1,0 +1,17 @@
+// The Gauss series about its largest term for many arguments at once.
+#ifndef QELM_HYP2F1_SERIES_BATCH_H
+#define QELM_HYP2F1_SERIES_BATCH_H
+
+#include <cstdint>
+
+namespace qelm {
+
+// out[i] = hyp2f1_series(a, b, c, x[i], want_log) for i < count, bit for bit;
+// several elements' term recurrences run interleaved so that their divisions
+// overlap.  out may not overlap x.
+void hyp2f1_series_batch(double a, double b, double c, const double* x, std::int64_t count,
+                         bool want_log, double* out);
+
+}  // namespace qelm
+
+#endif
