@@ -10,7 +10,7 @@
    (build/bench/qelm-time, the C++ library) and scipy.special.hyp2f1 on the
    same z vector: the real call for x = (1+z)/2 < 1, the complex call at
    complex(x, -0.0) (the lower side of the cut) for x > 1.  scipy's and qelm's
-   accuracy on a sample of the points is measured against mpmath.
+   accuracy on a sample of the points is measured against tools/reference.py.
 3. Through Octave, times qelm(1, 1, z) against the vectorized closed form
    (asin(z) + pi/2) ./ sqrt((1 - z).*(1 + z)) on 10^6 points in -1 < z < 1.
 Prints the tables and writes them to docs/performance.md.
@@ -98,6 +98,8 @@ def parse_benchmark(json_path):
 
 # ---- references ----------------------------------------------------------------
 
+DBL_MIN = 2.2250738585072014e-308
+
 class Timeout(Exception):
     pass
 
@@ -107,23 +109,33 @@ def _alarm(signum, frame):
 
 
 def mp_reference(v1, v2, z):
-    """F(z) on the lower side of the cut, with mpmath at 50 digits (None on timeout)."""
-    import mpmath
-    mpmath.mp.dps = 50
-    x = (1 + mpmath.mpf(z)) / 2
-    c = mpmath.mpf(v1 + v2 + 1) / 2
+    """F(z) on the lower side of the cut, correctly rounded (tools/reference.py:
+    exact rationals for the odd family, mpmath at two agreeing precisions for
+    the even family); None on timeout or when the reference refuses."""
     signal.signal(signal.SIGALRM, _alarm)
     signal.alarm(MPMATH_SECONDS)
     try:
-        if x > 1:
-            val = mpmath.hyp2f1(v1, v2, c, mpmath.mpc(x, -x * mpmath.mpf(10) ** -70))
-        else:
-            val = mpmath.hyp2f1(v1, v2, c, x)
-        return complex(val)
-    except Exception:  # timeout, no convergence, overflow
+        re, im = _reference_module().reference(v1, v2, z)
+        return complex(re, im)
+    except Exception:  # timeout, precisions that do not agree
         return None
     finally:
         signal.alarm(0)
+
+
+_REFERENCE = None
+
+
+def _reference_module():
+    global _REFERENCE
+    if _REFERENCE is None:
+        import importlib.util
+        path = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                            "tools", "reference.py")
+        spec = importlib.util.spec_from_file_location("qelm_reference", path)
+        _REFERENCE = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(_REFERENCE)
+    return _REFERENCE
 
 
 def rel_error(got, ref):
@@ -135,6 +147,8 @@ def rel_error(got, ref):
         return math.inf
     if ref == 0:
         return 0.0 if got == 0 else math.inf
+    if abs(ref) < DBL_MIN:  # subnormal: few significant bits, relative error meaningless
+        return None
     return abs(got - ref) / abs(ref)
 
 
@@ -189,8 +203,12 @@ def compare_case(build, tmp, v1, v2, region):
         ref = mp_reference(v1, v2, float(z[i]))
         if ref is None:
             continue
-        err_s.append(rel_error(complex(w_scipy[i]), ref))
-        err_q.append(rel_error(complex(w_qelm[i]), ref))
+        es = rel_error(complex(w_scipy[i]), ref)
+        eq = rel_error(complex(w_qelm[i]), ref)
+        if es is None or eq is None:
+            continue
+        err_s.append(es)
+        err_q.append(eq)
     return {
         "n": n, "ns_qelm": ns_qelm, "ns_scipy": ns_scipy,
         "scipy_finite": float(finite.mean()),
@@ -396,8 +414,10 @@ def build_report(context, bench, cases, octave, bench_seconds, compare_seconds):
              f"{SCIPY_BUDGET} s or qelm more than {QELM_BUDGET} s for them).  scipy: the real call for x < 1, "
              "`complex(x, -0.0)` for x > 1.  Speed-up = scipy ns / qelm ns.  Errors: "
              f"largest relative error on {ACCURACY_SAMPLE} points of the vector against "
-             "mpmath (50 digits; `n/a` where mpmath took longer than "
-             f"{MPMATH_SECONDS} s); `fails` = inf/NaN where the value is finite.  "
+             "the correctly rounded reference of tools/reference.py (exact rationals for "
+             "the odd family, mpmath at agreeing precisions for the even family; `n/a` where it "
+             f"took longer than {MPMATH_SECONDS} s; subnormal references skipped); "
+             "`fails` = inf/NaN where the value is finite.  "
              "finite = fraction of scipy's results that are finite.")
     L.append("")
     L.append("| orders | region | n | qelm ns | scipy ns | speed-up | scipy finite | scipy error | qelm error |")
