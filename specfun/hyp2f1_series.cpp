@@ -28,9 +28,11 @@ constexpr double tiny = 4.450147717014403e-308;  // 2^-1021
 constexpr double peak_limit = 2147483648.0;      // 2^31: k must stay below
 // The product form of the largest term is tried up to this peak index; it
 // costs one division per index, the log-Gamma form a fixed handful of calls.
-constexpr std::int32_t product_peak_max = 4096;
+constexpr std::int32_t product_peak_max = 65536;
+// Independent multiplication chains of the product form.
+constexpr int product_chains = 4;
 // Roundings per index of the product form: two factor products and two
-// running products.
+// running products (plus a few per chain at the end).
 constexpr double product_roundings_per_index = 4.0;
 // The product form must promise at least this factor less error.
 constexpr double product_margin = 2.0;
@@ -52,33 +54,51 @@ double peak_root(double a, double b, double c, double x) {
 
 // t_k = x^k prod_{n<k} (a + n)(b + n) / prod_{n<k} (c + n)(n + 1) as
 // mant * 2^e, every factor positive.  Numerator and denominator are carried
-// apart, so the loop has no division, and rescaled by exact powers of two.
+// apart, so the loop has no division, in product_chains independent chains
+// (index n goes to chain n mod product_chains) so that the multiplications
+// overlap; all rescaling is by exact powers of two.
 void peak_term_product(double a, double b, double c, double x, std::int32_t k, double& mant,
                        std::int64_t& e) {
-  double num = 1.0;
-  double den = 1.0;
-  e = 0;
-  for (std::int64_t n = 0; n < k; ++n) {
-    const double nd = static_cast<double>(n);
-    num = num * ((a + nd) * (b + nd));
-    den = den * ((c + nd) * (nd + 1.0));
-    if (num > rescale_above || num < rescale_below) {
-      int ei = 0;
-      num = std::frexp(num, &ei);
-      e += ei;
+  double num[product_chains];
+  double den[product_chains];
+  std::int64_t ex[product_chains];
+  for (int q = 0; q < product_chains; ++q) {
+    num[q] = 1.0;
+    den[q] = 1.0;
+    ex[q] = 0;
+  }
+  for (std::int64_t base = 0; base < k; base += product_chains) {
+    for (int q = 0; q < product_chains; ++q) {
+      const std::int64_t n = base + q;
+      if (n >= k) break;
+      const double nd = static_cast<double>(n);
+      num[q] = num[q] * ((a + nd) * (b + nd));
+      den[q] = den[q] * ((c + nd) * (nd + 1.0));
     }
-    if (den > rescale_above) {
-      int ei = 0;
-      den = std::frexp(den, &ei);
-      e -= ei;
+    for (int q = 0; q < product_chains; ++q) {
+      if (num[q] > rescale_above || num[q] < rescale_below) {
+        int ei = 0;
+        num[q] = std::frexp(num[q], &ei);
+        ex[q] += ei;
+      }
+      if (den[q] > rescale_above) {
+        int ei = 0;
+        den[q] = std::frexp(den[q], &ei);
+        ex[q] -= ei;
+      }
     }
   }
   double xm = 0.0;
   std::int64_t xe = 0;
   scaled_power(x, static_cast<double>(k), xm, xe);
-  int em = 0;
-  mant = std::frexp((num / den) * xm, &em);
-  e += xe + em;
+  double m = xm;
+  e = xe;
+  for (int q = 0; q < product_chains; ++q) {
+    int em = 0;
+    m = std::frexp(m * (num[q] / den[q]), &em);
+    e += ex[q] + em;
+  }
+  mant = m;
 }
 
 }  // namespace
@@ -161,7 +181,7 @@ bool series_peak_setup(double a, double b, double c, double x, series_peak& p) {
 double series_finish(const series_peak& p, double s_b, double s_f, bool want_log) {
   if (!want_log) {
     if (p.have_product) {
-      // The exponent is at most 4096 * 1100 in size, well inside int.
+      // The exponent is at most 65536 * 2200 in size, well inside int.
       return std::ldexp(p.tk_mant * ((s_b + 1.0) + s_f), static_cast<int>(p.tk_exp));
     }
     return std::exp(p.ln_tk) * ((s_b + 1.0) + s_f);

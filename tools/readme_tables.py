@@ -1,0 +1,74 @@
+#!/usr/bin/python3
+"""Copies the summary tables of docs/accuracy.md and docs/performance.md into
+README.md, between the markers <!-- accuracy-table --> ... <!-- /accuracy-table -->
+and <!-- performance-table --> ... <!-- /performance-table -->.
+
+usage: tools/readme_tables.py   (after tools/accuracy_report and bench/compare.py)
+"""
+import os
+import re
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+CLASSES = ["1..10", "11..100", "101..1000", "1001..4000"]
+
+
+def accuracy_table(text):
+    rows, order, family = {}, [], None
+    for line in text.split("\n"):
+        if line.startswith("## Even"):
+            family = "even"
+        elif line.startswith("## Odd"):
+            family = "odd"
+        elif line.startswith("## "):
+            family = None
+        if family and line.startswith("| ") and not line.startswith("| domain"):
+            cells = [c.strip() for c in line.strip("|").split("|")]
+            domain, cls, part, trials, peak = cells[0], cells[1], cells[2], cells[3], cells[5]
+            key = (family, domain, part)
+            if key not in rows:
+                rows[key] = {}
+                order.append(key)
+            rows[key][cls] = peak if trials != "0" else "-"
+    out = ["| family | domain | part | v1 1..10 | 11..100 | 101..1000 | 1001..4000 |",
+           "|---|---|---|---:|---:|---:|---:|"]
+    for key in order:
+        if key[1] == "z = 1":
+            continue
+        out.append("| %s | %s | %s | %s |" % (key[0], key[1], key[2],
+                                             " | ".join(rows[key].get(c, "-") for c in CLASSES)))
+    return "\n".join(out)
+
+
+def performance_table(text):
+    lines = text[text.index("### n = 1000\n"):].split("\n")[1:]
+    table, started = [], False
+    for line in lines:
+        if line.startswith("|"):
+            table.append(line)
+            started = True
+        elif started:
+            break
+    return "\n".join(table)
+
+
+def replace_between(text, name, body):
+    pattern = re.compile(r"(<!-- %s -->\n).*?(\n<!-- /%s -->)" % (name, name), re.S)
+    if not pattern.search(text):
+        raise SystemExit("README.md has no <!-- %s --> markers" % name)
+    return pattern.sub(lambda m: m.group(1) + body + m.group(2), text)
+
+
+def main():
+    readme_path = os.path.join(ROOT, "README.md")
+    with open(readme_path) as f:
+        readme = f.read()
+    with open(os.path.join(ROOT, "docs", "accuracy.md")) as f:
+        readme = replace_between(readme, "accuracy-table", accuracy_table(f.read()))
+    with open(os.path.join(ROOT, "docs", "performance.md")) as f:
+        readme = replace_between(readme, "performance-table", performance_table(f.read()))
+    with open(readme_path, "w") as f:
+        f.write(readme)
+
+
+if __name__ == "__main__":
+    main()
