@@ -149,6 +149,17 @@ double euler_scaled_quotient(double p, std::int64_t p_exp, double one_minus_x, d
     return scaled_to_double(m, q.e - pw.e);
 }
 
+// Coefficients of step j of Gauss's contiguous relation for P_j, depending on
+// j alone: A_j = 2j + k + v2 + 3, B_j = k + j + 2, C_j = j + 1,
+// D_j = j + 2 + k + v2 (kv2 = k + v2 formed once as a double).
+inline void euler_coefficients(std::int64_t j, std::int64_t k, double v2, double kv2, double& a,
+                               double& b, double& c, double& d) {
+    a = (static_cast<double>(k + 2 * j + 4) + v2) - 1.0;
+    b = static_cast<double>(k + j + 2);
+    c = static_cast<double>(j + 2) - 1.0;
+    d = static_cast<double>(j + 2) + kv2;
+}
+
 // Elements are taken a block at a time, so that a block's arrays stay in the
 // first-level cache through all k - 1 steps; a full block's trip count is
 // known at compile time, which lets the element loop vectorize.
@@ -198,10 +209,8 @@ void euler_block(Len len, const double* xs, double* p_prev, double* p_cur, doubl
     }
     const double kv2 = kd + v2;
     for (std::int64_t j = 0; j <= k - 2; ++j) {
-        const double a = (static_cast<double>(k + 2 * j + 4) + v2) - 1.0;
-        const double b = static_cast<double>(k + j + 2);
-        const double c = static_cast<double>(j + 2) - 1.0;
-        const double d = static_cast<double>(j + 2) + kv2;
+        double a, b, c, d;
+        euler_coefficients(j, k, v2, kv2, a, b, c, d);
         const double inv_d = 1.0 / d;
         euler_step(len, xs, p_prev, p_cur, m_prev, m_cur, a, b, c, d, inv_d);
     }
@@ -222,10 +231,8 @@ void euler_rescaled(double x, std::int64_t k, double v2, double& p, double& m,
     e = 0;
     const double kv2 = kd + v2;
     for (std::int64_t j = 0; j <= k - 2; ++j) {
-        const double a = (static_cast<double>(k + 2 * j + 4) + v2) - 1.0;
-        const double b = static_cast<double>(k + j + 2);
-        const double c = static_cast<double>(j + 2) - 1.0;
-        const double d = static_cast<double>(j + 2) + kv2;
+        double a, b, c, d;
+        euler_coefficients(j, k, v2, kv2, a, b, c, d);
         const double inv_d = 1.0 / d;
         const double f = a - b * x;
         const double g = (x - 1.0) * c;
