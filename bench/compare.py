@@ -132,9 +132,9 @@ def _reference_module():
         import importlib.util
         path = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
                             "tools", "reference.py")
-        spec = importlib.util.spec_from_file_location("qelm_reference", path)
-        _REFERENCE = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(_REFERENCE)
+        module_spec = importlib.util.spec_from_file_location("qelm_reference", path)
+        _REFERENCE = importlib.util.module_from_spec(module_spec)
+        module_spec.loader.exec_module(_REFERENCE)
     return _REFERENCE
 
 

@@ -18,7 +18,7 @@ struct odd_case {
     double v1, v2, z, exact;
 };
 
-// Spec-form values, the far ray z <= -1, the right ray near z = 1 and for
+// Values of the plain sums and recurrences, the far ray z <= -1, the right ray near z = 1 and for
 // large k (where the Euler form cancels), and huge |z|.
 const odd_case odd_cases[] = {
     {2, 1, 0.5, 4.0},
