@@ -130,7 +130,11 @@ bool series_peak_setup(double a, double b, double c, double x, series_peak& p) {
   // t_k.  Only the log-Gamma form is measured (the Gamma form is exact to a
   // few ulps).
   double log_form_mass = 0.0;
-  if (k < 10 && a < gamma_limit && b < gamma_limit && c < gamma_limit) {
+  if (k == 0) {
+    // Both forms below give exactly 0 here (each Gamma or log-Gamma value
+    // meets itself), so their six evaluations are skipped.
+    g = 0.0;
+  } else if (k < 10 && a < gamma_limit && b < gamma_limit && c < gamma_limit) {
     g = std::log(((((gamma_fn(a + kd) / gamma_fn(a)) * gamma_fn(b + kd)) / gamma_fn(b)) *
                   gamma_fn(c)) /
                  gamma_fn(c + kd));
