@@ -5,17 +5,11 @@
 
 #include <cstdint>
 
+#include "driver/element_block.h"
 #include "driver/family.h"
 #include "specfun/hyp2f1_series_batch.h"
 
 namespace qelm {
-
-namespace {
-
-// Elements gathered for one call of the batched series (no scratch here).
-constexpr std::int64_t block = 256;
-
-}  // namespace
 
 // Writes w_re[idx[i]] = 2F1(v1, v2; c; x_half[idx[i]]) for the listed elements
 // (-1 <= z < 0, so 0 <= x_half < 1/2); x_half = 0 gives exactly 1.
@@ -24,10 +18,10 @@ void eval_even_left_unit(const std::int64_t* idx, std::int64_t count, const doub
     const double b = static_cast<double>(ec.v2_int);
     // c = m + v2 + 1/2 = (v1 + v2 + 1)/2 exactly; the integer sum is formed in 64 bits.
     const double c = static_cast<double>(static_cast<std::int64_t>(ec.m) + ec.v2_int) + 0.5;
-    double x[block];
-    double value[block];
-    for (std::int64_t base = 0; base < count; base += block) {
-        const std::int64_t n = count - base < block ? count - base : block;
+    double x[element_block];
+    double value[element_block];
+    for (std::int64_t base = 0; base < count; base += element_block) {
+        const std::int64_t n = count - base < element_block ? count - base : element_block;
         for (std::int64_t i = 0; i < n; ++i) x[i] = x_half[idx[base + i]];
         hyp2f1_series_batch(ec.v1, b, c, x, n, false, value);
         for (std::int64_t i = 0; i < n; ++i) w_re[idx[base + i]] = value[i];

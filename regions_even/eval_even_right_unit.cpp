@@ -9,20 +9,14 @@
 
 #include <cmath>
 #include <cstdint>
-#include <type_traits>
 
+#include "driver/element_block.h"
 #include "driver/family.h"
 
 namespace qelm {
 
 namespace {
 constexpr double half_pi = 1.5707963267948966;
-
-// Elements are raised a block at a time, so that the working arrays of a
-// block stay in the first-level cache through all steps; a full block has a
-// trip count known at compile time, which lets the element loops vectorize.
-constexpr std::int64_t block = 256;
-using full_block = std::integral_constant<std::int64_t, block>;
 
 // One step (2k - 1, 1) -> (2k + 1, 1) over len elements.
 template <typename Len>
@@ -77,23 +71,23 @@ double* raise_block(Len len, const double* zz, const double* q, double* y, doubl
 // Works in its own block-sized arrays; the driver's scratch is not used.
 void eval_even_right_unit(const std::int64_t* idx, std::int64_t count, const double* z,
                           const even_constants& ec, double* /*scratch*/, double* w_re) {
-    double zz[block];    // the gathered points
-    double q[block];     // (1 - z)(1 + z) > 0
-    double y[block];     // current value
-    double aux[block];   // value one step behind y (three-term recurrence)
-    double next[block];
+    double zz[element_block];    // the gathered points
+    double q[element_block];     // (1 - z)(1 + z) > 0
+    double y[element_block];     // current value
+    double aux[element_block];   // value one step behind y (three-term recurrence)
+    double next[element_block];
 
     const std::int64_t m = ec.m;
     const std::int64_t v2 = ec.v2_int;
-    for (std::int64_t b = 0; b < count; b += block) {
-        const std::int64_t len = count - b < block ? count - b : block;
+    for (std::int64_t b = 0; b < count; b += element_block) {
+        const std::int64_t len = count - b < element_block ? count - b : element_block;
         const std::int64_t* ib = idx + b;
         for (std::int64_t i = 0; i < len; ++i) zz[i] = z[ib[i]];
         for (std::int64_t i = 0; i < len; ++i) q[i] = (1.0 - zz[i]) * (1.0 + zz[i]);
         // Orders (1, 1).
         for (std::int64_t i = 0; i < len; ++i) y[i] = (std::asin(zz[i]) + half_pi) / std::sqrt(q[i]);
 
-        const double* result = len == block ? raise_block(full_block{}, zz, q, y, aux, next, m, v2)
+        const double* result = len == element_block ? raise_block(full_element_block{}, zz, q, y, aux, next, m, v2)
                                             : raise_block(len, zz, q, y, aux, next, m, v2);
         for (std::int64_t i = 0; i < len; ++i) w_re[ib[i]] = result[i];
     }

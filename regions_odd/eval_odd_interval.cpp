@@ -3,29 +3,13 @@
 // w = (1 + z)/(z - 1) < 0, so every term is positive and the sum does not cancel.
 #include <cmath>
 #include <cstdint>
-#include <type_traits>
 
+#include "driver/element_block.h"
 #include "driver/family.h"
 
 namespace qelm {
 
 namespace {
-
-// Elements are summed a block at a time, so that a block's arrays stay in the
-// first-level cache through all k steps; a full block's trip count is known
-// at compile time, which lets the element loop vectorize.
-constexpr std::int64_t block = 256;
-using full_block = std::integral_constant<std::int64_t, block>;
-
-// One term over len elements: t <- (t r) w, s <- s + t.
-template <typename Len>
-inline void add_term(Len len, const double* __restrict w, double* __restrict t,
-                     double* __restrict s, double r) {
-    for (std::int64_t i = 0; i < len; ++i) {
-        t[i] = (t[i] * r) * w[i];
-        s[i] = s[i] + t[i];
-    }
-}
 
 template <typename Len>
 void sum_block(Len len, const double* w, double* t, double* s, std::int64_t k, double v2,
@@ -35,7 +19,7 @@ void sum_block(Len len, const double* w, double* t, double* s, std::int64_t k, d
         const double jd = static_cast<double>(j);
         const double r = ((static_cast<double>(j - k) - 1.0) * ((v2 + jd) - 1.0)) / jd /
                          (c_minus_1 + jd);
-        add_term(len, w, t, s, r);
+        add_series_term(len, w, t, s, r);
     }
 }
 
@@ -48,12 +32,12 @@ void eval_odd_interval(const std::int64_t* idx, std::int64_t count, const double
     const std::int64_t k = oc.k;
     const double v2 = oc.v2;
     const double c_minus_1 = oc.c_minus_1;
-    double w[block];
-    double t[block];
-    double s[block];
+    double w[element_block];
+    double t[element_block];
+    double s[element_block];
 
-    for (std::int64_t b = 0; b < count; b += block) {
-        const std::int64_t len = count - b < block ? count - b : block;
+    for (std::int64_t b = 0; b < count; b += element_block) {
+        const std::int64_t len = count - b < element_block ? count - b : element_block;
         const std::int64_t* ib = idx + b;
         for (std::int64_t i = 0; i < len; ++i) {
             const double zi = z[ib[i]];
@@ -61,8 +45,8 @@ void eval_odd_interval(const std::int64_t* idx, std::int64_t count, const double
             t[i] = std::pow(2.0 / (1.0 - zi), v2);
             s[i] = t[i];
         }
-        if (len == block)
-            sum_block(full_block{}, w, t, s, k, v2, c_minus_1);
+        if (len == element_block)
+            sum_block(full_element_block{}, w, t, s, k, v2, c_minus_1);
         else
             sum_block(len, w, t, s, k, v2, c_minus_1);
         for (std::int64_t i = 0; i < len; ++i) w_re[ib[i]] = s[i];

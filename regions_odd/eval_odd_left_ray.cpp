@@ -5,8 +5,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <type_traits>
 
+#include "driver/element_block.h"
 #include "driver/family.h"
 #include "specfun/scaled_power.h"
 
@@ -59,26 +59,10 @@ double left_ray_scaled(double z, double x_half, std::int64_t k, double c_minus_1
     return scaled_to_double(s, e);
 }
 
-// Elements are summed a block at a time, so that a block's arrays stay in the
-// first-level cache through all k steps; a full block's trip count is known
-// at compile time, which lets the element loop vectorize.
-constexpr std::int64_t block = 256;
-using full_block = std::integral_constant<std::int64_t, block>;
-
-// One term over len elements: t <- (t r) x, s <- s + t.
-template <typename Len>
-inline void add_term(Len len, const double* __restrict xs, double* __restrict t,
-                     double* __restrict s, double r) {
-    for (std::int64_t i = 0; i < len; ++i) {
-        t[i] = (t[i] * r) * xs[i];
-        s[i] = s[i] + t[i];
-    }
-}
-
 template <typename Len>
 void sum_block(Len len, const double* xs, double* t, double* s, std::int64_t k,
                double c_minus_1) {
-    for (std::int64_t j = 1; j <= k; ++j) add_term(len, xs, t, s, left_ray_ratio(j, k, c_minus_1));
+    for (std::int64_t j = 1; j <= k; ++j) add_series_term(len, xs, t, s, left_ray_ratio(j, k, c_minus_1));
 }
 
 }  // namespace
@@ -90,13 +74,13 @@ void eval_odd_left_ray(const std::int64_t* idx, std::int64_t count, const double
                        double* w_re) {
     const std::int64_t k = oc.k;
     const double c_minus_1 = oc.c_minus_1;
-    double xs[block];
-    double t[block];
-    double s[block];
-    double first[block];
+    double xs[element_block];
+    double t[element_block];
+    double s[element_block];
+    double first[element_block];
 
-    for (std::int64_t b = 0; b < count; b += block) {
-        const std::int64_t len = count - b < block ? count - b : block;
+    for (std::int64_t b = 0; b < count; b += element_block) {
+        const std::int64_t len = count - b < element_block ? count - b : element_block;
         const std::int64_t* ib = idx + b;
         for (std::int64_t i = 0; i < len; ++i) {
             xs[i] = x_half[ib[i]];
@@ -104,8 +88,8 @@ void eval_odd_left_ray(const std::int64_t* idx, std::int64_t count, const double
             s[i] = t[i];
             first[i] = t[i];
         }
-        if (len == block)
-            sum_block(full_block{}, xs, t, s, k, c_minus_1);
+        if (len == element_block)
+            sum_block(full_element_block{}, xs, t, s, k, c_minus_1);
         else
             sum_block(len, xs, t, s, k, c_minus_1);
         for (std::int64_t i = 0; i < len; ++i) {

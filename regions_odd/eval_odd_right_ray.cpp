@@ -14,9 +14,9 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <type_traits>
 #include <limits>
 
+#include "driver/element_block.h"
 #include "driver/family.h"
 #include "specfun/scaled_power.h"
 
@@ -160,12 +160,6 @@ inline void euler_coefficients(std::int64_t j, std::int64_t k, double v2, double
     d = static_cast<double>(j + 2) + kv2;
 }
 
-// Elements are taken a block at a time, so that a block's arrays stay in the
-// first-level cache through all k - 1 steps; a full block's trip count is
-// known at compile time, which lets the element loop vectorize.
-constexpr std::int64_t block = 256;
-using full_block = std::integral_constant<std::int64_t, block>;
-
 // One step of the contiguous relation over len elements, with the same
 // recurrence on magnitudes beside it.
 template <typename Len>
@@ -270,19 +264,19 @@ void eval_odd_right_ray(const std::int64_t* idx, std::int64_t count, const doubl
     const std::int64_t k = oc.k;
     const double v2 = oc.v2;
     const double kd = static_cast<double>(k);
-    double xs[block];
-    double p_prev[block];
-    double p_cur[block];
-    double m_prev[block];
-    double m_cur[block];
+    double xs[element_block];
+    double p_prev[element_block];
+    double p_cur[element_block];
+    double m_prev[element_block];
+    double m_cur[element_block];
 
     const double n = v2 + kd;
-    for (std::int64_t bl = 0; bl < count; bl += block) {
-        const std::int64_t len = count - bl < block ? count - bl : block;
+    for (std::int64_t bl = 0; bl < count; bl += element_block) {
+        const std::int64_t len = count - bl < element_block ? count - bl : element_block;
         const std::int64_t* ib = idx + bl;
         for (std::int64_t i = 0; i < len; ++i) xs[i] = x_half[ib[i]];
-        if (len == block)
-            euler_block(full_block{}, xs, p_prev, p_cur, m_prev, m_cur, k, v2);
+        if (len == element_block)
+            euler_block(full_element_block{}, xs, p_prev, p_cur, m_prev, m_cur, k, v2);
         else
             euler_block(len, xs, p_prev, p_cur, m_prev, m_cur, k, v2);
 
