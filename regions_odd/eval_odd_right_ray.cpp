@@ -70,57 +70,102 @@ scaled ratio_product(double num0, double den0, std::int64_t lo, std::int64_t hi)
     return p;
 }
 
-// Connection formula about infinity at x = (1 + z)/2 > 1; returns F and sets
-// loss to (|T1| + |T2|) / |T1 + T2|, the factor by which rounding errors of the
-// two terms are magnified in their sum.
-double odd_connection(double z, double v1, double v2, std::int64_t k, double& loss) {
-    const double u = 2.0 / (1.0 + z);
-    const double kd = static_cast<double>(k);
+// The factors of the connection formula that depend on the orders alone.
+struct connection_factors {
+    scaled c1;
+    scaled c2;
+};
 
-    // T2: the terminating sum, coefficients (v2)_j (-k)_j / ((-2k)_j j!) > 0.
-    scaled a{1.0, 0};
-    double term = 1.0;
+connection_factors make_connection_factors(double v2, std::int64_t k) {
+    const double kd = static_cast<double>(k);
+    return {ratio_product(v2, kd + 1.0, 0, k), ratio_product(kd, v2 + kd, 1, k)};
+}
+
+// The terminating sum of T2 at len points u[i], all j = 1..k in step: the
+// coefficient (v2)_j (-k)_j / ((-2k)_j j!) ratio is formed once per j.
+// Returns a_m[i] 2^a_e[i] (unnormalized); term is work space.
+void terminating_sums(std::int64_t len, const double* __restrict u, double v2, std::int64_t k,
+                      double* __restrict a_m, std::int64_t* __restrict a_e,
+                      double* __restrict term) {
+    const double kd = static_cast<double>(k);
+    for (std::int64_t i = 0; i < len; ++i) {
+        a_m[i] = 1.0;
+        a_e[i] = 0;
+        term[i] = 1.0;
+    }
     for (std::int64_t j = 1; j <= k; ++j) {
         const double jd = static_cast<double>(j);
-        term = term * (((v2 + jd - 1.0) * (kd - jd + 1.0)) / ((2.0 * kd - jd + 1.0) * jd)) * u;
-        a.m += term;
-        if (a.m > rescale_above) {
-            a.m *= 0x1p-512;
-            term *= 0x1p-512;
-            a.e += rescale_bits;
+        const double coef = ((v2 + jd - 1.0) * (kd - jd + 1.0)) / ((2.0 * kd - jd + 1.0) * jd);
+        for (std::int64_t i = 0; i < len; ++i) {
+            const double t = term[i] * coef * u[i];
+            const double s = a_m[i] + t;
+            const bool rescale = s > rescale_above;
+            a_m[i] = rescale ? s * 0x1p-512 : s;
+            term[i] = rescale ? t * 0x1p-512 : t;
+            a_e[i] += rescale ? rescale_bits : 0;
         }
     }
+}
+
+// 2F1(v1, k + 1; 2k + 2; u[i]) for len points, positive terms summed from the
+// start until a term falls below series_tol of its sum.  Points near u = 1 need
+// up to a million terms and points far out a few dozen, so the points still
+// summing are kept in a list, and each term's ratio coefficient is formed once
+// for all of them.  Returns b_m[i] 2^b_e[i] (unnormalized) and whether it
+// converged; live and term are work space.
+void connection_series(std::int64_t len, const double* __restrict u, double v1, std::int64_t k,
+                       double* __restrict b_m, std::int64_t* __restrict b_e,
+                       bool* __restrict converged, std::int64_t* __restrict live,
+                       double* __restrict term) {
+    const double kd = static_cast<double>(k);
+    for (std::int64_t i = 0; i < len; ++i) {
+        b_m[i] = 1.0;
+        b_e[i] = 0;
+        term[i] = 1.0;
+        converged[i] = false;
+        live[i] = i;
+    }
+    std::int64_t n_live = len;
+    for (std::int64_t j = 1; j <= connection_max_terms && n_live > 0; ++j) {
+        const double jd = static_cast<double>(j);
+        const double coef = ((v1 + jd - 1.0) * (kd + jd)) / ((2.0 * kd + 1.0 + jd) * jd);
+        for (std::int64_t l = 0; l < n_live;) {
+            const std::int64_t i = live[l];
+            const double ratio = coef * u[i];
+            term[i] = term[i] * ratio;
+            b_m[i] += term[i];
+            if (b_m[i] > rescale_above) {
+                b_m[i] *= 0x1p-512;
+                term[i] *= 0x1p-512;
+                b_e[i] += rescale_bits;
+            }
+            if (ratio < 1.0 && term[i] <= series_tol * b_m[i]) {
+                converged[i] = true;
+                live[l] = live[--n_live];
+            } else {
+                ++l;
+            }
+        }
+    }
+}
+
+// F from the connection formula about infinity at u = 2/(1 + z), given its two
+// sums a (T2) and b (T1, converged or not); sets loss to
+// (|T1| + |T2|) / |T1 + T2|, the factor by which rounding errors of the two
+// terms are magnified in their sum.
+double connection_value(double u, double v1, double v2, std::int64_t k,
+                        const connection_factors& cf, scaled a, scaled b, bool converged,
+                        double& loss) {
+    const double kd = static_cast<double>(k);
     renormalize(a);
     scaled uv2;
     scaled_power(u, v2, uv2.m, uv2.e);
-    const scaled c2 = ratio_product(kd, v2 + kd, 1, k);
-    scaled t2 = scaled_mul(scaled_mul(c2, uv2), a);
+    scaled t2 = scaled_mul(scaled_mul(cf.c2, uv2), a);
 
-    // T1: 2F1(v1, k + 1; 2k + 2; u), positive terms summed from the start.
-    scaled b{1.0, 0};
-    term = 1.0;
-    bool converged = false;
-    for (std::int64_t j = 1; j <= connection_max_terms; ++j) {
-        const double jd = static_cast<double>(j);
-        const double ratio =
-            (((v1 + jd - 1.0) * (kd + jd)) / ((2.0 * kd + 1.0 + jd) * jd)) * u;
-        term = term * ratio;
-        b.m += term;
-        if (b.m > rescale_above) {
-            b.m *= 0x1p-512;
-            term *= 0x1p-512;
-            b.e += rescale_bits;
-        }
-        if (ratio < 1.0 && term <= series_tol * b.m) {
-            converged = true;
-            break;
-        }
-    }
     renormalize(b);
     scaled uv1;
     scaled_power(u, v1, uv1.m, uv1.e);
-    const scaled c1 = ratio_product(v2, kd + 1.0, 0, k);
-    scaled t1 = scaled_mul(scaled_mul(c1, uv1), b);
+    scaled t1 = scaled_mul(scaled_mul(cf.c1, uv1), b);
 
     // Signs: T2 carries (-1)^v2, T1 carries (-1)^(v2 + k).
     if (std::fmod(v2, 2.0) == 1.0) t2.m = -t2.m;
@@ -269,6 +314,20 @@ void eval_odd_right_ray(const std::int64_t* idx, std::int64_t count, const doubl
     double p_cur[element_block];
     double m_prev[element_block];
     double m_cur[element_block];
+    // The elements of a block whose Euler form loses too much, for the
+    // connection formula: their place in the block and the Euler form's loss.
+    std::int64_t cand[element_block];
+    double cand_loss[element_block];
+    double u[element_block];
+    double a_m[element_block];
+    double b_m[element_block];
+    std::int64_t a_e[element_block];
+    std::int64_t b_e[element_block];
+    bool converged[element_block];
+    std::int64_t live[element_block];
+    double term[element_block];
+    connection_factors cf{};
+    bool have_factors = false;
 
     const double n = v2 + kd;
     for (std::int64_t bl = 0; bl < count; bl += element_block) {
@@ -280,6 +339,7 @@ void eval_odd_right_ray(const std::int64_t* idx, std::int64_t count, const doubl
         else
             euler_block(len, xs, p_prev, p_cur, m_prev, m_cur, k, v2);
 
+        std::int64_t n_cand = 0;
         for (std::int64_t i = 0; i < len; ++i) {
             const double zi = z[ib[i]];
             double p = p_cur[i];
@@ -302,18 +362,31 @@ void eval_odd_right_ray(const std::int64_t* idx, std::int64_t count, const doubl
                 value = euler_scaled_quotient(p, p_exp, one_minus_x, n);
             else
                 value = p / pw;
+            w_re[ib[i]] = value;
 
             // An exact zero of P_k is kept: no other form can do better there.
             const double euler_loss = bound / std::fabs(p);
             if (!(euler_loss <= euler_loss_limit) && p != 0.0 && std::isfinite(zi)) {
-                double conn_loss = 0.0;
-                const double conn = odd_connection(zi, oc.v1, v2, k, conn_loss);
-                const double e_loss = std::isnan(euler_loss)
-                                          ? std::numeric_limits<double>::infinity()
-                                          : euler_loss;
-                if (conn_loss * switch_margin < e_loss) value = conn;
+                cand[n_cand] = i;
+                cand_loss[n_cand] = std::isnan(euler_loss) ? std::numeric_limits<double>::infinity()
+                                                           : euler_loss;
+                u[n_cand] = 2.0 / (1.0 + zi);
+                ++n_cand;
             }
-            w_re[ib[i]] = value;
+        }
+        if (n_cand == 0) continue;
+
+        if (!have_factors) {
+            cf = make_connection_factors(v2, k);
+            have_factors = true;
+        }
+        terminating_sums(n_cand, u, v2, k, a_m, a_e, term);
+        connection_series(n_cand, u, oc.v1, k, b_m, b_e, converged, live, term);
+        for (std::int64_t c = 0; c < n_cand; ++c) {
+            double conn_loss = 0.0;
+            const double conn = connection_value(u[c], oc.v1, v2, k, cf, scaled{a_m[c], a_e[c]},
+                                                 scaled{b_m[c], b_e[c]}, converged[c], conn_loss);
+            if (conn_loss * switch_margin < cand_loss[c]) w_re[ib[cand[c]]] = conn;
         }
     }
 }
