@@ -14,6 +14,7 @@
 #include <limits>
 
 #include "specfun/hyp2f1_series_parts.h"
+#include "specfun/lane_pair.h"
 
 namespace qelm {
 
@@ -23,12 +24,6 @@ using series_parts::backward_term;
 using series_parts::forward_term;
 using series_parts::series_peak;
 using series_parts::tol;
-
-// Two lanes side by side: the compiler's vector extension, whose operations
-// are the IEEE operations of each component (SSE2 on x86-64, so a division
-// instruction serves two lanes).
-typedef double lane_pair __attribute__((vector_size(16)));
-typedef std::int64_t lane_mask __attribute__((vector_size(16)));
 
 constexpr int pairs = 4;                // lane pairs in flight
 constexpr int lanes = 2 * pairs;

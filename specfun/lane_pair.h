@@ -1,0 +1,97 @@
+// Two doubles operated on side by side, each component by its own IEEE
+// operation, so that a loop over pairs gives every element exactly the
+// arithmetic it gets alone (on x86-64 one SSE2 instruction serves both).
+// GCC and Clang provide this as a vector extension; for other compilers (MSVC)
+// a plain struct with the same component-wise operations stands in.  Masks
+// hold -1 for true and 0 for false in each component.
+#ifndef QELM_LANE_PAIR_H
+#define QELM_LANE_PAIR_H
+
+#include <cstdint>
+
+#if (defined(__GNUC__) || defined(__clang__)) && !defined(QELM_NO_VECTOR_EXTENSIONS)
+
+namespace qelm {
+
+typedef double lane_pair __attribute__((vector_size(16)));
+typedef std::int64_t lane_mask __attribute__((vector_size(16)));
+
+// Component-wise m ? a : b, as bit operations (a cast between vector types of
+// one size keeps the bits): SSE2 has no 64-bit integer compare, which the
+// conditional operator would need.
+inline lane_pair lane_select(lane_mask m, lane_pair a, lane_pair b) {
+    return (lane_pair)(((lane_mask)a & m) | ((lane_mask)b & ~m));
+}
+
+}  // namespace qelm
+
+#else
+
+namespace qelm {
+
+struct lane_pair {
+    double v[2];
+    double& operator[](int i) { return v[i]; }
+    double operator[](int i) const { return v[i]; }
+};
+
+struct lane_mask {
+    std::int64_t v[2];
+    std::int64_t& operator[](int i) { return v[i]; }
+    std::int64_t operator[](int i) const { return v[i]; }
+};
+
+#define QELM_LANE_ARITH(op)                                                          \
+    inline lane_pair operator op(lane_pair a, lane_pair b) {                         \
+        return lane_pair{{a.v[0] op b.v[0], a.v[1] op b.v[1]}};                      \
+    }                                                                                \
+    inline lane_pair operator op(lane_pair a, double b) {                            \
+        return lane_pair{{a.v[0] op b, a.v[1] op b}};                                \
+    }                                                                                \
+    inline lane_pair operator op(double a, lane_pair b) {                            \
+        return lane_pair{{a op b.v[0], a op b.v[1]}};                                \
+    }
+QELM_LANE_ARITH(+)
+QELM_LANE_ARITH(-)
+QELM_LANE_ARITH(*)
+QELM_LANE_ARITH(/)
+#undef QELM_LANE_ARITH
+
+#define QELM_LANE_COMPARE(op)                                                        \
+    inline lane_mask operator op(lane_pair a, lane_pair b) {                         \
+        return lane_mask{{a.v[0] op b.v[0] ? -1 : 0, a.v[1] op b.v[1] ? -1 : 0}};    \
+    }                                                                                \
+    inline lane_mask operator op(lane_pair a, double b) {                            \
+        return lane_mask{{a.v[0] op b ? -1 : 0, a.v[1] op b ? -1 : 0}};              \
+    }                                                                                \
+    inline lane_mask operator op(double a, lane_pair b) {                            \
+        return lane_mask{{a op b.v[0] ? -1 : 0, a op b.v[1] ? -1 : 0}};              \
+    }
+QELM_LANE_COMPARE(<)
+QELM_LANE_COMPARE(<=)
+QELM_LANE_COMPARE(>)
+QELM_LANE_COMPARE(>=)
+QELM_LANE_COMPARE(==)
+#undef QELM_LANE_COMPARE
+
+#define QELM_MASK_OP(op)                                                             \
+    inline lane_mask operator op(lane_mask a, lane_mask b) {                         \
+        return lane_mask{{a.v[0] op b.v[0], a.v[1] op b.v[1]}};                      \
+    }
+QELM_MASK_OP(+)
+QELM_MASK_OP(-)
+QELM_MASK_OP(&)
+QELM_MASK_OP(|)
+#undef QELM_MASK_OP
+
+inline lane_mask operator~(lane_mask a) { return lane_mask{{~a.v[0], ~a.v[1]}}; }
+
+inline lane_pair lane_select(lane_mask m, lane_pair a, lane_pair b) {
+    return lane_pair{{m.v[0] ? a.v[0] : b.v[0], m.v[1] ? a.v[1] : b.v[1]}};
+}
+
+}  // namespace qelm
+
+#endif
+
+#endif
