@@ -8,6 +8,7 @@
 
 #include "driver/element_block.h"
 #include "driver/family.h"
+#include "specfun/lane_pair.h"
 #include "specfun/scaled_power.h"
 
 namespace qelm {
@@ -34,29 +35,57 @@ constexpr double rescale_below = 0x1p-512;
 // x is split as x_mant * 2^x_exp and t, s are kept relative to 2^(e + j x_exp)
 // after step j, so that a term (growing like |x|^j, |x| up to 1e308) cannot
 // overflow between rescalings; the sum is rescaled down above 2^512 and up
-// below 2^-512.  All scalings are by powers of two, exact.
-double left_ray_scaled(double z, double x_half, std::int64_t k, double c_minus_1) {
-    double t;
-    std::int64_t e;
-    scaled_power(2.0 / (1.0 - z), c_minus_1, t, e);
-    int x_exp = 0;
-    const double x_mant = std::frexp(x_half, &x_exp);
-    double s = t;
+// below 2^-512.  All scalings are by powers of two, exact, and s 2^-x_exp is
+// formed as a product with that power (-52 <= x_exp <= 1024 for z <= -1, so
+// it is a double), which rounds like ldexp where it leaves the normal range.
+//
+// left_ray_scaled_sums does this for len elements at once, two to a lane pair,
+// the coefficient ratio of each step formed once for all: z[i], x[i] in, F[i]
+// out.
+void left_ray_scaled_sums(std::int64_t len, const double* z, const double* x,
+                          std::int64_t k, double c_minus_1, double* f) {
+    constexpr std::int64_t max_pairs = (element_block + 1) / 2;
+    lane_pair t[max_pairs], s[max_pairs], e[max_pairs], x_mant[max_pairs],
+        x_scale[max_pairs], x_exp[max_pairs];
+    const std::int64_t n_pairs = (len + 1) / 2;
+    for (std::int64_t l = 0; l < 2 * n_pairs; ++l) {
+        const std::int64_t g = l / 2;
+        const int h = static_cast<int>(l % 2);
+        // A spare lane of an odd count sums zeros.
+        double t0 = 0.0, m = 0.0;
+        std::int64_t e0 = 0;
+        int xe = 0;
+        if (l < len) {
+            scaled_power(2.0 / (1.0 - z[l]), c_minus_1, t0, e0);
+            m = std::frexp(x[l], &xe);
+        }
+        t[g][h] = t0;
+        s[g][h] = t0;
+        e[g][h] = static_cast<double>(e0);
+        x_mant[g][h] = m;
+        x_scale[g][h] = std::ldexp(1.0, -xe);
+        x_exp[g][h] = static_cast<double>(xe);
+    }
+    const lane_pair up_bits = {static_cast<double>(rescale_bits),
+                               static_cast<double>(rescale_bits)};
+    const lane_pair down_bits = {-static_cast<double>(rescale_bits),
+                                 -static_cast<double>(rescale_bits)};
+    const lane_pair no_bits = {0.0, 0.0};
     for (std::int64_t j = 1; j <= k; ++j) {
-        t = (t * left_ray_ratio(j, k, c_minus_1)) * x_mant;
-        s = std::ldexp(s, -x_exp) + t;
-        e += x_exp;
-        if (s > rescale_above) {
-            t *= rescale_factor;
-            s *= rescale_factor;
-            e += rescale_bits;
-        } else if (s < rescale_below) {
-            t *= rescale_above;
-            s *= rescale_above;
-            e -= rescale_bits;
+        const double r = left_ray_ratio(j, k, c_minus_1);
+        for (std::int64_t g = 0; g < n_pairs; ++g) {
+            const lane_pair tn = (t[g] * r) * x_mant[g];
+            const lane_pair sn = s[g] * x_scale[g] + tn;
+            const lane_pair en = e[g] + x_exp[g];
+            const lane_mask down = sn < rescale_below;
+            const lane_mask up = sn > rescale_above;
+            t[g] = lane_select(up, tn * rescale_factor, lane_select(down, tn * rescale_above, tn));
+            s[g] = lane_select(up, sn * rescale_factor, lane_select(down, sn * rescale_above, sn));
+            e[g] = en + lane_select(up, up_bits, lane_select(down, down_bits, no_bits));
         }
     }
-    return scaled_to_double(s, e);
+    for (std::int64_t i = 0; i < len; ++i)
+        f[i] = scaled_to_double(s[i / 2][i % 2], static_cast<std::int64_t>(e[i / 2][i % 2]));
 }
 
 template <typename Len>
@@ -78,6 +107,11 @@ void eval_odd_left_ray(const std::int64_t* idx, std::int64_t count, const double
     double t[element_block];
     double s[element_block];
     double first[element_block];
+    // The elements whose first term underflowed: place in the block, z, x, F.
+    std::int64_t lost[element_block];
+    double lost_z[element_block];
+    double lost_x[element_block];
+    double lost_f[element_block];
 
     for (std::int64_t b = 0; b < count; b += element_block) {
         const std::int64_t len = count - b < element_block ? count - b : element_block;
@@ -92,15 +126,22 @@ void eval_odd_left_ray(const std::int64_t* idx, std::int64_t count, const double
             sum_block(full_element_block{}, xs, t, s, k, c_minus_1);
         else
             sum_block(len, xs, t, s, k, c_minus_1);
+        // The plain sum is exact in form wherever its first term is a normal
+        // double; only an underflowed start needs the scaled sum.
+        std::int64_t n_lost = 0;
         for (std::int64_t i = 0; i < len; ++i) {
             const double zi = z[ib[i]];
-            // The plain sum is exact in form wherever its first term is a normal
-            // double; only an underflowed start needs the scaled sum.
-            const bool first_term_lost = first[i] < DBL_MIN;
-            w_re[ib[i]] = (first_term_lost && std::isfinite(zi) && k > 0)
-                              ? left_ray_scaled(zi, xs[i], k, c_minus_1)
-                              : s[i];
+            w_re[ib[i]] = s[i];
+            if (first[i] < DBL_MIN && std::isfinite(zi) && k > 0) {
+                lost[n_lost] = i;
+                lost_z[n_lost] = zi;
+                lost_x[n_lost] = xs[i];
+                ++n_lost;
+            }
         }
+        if (n_lost == 0) continue;
+        left_ray_scaled_sums(n_lost, lost_z, lost_x, k, c_minus_1, lost_f);
+        for (std::int64_t i = 0; i < n_lost; ++i) w_re[ib[lost[i]]] = lost_f[i];
     }
 }
 
