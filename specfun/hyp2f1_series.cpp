@@ -18,6 +18,8 @@ namespace qelm {
 using series_parts::backward_term;
 using series_parts::forward_term;
 using series_parts::max_terms;
+using series_parts::peak_index_part;
+using series_parts::product_chains;
 using series_parts::series_peak;
 using series_parts::tol;
 
@@ -29,8 +31,6 @@ constexpr double peak_limit = 2147483648.0;      // 2^31: k must stay below
 // The product form of the largest term is tried up to this peak index; it
 // costs one division per index, the log-Gamma form a fixed handful of calls.
 constexpr std::int32_t product_peak_max = 65536;
-// Independent multiplication chains of the product form.
-constexpr int product_chains = 4;
 // Roundings per index of the product form: two factor products and two
 // running products (plus a few per chain at the end).
 constexpr double product_roundings_per_index = 4.0;
@@ -56,38 +56,70 @@ double peak_root(double a, double b, double c, double x) {
 // mant * 2^e, every factor positive.  Numerator and denominator are carried
 // apart, so the loop has no division, in product_chains independent chains
 // (index n goes to chain n mod product_chains) so that the multiplications
-// overlap; all rescaling is by exact powers of two.
-void peak_term_product(double a, double b, double c, double x, std::int32_t k, double& mant,
+// overlap; all rescaling is by exact powers of two.  The chains depend on k
+// alone; x^k joins them at the end (peak_term_product).
+//
+// advance_chains takes the chains from their state over n < from to their
+// state over n < to.  Each chain is multiplied by its factor and then
+// rescaled if it left [rescale_below, rescale_above] (numerator) or passed
+// rescale_above (denominator), one index after the other; a rescaled chain
+// lies in [1/2, 1), so the test leaves it alone until its next factor, and
+// the state reached does not depend on where the run started.
+void advance_chains(double a, double b, double c, std::int64_t from, std::int64_t to,
+                    peak_index_part& part) {
+  double* num = part.num;
+  double* den = part.den;
+  std::int64_t* ex = part.ex;
+  for (std::int64_t n = from; n < to; ++n) {
+    const int q = static_cast<int>(n % product_chains);
+    const double nd = static_cast<double>(n);
+    num[q] = num[q] * ((a + nd) * (b + nd));
+    den[q] = den[q] * ((c + nd) * (nd + 1.0));
+    if (num[q] > rescale_above || num[q] < rescale_below) {
+      int ei = 0;
+      num[q] = std::frexp(num[q], &ei);
+      ex[q] += ei;
+    }
+    if (den[q] > rescale_above) {
+      int ei = 0;
+      den[q] = std::frexp(den[q], &ei);
+      ex[q] -= ei;
+    }
+  }
+}
+
+// The chains for part.k, continued from the cached chains of the largest
+// index below it when there are any.
+void product_chain_state(double a, double b, double c, peak_index_part& part,
+                         const series_parts::peak_cache* cache) {
+  const peak_index_part* from = nullptr;
+  if (cache != nullptr) {
+    for (const auto& e : cache->entry) {
+      if (e.filled && e.have_chains && e.k <= part.k && (from == nullptr || e.k > from->k))
+        from = &e;
+    }
+  }
+  std::int64_t start = 0;
+  if (from != nullptr) {
+    for (int q = 0; q < product_chains; ++q) {
+      part.num[q] = from->num[q];
+      part.den[q] = from->den[q];
+      part.ex[q] = from->ex[q];
+    }
+    start = from->k;
+  } else {
+    for (int q = 0; q < product_chains; ++q) {
+      part.num[q] = 1.0;
+      part.den[q] = 1.0;
+      part.ex[q] = 0;
+    }
+  }
+  advance_chains(a, b, c, start, part.k, part);
+  part.have_chains = true;
+}
+
+void peak_term_product(double x, std::int32_t k, const peak_index_part& part, double& mant,
                        std::int64_t& e) {
-  double num[product_chains];
-  double den[product_chains];
-  std::int64_t ex[product_chains];
-  for (int q = 0; q < product_chains; ++q) {
-    num[q] = 1.0;
-    den[q] = 1.0;
-    ex[q] = 0;
-  }
-  for (std::int64_t base = 0; base < k; base += product_chains) {
-    for (int q = 0; q < product_chains; ++q) {
-      const std::int64_t n = base + q;
-      if (n >= k) break;
-      const double nd = static_cast<double>(n);
-      num[q] = num[q] * ((a + nd) * (b + nd));
-      den[q] = den[q] * ((c + nd) * (nd + 1.0));
-    }
-    for (int q = 0; q < product_chains; ++q) {
-      if (num[q] > rescale_above || num[q] < rescale_below) {
-        int ei = 0;
-        num[q] = std::frexp(num[q], &ei);
-        ex[q] += ei;
-      }
-      if (den[q] > rescale_above) {
-        int ei = 0;
-        den[q] = std::frexp(den[q], &ei);
-        ex[q] -= ei;
-      }
-    }
-  }
   double xm = 0.0;
   std::int64_t xe = 0;
   scaled_power(x, static_cast<double>(k), xm, xe);
@@ -95,40 +127,19 @@ void peak_term_product(double a, double b, double c, double x, std::int32_t k, d
   e = xe;
   for (int q = 0; q < product_chains; ++q) {
     int em = 0;
-    m = std::frexp(m * (num[q] / den[q]), &em);
-    e += ex[q] + em;
+    m = std::frexp(m * (part.num[q] / part.den[q]), &em);
+    e += part.ex[q] + em;
   }
   mant = m;
 }
 
-}  // namespace
-
-namespace series_parts {
-
-// The peak index k and the largest term t_k of 2F1(a, b; c; x); false when k
-// is NaN.
-bool series_peak_setup(double a, double b, double c, double x, series_peak& p) {
-  // The peak index is a 32-bit integer.  A root outside that range (only
-  // for parameters around 1e8 and beyond, or x outside [0, 1)) is held at
-  // the nearest end of the range; a NaN root has no peak and gives NaN.
-  const double root = peak_root(a, b, c, x);
-  if (std::isnan(root)) return false;
-  std::int32_t k;
-  if (root >= peak_limit) {
-    k = std::numeric_limits<std::int32_t>::max();
-  } else if (root < -peak_limit) {
-    k = std::numeric_limits<std::int32_t>::min();
-  } else {
-    k = static_cast<std::int32_t>(root);
-  }
+// g = ln[(a)_k (b)_k / (c)_k] and the sum of the magnitudes of the logarithms
+// that make it: their rounding errors, each about an ulp of its own size,
+// become the relative error of t_k.  Only the log-Gamma form is measured (the
+// Gamma form is exact to a few ulps).
+void fill_index_part(double a, double b, double c, std::int32_t k, peak_index_part& part) {
   const double kd = static_cast<double>(k);
-
-  // g = ln[(a)_k (b)_k / (c)_k].
   double g;
-  // Sum of the magnitudes of the logarithms that make ln t_k: their rounding
-  // errors, each about an ulp of its own size, become the relative error of
-  // t_k.  Only the log-Gamma form is measured (the Gamma form is exact to a
-  // few ulps).
   double log_form_mass = 0.0;
   if (k == 0) {
     // Both forms below give exactly 0 here (each Gamma or log-Gamma value
@@ -146,6 +157,50 @@ bool series_peak_setup(double a, double b, double c, double x, series_peak& p) {
     log_form_mass = std::fabs(la_k) + std::fabs(la) + std::fabs(lb_k) + std::fabs(lb) +
                     std::fabs(lc) + std::fabs(lc_k);
   }
+  part.filled = true;
+  part.k = k;
+  part.g = g;
+  part.log_form_mass = log_form_mass;
+  part.have_chains = false;
+}
+
+}  // namespace
+
+namespace series_parts {
+
+// The peak index k and the largest term t_k of 2F1(a, b; c; x); false when k
+// is NaN.
+void peak_cache_clear(peak_cache& cache) {
+  for (auto& e : cache.entry) e.filled = false;
+}
+
+bool series_peak_setup(double a, double b, double c, double x, series_peak& p,
+                       peak_cache* cache) {
+  // The peak index is a 32-bit integer.  A root outside that range (only
+  // for parameters around 1e8 and beyond, or x outside [0, 1)) is held at
+  // the nearest end of the range; a NaN root has no peak and gives NaN.
+  const double root = peak_root(a, b, c, x);
+  if (std::isnan(root)) return false;
+  std::int32_t k;
+  if (root >= peak_limit) {
+    k = std::numeric_limits<std::int32_t>::max();
+  } else if (root < -peak_limit) {
+    k = std::numeric_limits<std::int32_t>::min();
+  } else {
+    k = static_cast<std::int32_t>(root);
+  }
+  const double kd = static_cast<double>(k);
+
+  peak_index_part local;
+  peak_index_part* part = &local;
+  if (cache != nullptr) {
+    part = &cache->entry[static_cast<std::uint32_t>(k) % series_parts::peak_cache_size];
+    if (!(part->filled && part->k == k)) fill_index_part(a, b, c, k, *part);
+  } else {
+    fill_index_part(a, b, c, k, local);
+  }
+  const double g = part->g;
+  double log_form_mass = part->log_form_mass;
 
   // ln t_k = g + ln(x^k / k!), with
   // ln(x^k / k!) = x - ln sqrt(2 pi) - ln(k)/2 - delta(k) - bd0(k, x).
@@ -166,7 +221,8 @@ bool series_peak_setup(double a, double b, double c, double x, series_peak& p) {
   std::int64_t tk_exp = 0;
   if (k >= 1 && k <= product_peak_max &&
       product_margin * product_roundings_per_index * kd < log_form_mass) {
-    peak_term_product(a, b, c, x, k, tk_mant, tk_exp);
+    if (!part->have_chains) product_chain_state(a, b, c, *part, cache);
+    peak_term_product(x, k, *part, tk_mant, tk_exp);
     have_product = true;
     const double e = static_cast<double>(tk_exp);
     ln_tk = std::log(tk_mant) + (e * ln2_hi + e * ln2_lo);
@@ -198,7 +254,7 @@ double series_finish(const series_peak& p, double s_b, double s_f, bool want_log
 // 2F1(a, b; c; x) for a, b, c > 0 and 0 <= x < 1 (ln 2F1 when want_log).
 double hyp2f1_series(double a, double b, double c, double x, bool want_log) {
   series_peak p;
-  if (!series_parts::series_peak_setup(a, b, c, x, p)) {
+  if (!series_parts::series_peak_setup(a, b, c, x, p, nullptr)) {
     return std::numeric_limits<double>::quiet_NaN();
   }
   const std::int32_t k = p.k;

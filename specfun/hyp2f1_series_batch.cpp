@@ -115,12 +115,14 @@ void hyp2f1_series_batch(double a, double b, double c, const double* x, std::int
   bool valid[chunk];
   double s_b[chunk], s_f[chunk];
   std::int32_t back_jobs[chunk], fwd_jobs[chunk];
+  series_parts::peak_cache cache;
+  series_parts::peak_cache_clear(cache);
   for (std::int64_t base = 0; base < count; base += chunk) {
     const std::int64_t n = count - base < chunk ? count - base : chunk;
     std::int64_t n_back = 0, n_fwd = 0;
     for (std::int64_t e = 0; e < n; ++e) {
       xs[e] = x[base + e];
-      valid[e] = series_parts::series_peak_setup(a, b, c, xs[e], peaks[e]);
+      valid[e] = series_parts::series_peak_setup(a, b, c, xs[e], peaks[e], &cache);
       if (!valid[e]) continue;
       s_b[e] = 0.0;
       s_f[e] = peaks[e].first_forward;

@@ -26,9 +26,39 @@ struct series_peak {
   double first_forward;
 };
 
+// Independent multiplication chains of the product form of the largest term.
+constexpr int product_chains = 4;
+
+// What the largest term takes from its index k alone, a, b, c being fixed:
+// g = ln[(a)_k (b)_k / (c)_k], the error mass of the log-Gamma form of ln t_k
+// so far, and (once asked for) the product form's chains over n < k, each
+// as num / den * 2^ex.
+struct peak_index_part {
+  bool filled;
+  std::int32_t k;
+  double g;
+  double log_form_mass;
+  bool have_chains;
+  double num[product_chains];
+  double den[product_chains];
+  std::int64_t ex[product_chains];
+};
+
+// Those parts for the elements of one call (one a, b, c), direct-mapped by k:
+// elements with the same peak index share them.
+constexpr int peak_cache_size = 64;
+struct peak_cache {
+  peak_index_part entry[peak_cache_size];
+};
+
+void peak_cache_clear(peak_cache& cache);
+
 // Finds the peak index and the largest term for a, b, c > 0, 0 <= x < 1;
-// false when the peak index is NaN (the result is then NaN).
-bool series_peak_setup(double a, double b, double c, double x, series_peak& p);
+// false when the peak index is NaN (the result is then NaN).  cache, if not
+// null, holds the parts of earlier elements with the same a, b, c; with or
+// without it the results are the same.
+bool series_peak_setup(double a, double b, double c, double x, series_peak& p,
+                       peak_cache* cache);
 
 // 2F1 (or its logarithm when want_log) from the peak and the two sums of
 // t_j / t_k, j < k (s_b) and j > k (s_f).
