@@ -296,7 +296,7 @@ def build_report(context, bench, cases, octave, bench_seconds, compare_seconds):
              "`build/bench/qelm-bench` first).  Machine: "
              f"{context.get('num_cpus', '?')} x {context.get('mhz_per_cpu', '?')} MHz "
              f"({platform.processor() or platform.machine()}), "
-             f"library built with `-O2 -ffp-contract=off` (no `-march=native`, no fast-math); "
+             f"library built with `-O3 -ffp-contract=off` (no `-march=native`, no fast-math); "
              f"numpy {np.__version__}, scipy {scipy.__version__}.  "
              f"Benchmark {bench_seconds:.0f} s, comparison {compare_seconds:.0f} s.")
     L.append("")
