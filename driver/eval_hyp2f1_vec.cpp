@@ -37,42 +37,133 @@ std::int64_t select(const double* z, std::int64_t n, std::int64_t* idx, Test tes
     return count;
 }
 
-void run_even_family(double v1, double v2, const double* z, const double* x_half,
-                     double* w_re, double* w_im, std::int64_t n, bool& is_real,
-                     std::int64_t* idx, double* scratch) {
+// The elements sorted by region in one counting sort: region r's ascending
+// positions are idx[start[r] .. start[r] + count[r]).  region(z) is an int in
+// [0, R]; R stands for no region.  Two passes over z, each branch-free.
+template <int R, typename Region>
+void sort_by_region(const double* z, std::int64_t n, std::int64_t* idx,
+                    std::int64_t (&start)[R + 1], std::int64_t (&count)[R + 1], Region region) {
+    // Four histograms, so that a run of one region does not chain every
+    // increment to the one before.
+    std::int64_t hist[4][R + 1] = {};
+    std::int64_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        ++hist[0][region(z[i])];
+        ++hist[1][region(z[i + 1])];
+        ++hist[2][region(z[i + 2])];
+        ++hist[3][region(z[i + 3])];
+    }
+    for (; i < n; ++i) ++hist[0][region(z[i])];
+    std::int64_t next[R + 1];
+    std::int64_t offset = 0;
+    for (int r = 0; r <= R; ++r) {
+        count[r] = hist[0][r] + hist[1][r] + hist[2][r] + hist[3][r];
+        start[r] = offset;
+        next[r] = offset;
+        offset += count[r];
+    }
+    for (i = 0; i < n; ++i) idx[next[region(z[i])]++] = i;
+}
+
+// x_half = (z + 1)/2 at the listed positions.
+void form_x_half(const double* z, const std::int64_t* idx, std::int64_t count, double* x_half) {
+    for (std::int64_t i = 0; i < count; ++i) x_half[idx[i]] = (z[idx[i]] + 1.0) * 0.5;
+}
+
+// Regions of the even family, in the order they are evaluated.
+enum even_region : int {
+    even_right_unit,      // 0 < z < 1
+    even_left_unit,       // -1 <= z < 0
+    even_left_interval,   // -T < z < -1
+    even_left_ray,        // z <= -T
+    even_right_interval,  // 1 < z < T
+    even_right_ray,       // z >= T
+    even_branch_point,    // z = 1
+    even_regions          // none: z = 0 (the centre formula's) and NaN
+};
+
+// Regions of the odd family, in the order they are evaluated.
+enum odd_region : int {
+    odd_left_ray,      // z <= -1
+    odd_interval,      // -1 < z < 1
+    odd_right_ray,     // z > 1
+    odd_branch_point,  // z = 1
+    odd_regions        // none: NaN
+};
+
+void run_even_family(double v1, double v2, const double* z, double* x_half, double* w_re,
+                     double* w_im, std::int64_t n, bool& is_real, std::int64_t* idx,
+                     double* scratch) {
     const even_constants ec = make_even_constants(v1, v2);
     const double t = ec.t_split;
 
-    std::int64_t count;
-    if ((count = select(z, n, idx, [](double x) { return 0.0 < x && x < 1.0; })) > 0)
-        eval_even_right_unit(idx, count, z, ec, scratch, w_re);
-    if ((count = select(z, n, idx, [](double x) { return -1.0 <= x && x < 0.0; })) > 0)
-        eval_even_left_unit(idx, count, x_half, ec, w_re);
-    if ((count = select(z, n, idx, [t](double x) { return -t < x && x < -1.0; })) > 0)
-        eval_even_left_interval(idx, count, z, ec, scratch, w_re);
-    if ((count = select(z, n, idx, [t](double x) { return x <= -t; })) > 0)
-        eval_even_left_ray(idx, count, z, ec, scratch, w_re);
-    if ((count = select(z, n, idx, [t](double x) { return 1.0 < x && x < t; })) > 0)
-        eval_even_right_interval(idx, count, z, ec, scratch, w_re, w_im, is_real);
-    if ((count = select(z, n, idx, [t](double x) { return x >= t; })) > 0)
-        eval_even_right_ray(idx, count, z, ec, scratch, w_re, w_im, is_real);
-    if ((count = select(z, n, idx, [](double x) { return x == 1.0; })) > 0)
-        eval_even_branch_point(idx, count, ec, w_re);
+    std::int64_t start[even_regions + 1], count[even_regions + 1];
+    sort_by_region<even_regions>(z, n, idx, start, count, [t](double x) {
+        // The regions are disjoint: at most one test holds, none for z = 0
+        // and NaN.  Summed rather than chosen, so that no branch is taken.
+        const int in[even_regions] = {
+            (0.0 < x) & (x < 1.0), (-1.0 <= x) & (x < 0.0), (-t < x) & (x < -1.0),
+            x <= -t,               (1.0 < x) & (x < t),     x >= t,
+            x == 1.0};
+        int r = 0, any = 0;
+        for (int q = 0; q < even_regions; ++q) {
+            r += q * in[q];
+            any += in[q];
+        }
+        return r + (1 - any) * even_regions;
+    });
+    auto list = [&](int r) { return idx + start[r]; };
+
+    if (count[even_right_unit] > 0)
+        eval_even_right_unit(list(even_right_unit), count[even_right_unit], z, ec, scratch, w_re);
+    if (count[even_left_unit] > 0) {
+        form_x_half(z, list(even_left_unit), count[even_left_unit], x_half);
+        eval_even_left_unit(list(even_left_unit), count[even_left_unit], x_half, ec, w_re);
+    }
+    if (count[even_left_interval] > 0)
+        eval_even_left_interval(list(even_left_interval), count[even_left_interval], z, ec,
+                                scratch, w_re);
+    if (count[even_left_ray] > 0)
+        eval_even_left_ray(list(even_left_ray), count[even_left_ray], z, ec, scratch, w_re);
+    if (count[even_right_interval] > 0)
+        eval_even_right_interval(list(even_right_interval), count[even_right_interval], z, ec,
+                                 scratch, w_re, w_im, is_real);
+    if (count[even_right_ray] > 0)
+        eval_even_right_ray(list(even_right_ray), count[even_right_ray], z, ec, scratch, w_re,
+                            w_im, is_real);
+    if (count[even_branch_point] > 0)
+        eval_even_branch_point(list(even_branch_point), count[even_branch_point], ec, w_re);
 }
 
-void run_odd_family(double v1, double v2, const double* z, const double* x_half,
-                    double* w_re, std::int64_t n, std::int64_t* idx, double* scratch) {
+void run_odd_family(double v1, double v2, const double* z, double* x_half, double* w_re,
+                    std::int64_t n, std::int64_t* idx, double* scratch) {
     const odd_constants oc = make_odd_constants(v1, v2);
 
-    std::int64_t count;
-    if ((count = select(z, n, idx, [](double x) { return x <= -1.0; })) > 0)
-        eval_odd_left_ray(idx, count, z, x_half, oc, scratch, w_re);
-    if ((count = select(z, n, idx, [](double x) { return -1.0 < x && x < 1.0; })) > 0)
-        eval_odd_interval(idx, count, z, oc, scratch, w_re);
-    if ((count = select(z, n, idx, [](double x) { return x > 1.0; })) > 0)
-        eval_odd_right_ray(idx, count, z, x_half, oc, scratch, w_re);
-    if ((count = select(z, n, idx, [](double x) { return x == 1.0; })) > 0)
-        eval_odd_branch_point(idx, count, w_re);
+    std::int64_t start[odd_regions + 1], count[odd_regions + 1];
+    sort_by_region<odd_regions>(z, n, idx, start, count, [](double x) {
+        const int in[odd_regions] = {x <= -1.0, (-1.0 < x) & (x < 1.0), x > 1.0, x == 1.0};
+        int r = 0, any = 0;
+        for (int q = 0; q < odd_regions; ++q) {
+            r += q * in[q];
+            any += in[q];
+        }
+        return r + (1 - any) * odd_regions;
+    });
+    auto list = [&](int r) { return idx + start[r]; };
+
+    if (count[odd_left_ray] > 0) {
+        form_x_half(z, list(odd_left_ray), count[odd_left_ray], x_half);
+        eval_odd_left_ray(list(odd_left_ray), count[odd_left_ray], z, x_half, oc, scratch, w_re);
+    }
+    if (count[odd_interval] > 0)
+        eval_odd_interval(list(odd_interval), count[odd_interval], z, oc, scratch, w_re);
+    if (count[odd_right_ray] > 0) {
+        form_x_half(z, list(odd_right_ray), count[odd_right_ray], x_half);
+        eval_odd_right_ray(list(odd_right_ray), count[odd_right_ray], z, x_half, oc, scratch,
+                           w_re);
+    }
+    if (count[odd_branch_point] > 0)
+        eval_odd_branch_point(list(odd_branch_point), count[odd_branch_point], w_re);
 }
 
 }  // namespace
@@ -102,15 +193,15 @@ qelm_status eval_hyp2f1_vec(double& v1, double& v2, const double* z, double* w_r
     }
     if (n <= 0) return qelm_ok;
 
-    // One allocation per call: x_half, the index list and the regions' scratch.
+    // One allocation per call: x_half, the index lists and the regions' scratch.
     // Left uninitialized (every evaluator writes its scratch before reading it),
     // so that pages an evaluator does not use are never touched.
     const std::size_t un = static_cast<std::size_t>(n);
     const std::unique_ptr<double[]> work(new double[un * (1 + scratch_arrays)]);
     const std::unique_ptr<std::int64_t[]> idx(new std::int64_t[un]);
+    // x_half = (z + 1)/2 is formed only for the regions that take it.
     double* x_half = work.get();
     double* scratch = work.get() + un;
-    for (std::int64_t i = 0; i < n; ++i) x_half[i] = (z[i] + 1.0) * 0.5;
 
     if (std::fmod(v1 + v2, 2.0) == 1.0)
         run_odd_family(v1, v2, z, x_half, w_re, n, idx.get(), scratch);
