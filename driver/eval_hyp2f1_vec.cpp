@@ -62,6 +62,13 @@ void sort_by_region(const double* z, std::int64_t n, std::int64_t* idx,
         next[r] = offset;
         offset += count[r];
     }
+    // All in one region (a common call): the list is every position, in order.
+    for (int r = 0; r <= R; ++r) {
+        if (count[r] == n) {
+            for (i = 0; i < n; ++i) idx[i] = i;
+            return;
+        }
+    }
     for (i = 0; i < n; ++i) idx[next[region(z[i])]++] = i;
 }
 
