@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "specfun/lane_pair.h"
 #include "specfun/scaled_power.h"
 #include "specfun/specfun.h"
 
@@ -38,8 +39,8 @@ ray_constants make_ray_constants(const even_constants& ec) {
     return rc;
 }
 
-std::int32_t run_log_series(std::int64_t count, const double* u, double* bracket,
-                            double* coef, double* sum, double v1, std::int32_t m,
+std::int32_t run_log_series(std::int64_t count, const double* __restrict u, double* __restrict bracket,
+                            double* __restrict coef, double* __restrict sum, double v1, std::int32_t m,
                             half_shift shift) {
     const std::int64_t m64 = m;
     const double m_minus_half = static_cast<double>(m64) - 0.5;
@@ -59,8 +60,28 @@ std::int32_t run_log_series(std::int64_t count, const double* u, double* bracket
             shift == half_shift::before_k ? m_minus_half + kd : m_k_half;
         const double g = ((v1_k_1 * half_factor) / kd) / two_m_k;
 
-        bool converged = true;
-        for (std::int64_t i = 0; i < count; ++i) {
+        // Elements two at a time in lane pairs, each component the scalar
+        // arithmetic below; an element counts as pending while its last term
+        // is not small against its sum.  Written so that a NaN ratio counts
+        // as pending.  An element whose coefficient is 0 (underflowed, or z
+        // infinite) adds only 0 * L from here on: its sum cannot change, so
+        // it does not hold the passes of the others.
+        lane_mask pending_pairs = {0, 0};
+        std::int64_t i = 0;
+        for (; i + 2 <= count; i += 2) {
+            const lane_pair l =
+                (((lane_load(bracket + i) + inv_k) + inv_two_m_k) - inv_v1_k_1) - inv_m_k_half;
+            const lane_pair s = (lane_load(coef + i) * g) * lane_load(u + i);
+            const lane_pair d = s * l;
+            const lane_pair total = lane_load(sum + i) + d;
+            lane_store(bracket + i, l);
+            lane_store(coef + i, s);
+            lane_store(sum + i, total);
+            pending_pairs = pending_pairs -
+                            ((s != 0.0) & ~(lane_abs(d / total) < log_series_tolerance));
+        }
+        std::int64_t pending = pending_pairs[0] + pending_pairs[1];
+        for (; i < count; ++i) {
             const double l = (((bracket[i] + inv_k) + inv_two_m_k) - inv_v1_k_1) - inv_m_k_half;
             const double s = (coef[i] * g) * u[i];
             const double d = s * l;
@@ -68,13 +89,9 @@ std::int32_t run_log_series(std::int64_t count, const double* u, double* bracket
             bracket[i] = l;
             coef[i] = s;
             sum[i] = total;
-            // Written so that a NaN ratio counts as not converged.  An element
-            // whose coefficient is 0 (underflowed, or z infinite) adds only
-            // 0 * L from here on: its sum cannot change, so it does not hold
-            // the passes of the others.
-            if (s != 0.0 && !(std::fabs(d / total) < log_series_tolerance)) converged = false;
+            pending += (s != 0.0) && !(std::fabs(d / total) < log_series_tolerance);
         }
-        if (converged) return k;
+        if (pending == 0) return k;
     }
     return log_series_max_passes;
 }

@@ -7,7 +7,9 @@
 #ifndef QELM_LANE_PAIR_H
 #define QELM_LANE_PAIR_H
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #if (defined(__GNUC__) || defined(__clang__)) && !defined(QELM_NO_VECTOR_EXTENSIONS)
 
@@ -21,6 +23,12 @@ typedef std::int64_t lane_mask __attribute__((vector_size(16)));
 // conditional operator would need.
 inline lane_pair lane_select(lane_mask m, lane_pair a, lane_pair b) {
     return (lane_pair)(((lane_mask)a & m) | ((lane_mask)b & ~m));
+}
+
+// Component-wise |a| (the sign bit cleared, as fabs).
+inline lane_pair lane_abs(lane_pair a) {
+    const lane_mask magnitude = {INT64_MAX, INT64_MAX};
+    return (lane_pair)((lane_mask)a & magnitude);
 }
 
 }  // namespace qelm
@@ -72,6 +80,7 @@ QELM_LANE_COMPARE(<=)
 QELM_LANE_COMPARE(>)
 QELM_LANE_COMPARE(>=)
 QELM_LANE_COMPARE(==)
+QELM_LANE_COMPARE(!=)
 #undef QELM_LANE_COMPARE
 
 #define QELM_MASK_OP(op)                                                             \
@@ -90,8 +99,22 @@ inline lane_pair lane_select(lane_mask m, lane_pair a, lane_pair b) {
     return lane_pair{{m.v[0] ? a.v[0] : b.v[0], m.v[1] ? a.v[1] : b.v[1]}};
 }
 
+inline lane_pair lane_abs(lane_pair a) { return lane_pair{{std::fabs(a.v[0]), std::fabs(a.v[1])}}; }
+
 }  // namespace qelm
 
 #endif
+
+namespace qelm {
+
+// Two consecutive doubles of an array (any alignment) as a pair, and back.
+inline lane_pair lane_load(const double* p) {
+    lane_pair v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void lane_store(double* p, lane_pair v) { std::memcpy(p, &v, sizeof v); }
+
+}  // namespace qelm
 
 #endif
