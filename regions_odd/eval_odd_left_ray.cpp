@@ -66,6 +66,11 @@ void left_ray_scaled_sums(std::int64_t len, const double* z, const double* x,
         x_scale[g][h] = std::ldexp(1.0, -xe);
         x_exp[g][h] = static_cast<double>(xe);
     }
+    // Where neither rescaling applies the factor is 1, and multiplying by 1
+    // returns its operand unchanged.
+    const lane_pair down_factor = {rescale_factor, rescale_factor};
+    const lane_pair up_factor = {rescale_above, rescale_above};
+    const lane_pair one = {1.0, 1.0};
     const lane_pair up_bits = {static_cast<double>(rescale_bits),
                                static_cast<double>(rescale_bits)};
     const lane_pair down_bits = {-static_cast<double>(rescale_bits),
@@ -79,8 +84,9 @@ void left_ray_scaled_sums(std::int64_t len, const double* z, const double* x,
             const lane_pair en = e[g] + x_exp[g];
             const lane_mask down = sn < rescale_below;
             const lane_mask up = sn > rescale_above;
-            t[g] = lane_select(up, tn * rescale_factor, lane_select(down, tn * rescale_above, tn));
-            s[g] = lane_select(up, sn * rescale_factor, lane_select(down, sn * rescale_above, sn));
+            const lane_pair scale = lane_select(up, down_factor, lane_select(down, up_factor, one));
+            t[g] = tn * scale;
+            s[g] = sn * scale;
             e[g] = en + lane_select(up, up_bits, lane_select(down, down_bits, no_bits));
         }
     }
