@@ -288,6 +288,62 @@ def floors(bench):
     return div, elem
 
 
+# Regions whose cost is a recurrence (steps per element); the others sum the
+# Gauss series about its largest term.
+RECURRENCE_REGIONS = ("even_right_unit", "even_left_ray", "even_right_ray",
+                      "odd_left_ray", "odd_interval", "odd_right_ray")
+
+
+def goals_summary(bench, cases, octave, div):
+    """The speed goals against this run's numbers, as markdown lines."""
+    L = ["## Against the goals", ""]
+    valued = [(k, c) for k, c in cases.items() if c["scipy_finite"] >= 0.99]
+    ratio = {k: c["ns_scipy"] / c["ns_qelm"] for k, c in valued}
+    ten = [k for k in ratio if ratio[k] >= 10]
+    slower = sorted((k for k in ratio if ratio[k] < 1), key=lambda k: ratio[k])
+    L.append(f"Against scipy, where scipy returns finite values on at least 99% of the points "
+             f"({len(valued)} of {len(cases)} cases): qelm is at least 10 times faster in "
+             f"{len(ten)}, faster but by less than 10 times in {len(ratio) - len(ten) - len(slower)}, "
+             f"and slower in {len(slower)}" +
+             (": " + ", ".join(f"({v1},{v2}) {name} {ratio[(v1, v2, name)]:.2g}x"
+                               for v1, v2, name in slower) if slower else "") + ".")
+    L.append("")
+    lines = []
+    for name in RECURRENCE_REGIONS:
+        best = None
+        for v1, v2 in ORDERS:
+            b = bench.get(f"region/{name}/v={v1},{v2}/n=1000")
+            if b and "skipped" not in b and b.get("ns_step") and b.get("steps", 0) >= 100:
+                if best is None or b["steps"] > best[2]:
+                    best = (v1, v2, b["steps"], b["ns_step"] / div[1000])
+        if best:
+            lines.append(f"{name} {best[3]:.2f} at ({best[0]},{best[1]})")
+    L.append("Recurrence regions, ns per element-step over the division floor at the largest "
+             "measured step count (n = 1000, at least 100 steps): " + "; ".join(lines) + ".")
+    L.append("")
+    if octave is not None:
+        L.append(f"qelm(1, 1, z) against Octave's closed form: {octave['ns_closed'] / octave['ns_qelm']:.2g}x "
+                 f"on -1 < z < 1, {octave['ns_closed_pos'] / octave['ns_qelm_pos']:.2g}x on 0 < z < 1.")
+        L.append("")
+    L.append("What bounds the rest.  The series regions (-1 <= z < 0, -T < z < -1, and the "
+             "real part on 1 < z < T) add the Gauss series term by term; each term costs two "
+             "(forward) or three (backward) IEEE divisions that wait for the term before, and "
+             "however many elements run side by side (eight, in lane pairs) the division "
+             "unit's throughput, the floor above, bounds them; their per-element set-up is "
+             "shared where it depends on the peak index alone.  scipy sums series there too, "
+             "one element at a time, so the lanes buy a small factor over it and no more "
+             "(each specified term has two or three divisions where a rewritten ratio "
+             "would have one, a rewriting that would change the results).  At large orders the "
+             "recurrences are linear in the orders, at about the division floor per step, "
+             "where scipy mostly returns inf or NaN.  The odd right ray at large k near "
+             "z = 1 sums the connection formula's series, up to 10^5 terms per element "
+             "there.  Every speed change is checked with `build/bench/qelm-bitcheck` "
+             "(bit-identical results), and `tools/vector_report.sh` lists the loops the "
+             "compiler vectorizes.")
+    L.append("")
+    return L
+
+
 def build_report(context, bench, cases, octave, bench_seconds, compare_seconds):
     L = []
     L.append("# Performance")
@@ -427,6 +483,8 @@ def build_report(context, bench, cases, octave, bench_seconds, compare_seconds):
                  f"{fmt_ns(c['ns_scipy'])} | {c['ns_scipy'] / c['ns_qelm']:.3g} | "
                  f"{c['scipy_finite']:.0%} | {fmt_err(c['err_scipy'])} | {fmt_err(c['err_qelm'])} |")
     L.append("")
+
+    L.extend(goals_summary(bench, cases, octave, div))
 
     L.append("## qelm(1, 1, z) against Octave's vectorized closed form")
     L.append("")
