@@ -82,7 +82,8 @@ connection_factors make_connection_factors(double v2, std::int64_t k) {
 }
 
 // The terminating sum of T2 at len points u[i], all j = 1..k in step: the
-// coefficient (v2)_j (-k)_j / ((-2k)_j j!) ratio is formed once per j.
+// ratio of consecutive coefficients (v2)_j (-k)_j / ((-2k)_j j!) is formed
+// once per j for all points.
 // Returns a_m[i] 2^a_e[i] (unnormalized); term is work space.
 void terminating_sums(std::int64_t len, const double* __restrict u, double v2, std::int64_t k,
                       double* __restrict a_m, std::int64_t* __restrict a_e,
