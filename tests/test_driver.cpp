@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
+#include "driver/family.h"
 #include "qelm/qelm.h"
 
 namespace {
@@ -107,15 +109,47 @@ TEST(Driver, OddFamilySortsEveryRegionAndOverwritesTheCentre) {
     EXPECT_EQ(r.re[5], r.re[6]);  // +0 and -0 get the identical centre value
 }
 
+// Points of every region but the even family's rays (whose collective stop
+// may touch the last bit): the unit intervals, the even intervals up to T, and
+// for the odd family far out on both rays, where the scaled sums (z <= -1) and
+// the connection formula (z > 1, large k) run for several elements together;
+// more than one element block, and +-0, +-1, NaN among them.
+std::vector<double> mixed_points(bool even, double t) {
+    std::vector<double> z = {0.0, -0.0, 1.0, -1.0, nan_, 0.5, -0.5};
+    for (int i = 1; i <= 300; ++i) {
+        const double u = i / 301.0;
+        z.push_back(2.0 * u - 1.0);
+        if (even) {
+            z.push_back(-1.0 - (t - 1.0) * u);
+            z.push_back(1.0 + (t - 1.0) * u);
+        } else {
+            z.push_back(-1.0 - std::pow(10.0, 12.0 * u - 2.0));
+            z.push_back(1.0 + std::pow(10.0, 4.0 * u - 3.0));
+        }
+    }
+    return z;
+}
+
 TEST(Driver, ValueDoesNotDependOnNeighboursOutsideTheRays) {
-    // Away from the two rays (whose collective stop may touch the last bit),
-    // an element's value is the same alone and among others.
-    const std::vector<double> z = {-2.0, -0.7, 0.3, 1.0, 1.5, -1.0};
-    const call_result all = evaluate(6.0, 4.0, z);
-    for (std::size_t i = 0; i < z.size(); ++i) {
-        const call_result one = evaluate(6.0, 4.0, {z[i]});
-        EXPECT_EQ(one.re[0], all.re[i]) << z[i];
-        EXPECT_EQ(one.im[0], all.im[i]) << z[i];
+    const struct {
+        double v1, v2;
+    } orders[] = {{6.0, 4.0}, {100.0, 100.0}, {7.0, 2.0},
+                  {1001.0, 10.0}, {301.0, 100.0}, {2000.0, 1.0}};
+    for (const auto& o : orders) {
+        const bool even = std::fmod(o.v1 + o.v2, 2.0) == 0.0;
+        // The even points stay below the split point T, off the rays.
+        const double t = even ? 0.999 * qelm::make_even_constants(o.v1, o.v2).t_split : 0.0;
+        const std::vector<double> z = mixed_points(even, t);
+        const call_result all = evaluate(o.v1, o.v2, z);
+        for (std::size_t i = 0; i < z.size(); ++i) {
+            const call_result one = evaluate(o.v1, o.v2, {z[i]});
+            // Bitwise (NaN included).
+            EXPECT_EQ(0, std::memcmp(&one.re[0], &all.re[i], sizeof(double)))
+                << "(" << o.v1 << "," << o.v2 << ") z=" << z[i] << ": alone " << one.re[0]
+                << ", among others " << all.re[i];
+            EXPECT_EQ(0, std::memcmp(&one.im[0], &all.im[i], sizeof(double)))
+                << "(" << o.v1 << "," << o.v2 << ") z=" << z[i];
+        }
     }
 }
 
