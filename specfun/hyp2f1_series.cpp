@@ -161,6 +161,10 @@ void fill_index_part(double a, double b, double c, std::int32_t k, peak_index_pa
   part.k = k;
   part.g = g;
   part.log_form_mass = log_form_mass;
+  if (k >= 1) {
+    part.log_k = std::log(kd);
+    part.stirling_k = stirling_err(k);
+  }
   part.have_chains = false;
 }
 
@@ -207,8 +211,10 @@ bool series_peak_setup(double a, double b, double c, double x, series_peak& p,
   double ln_tk = g;
   if (kd > tiny * x) {
     const double bd0 = deviance_term(k, x);
-    ln_tk = g - half_log_2pi - 0.5 * std::log(kd) - stirling_err(k) - bd0 + x;
-    log_form_mass += std::fabs(bd0) + 0.5 * std::fabs(std::log(kd)) + half_log_2pi + x;
+    const double log_k = k >= 1 ? part->log_k : std::log(kd);
+    const double stirling_k = k >= 1 ? part->stirling_k : stirling_err(k);
+    ln_tk = g - half_log_2pi - 0.5 * log_k - stirling_k - bd0 + x;
+    log_form_mass += std::fabs(bd0) + 0.5 * std::fabs(log_k) + half_log_2pi + x;
   }
 
   // Where the log-Gamma form loses more than the plain product of the term

@@ -31,13 +31,15 @@ constexpr int product_chains = 4;
 
 // What the largest term takes from its index k alone, a, b, c being fixed:
 // g = ln[(a)_k (b)_k / (c)_k], the error mass of the log-Gamma form of ln t_k
-// so far, and (once asked for) the product form's chains over n < k, each
-// as num / den * 2^ex.
+// so far, ln k and the Stirling error delta(k) (for k >= 1), and (once asked
+// for) the product form's chains over n < k, each as num / den * 2^ex.
 struct peak_index_part {
   bool filled;
   std::int32_t k;
   double g;
   double log_form_mass;
+  double log_k;
+  double stirling_k;
   bool have_chains;
   double num[product_chains];
   double den[product_chains];
