@@ -40,24 +40,36 @@ std::int64_t select(const double* z, std::int64_t n, std::int64_t* idx, Test tes
 // The elements sorted by region in one counting sort: region r's ascending
 // positions are idx[start[r] .. start[r] + count[r]).  region(z) is an int in
 // [0, R]; R stands for no region.  Two passes over z, each branch-free.
+// Calls shorter than this count their regions in one histogram.
+constexpr std::int64_t short_call = 64;
+
 template <int R, typename Region>
 void sort_by_region(const double* z, std::int64_t n, std::int64_t* idx,
                     std::int64_t (&start)[R + 1], std::int64_t (&count)[R + 1], Region region) {
-    // Four histograms, so that a run of one region does not chain every
-    // increment to the one before.
-    std::int64_t hist[4][R + 1] = {};
+    // Four histograms for long calls, so that a run of one region does not
+    // chain every increment to the one before (their zeroing costs a short call
+    // more than it saves).
+    std::int64_t hist[4][R + 1];
     std::int64_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        ++hist[0][region(z[i])];
-        ++hist[1][region(z[i + 1])];
-        ++hist[2][region(z[i + 2])];
-        ++hist[3][region(z[i + 3])];
+    if (n >= short_call) {
+        for (int q = 0; q < 4; ++q)
+            for (int r = 0; r <= R; ++r) hist[q][r] = 0;
+        for (; i + 4 <= n; i += 4) {
+            ++hist[0][region(z[i])];
+            ++hist[1][region(z[i + 1])];
+            ++hist[2][region(z[i + 2])];
+            ++hist[3][region(z[i + 3])];
+        }
+        for (; i < n; ++i) ++hist[0][region(z[i])];
+        for (int r = 0; r <= R; ++r) hist[0][r] += (hist[1][r] + hist[2][r]) + hist[3][r];
+    } else {
+        for (int r = 0; r <= R; ++r) hist[0][r] = 0;
+        for (; i < n; ++i) ++hist[0][region(z[i])];
     }
-    for (; i < n; ++i) ++hist[0][region(z[i])];
     std::int64_t next[R + 1];
     std::int64_t offset = 0;
     for (int r = 0; r <= R; ++r) {
-        count[r] = hist[0][r] + hist[1][r] + hist[2][r] + hist[3][r];
+        count[r] = hist[0][r];
         start[r] = offset;
         next[r] = offset;
         offset += count[r];
