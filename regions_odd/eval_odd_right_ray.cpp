@@ -127,7 +127,8 @@ void connection_series(std::int64_t len, const double* __restrict u, double v1, 
         live[i] = i;
     }
     std::int64_t n_live = len;
-    for (std::int64_t j = 1; j <= connection_max_terms && n_live > 0; ++j) {
+    std::int64_t j = 1;
+    for (; j <= connection_max_terms && n_live > 1; ++j) {
         const double jd = static_cast<double>(j);
         const double coef = ((v1 + jd - 1.0) * (kd + jd)) / ((2.0 * kd + 1.0 + jd) * jd);
         for (std::int64_t l = 0; l < n_live;) {
@@ -147,6 +148,32 @@ void connection_series(std::int64_t len, const double* __restrict u, double v1, 
                 ++l;
             }
         }
+    }
+    // The last point still summing (often the one nearest u = 1, with by far
+    // the most terms) goes on alone, its sums held in registers.
+    if (n_live == 1) {
+        const std::int64_t i = live[0];
+        const double ui = u[i];
+        double t = term[i], b = b_m[i];
+        std::int64_t e = b_e[i];
+        for (; j <= connection_max_terms; ++j) {
+            const double jd = static_cast<double>(j);
+            const double ratio =
+                (((v1 + jd - 1.0) * (kd + jd)) / ((2.0 * kd + 1.0 + jd) * jd)) * ui;
+            t = t * ratio;
+            b += t;
+            if (b > rescale_above) {
+                b *= 0x1p-512;
+                t *= 0x1p-512;
+                e += rescale_bits;
+            }
+            if (ratio < 1.0 && t <= series_tol * b) {
+                converged[i] = true;
+                break;
+            }
+        }
+        b_m[i] = b;
+        b_e[i] = e;
     }
 }
 
