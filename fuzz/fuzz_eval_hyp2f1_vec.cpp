@@ -146,12 +146,14 @@ double step_cost(const call_shape& s, double z) {
         // Both odd rays may form powers u^v in pieces of 1022 (pow calls,
         // counted as 4 steps each); the right ray may also sum the connection
         // series about infinity, whose terms in u = 2/(1 + z) peak near
-        // j = v1 u, capped at connection_terms.
+        // j = v1 u and decay like u^j j^(v1 - k - 2): about 6 (v1 - k)/(1 - u)
+        // of them near z = 1 (measured), capped at connection_terms.
         const double v1 = 2.0 * s.m_or_k + 1.0 + s.v2;
         const double powers = (v1 + s.v2) / 256.0;
         if (z < 1.0) return s.m_or_k + powers + 1.0;
         const double u = 2.0 / (1.0 + z);
-        return s.m_or_k + powers + std::fmin(connection_terms, 4.0 * v1 * u + 1000.0);
+        const double terms = 4.0 * v1 * u + 1000.0 + 6.0 * (v1 - s.m_or_k) / (1.0 - u);
+        return s.m_or_k + powers + std::fmin(connection_terms, terms);
     }
     if (0.0 < z && z < 1.0) return s.m_or_k + s.v2 + 1.0;
     // The series about its peak: terms grow with the orders and, after
