@@ -147,11 +147,16 @@ double step_cost(const call_shape& s, double z) {
         // counted as 4 steps each); the right ray may also sum the connection
         // series about infinity, whose terms in u = 2/(1 + z) peak near
         // j = v1 u and decay like u^j j^(v1 - k - 2): about 6 (v1 - k)/(1 - u)
-        // of them near z = 1 (measured), capped at connection_terms.
+        // of them near z = 1 (measured), capped at connection_terms; none
+        // where even the last allowed term ratio exceeds 1 (the series is then
+        // not summed).
         const double v1 = 2.0 * s.m_or_k + 1.0 + s.v2;
         const double powers = (v1 + s.v2) / 256.0;
         if (z < 1.0) return s.m_or_k + powers + 1.0;
         const double u = 2.0 / (1.0 + z);
+        const double last_ratio = (v1 + connection_terms - 1.0) * (s.m_or_k + connection_terms) /
+                                  ((2.0 * s.m_or_k + 1.0 + connection_terms) * connection_terms) * u;
+        if (last_ratio > 1.0 + 1e-12) return s.m_or_k + powers + 1.0;
         const double terms = 4.0 * v1 * u + 1000.0 + 6.0 * (v1 - s.m_or_k) / (1.0 - u);
         return s.m_or_k + powers + std::fmin(connection_terms, terms);
     }

@@ -177,6 +177,23 @@ void connection_series(std::int64_t len, const double* __restrict u, double v1, 
     }
 }
 
+// True where the connection series at u cannot converge within
+// connection_max_terms terms, so that its value would be discarded (an
+// unconverged sum counts as an infinite loss): it stops only at a term ratio
+// below 1, and the ratios coef_j u fall with j (coef_j strictly decreases for
+// v1 >= k + 2, and is constant at v1 = 2, k = 0), so where even the last one
+// allowed exceeds 1 by more than the four roundings of a ratio, none can be
+// below 1.  This happens just above z = 1, where the series would otherwise
+// run all its terms for nothing.
+constexpr double ratio_rounding_margin = 1e-14;
+
+bool connection_cannot_converge(double u, double v1, std::int64_t k) {
+    const double kd = static_cast<double>(k);
+    const double jd = static_cast<double>(connection_max_terms);
+    const double coef = ((v1 + jd - 1.0) * (kd + jd)) / ((2.0 * kd + 1.0 + jd) * jd);
+    return coef * u > 1.0 + ratio_rounding_margin;
+}
+
 // F from the connection formula about infinity at u = 2/(1 + z), given its two
 // sums a (T2) and b (T1, converged or not); sets loss to
 // (|T1| + |T2|) / |T1 + T2|, the factor by which rounding errors of the two
@@ -395,10 +412,12 @@ void eval_odd_right_ray(const std::int64_t* idx, std::int64_t count, const doubl
             // An exact zero of P_k is kept: no other form can do better there.
             const double euler_loss = bound / std::fabs(p);
             if (!(euler_loss <= euler_loss_limit) && p != 0.0 && std::isfinite(zi)) {
+                const double ui = 2.0 / (1.0 + zi);
+                if (connection_cannot_converge(ui, oc.v1, k)) continue;
                 cand[n_cand] = i;
                 cand_loss[n_cand] = std::isnan(euler_loss) ? std::numeric_limits<double>::infinity()
                                                            : euler_loss;
-                u[n_cand] = 2.0 / (1.0 + zi);
+                u[n_cand] = ui;
                 ++n_cand;
             }
         }
