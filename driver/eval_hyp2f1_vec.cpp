@@ -84,6 +84,19 @@ void sort_by_region(const double* z, std::int64_t n, std::int64_t* idx,
     for (i = 0; i < n; ++i) idx[next[region(z[i])]++] = i;
 }
 
+// The region whose test holds (in[r] = 1), or R where none does, for R
+// disjoint regions: at most one test holds.  Summed rather than chosen, so
+// that no branch is taken.
+template <int R>
+int region_of(const int (&in)[R]) {
+    int r = 0, any = 0;
+    for (int q = 0; q < R; ++q) {
+        r += q * in[q];
+        any += in[q];
+    }
+    return r + (1 - any) * R;
+}
+
 // x_half = (z + 1)/2 at the listed positions.
 void form_x_half(const double* z, const std::int64_t* idx, std::int64_t count, double* x_half) {
     for (std::int64_t i = 0; i < count; ++i) x_half[idx[i]] = (z[idx[i]] + 1.0) * 0.5;
@@ -118,18 +131,12 @@ void run_even_family(double v1, double v2, const double* z, double* x_half, doub
 
     std::int64_t start[even_regions + 1], count[even_regions + 1];
     sort_by_region<even_regions>(z, n, idx, start, count, [t](double x) {
-        // The regions are disjoint: at most one test holds, none for z = 0
-        // and NaN.  Summed rather than chosen, so that no branch is taken.
+        // None of the tests holds for z = 0 and NaN.
         const int in[even_regions] = {
             (0.0 < x) & (x < 1.0), (-1.0 <= x) & (x < 0.0), (-t < x) & (x < -1.0),
             x <= -t,               (1.0 < x) & (x < t),     x >= t,
             x == 1.0};
-        int r = 0, any = 0;
-        for (int q = 0; q < even_regions; ++q) {
-            r += q * in[q];
-            any += in[q];
-        }
-        return r + (1 - any) * even_regions;
+        return region_of(in);
     });
     auto list = [&](int r) { return idx + start[r]; };
 
@@ -161,12 +168,7 @@ void run_odd_family(double v1, double v2, const double* z, double* x_half, doubl
     std::int64_t start[odd_regions + 1], count[odd_regions + 1];
     sort_by_region<odd_regions>(z, n, idx, start, count, [](double x) {
         const int in[odd_regions] = {x <= -1.0, (-1.0 < x) & (x < 1.0), x > 1.0, x == 1.0};
-        int r = 0, any = 0;
-        for (int q = 0; q < odd_regions; ++q) {
-            r += q * in[q];
-            any += in[q];
-        }
-        return r + (1 - any) * odd_regions;
+        return region_of(in);
     });
     auto list = [&](int r) { return idx + start[r]; };
 
