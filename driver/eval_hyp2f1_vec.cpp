@@ -37,12 +37,13 @@ std::int64_t select(const double* z, std::int64_t n, std::int64_t* idx, Test tes
     return count;
 }
 
-// The elements sorted by region in one counting sort: region r's ascending
-// positions are idx[start[r] .. start[r] + count[r]).  region(z) is an int in
-// [0, R]; R stands for no region.  Two passes over z, each branch-free.
 // Calls shorter than this count their regions in one histogram.
 constexpr std::int64_t short_call = 64;
 
+// The elements sorted by region in one counting sort: region r's ascending
+// positions are idx[start[r] .. start[r] + count[r]).  region(z) is an int in
+// [0, R]; R stands for no region.  Two passes over z, each branch-free (one
+// where all elements share a region).
 template <int R, typename Region>
 void sort_by_region(const double* z, std::int64_t n, std::int64_t* idx,
                     std::int64_t (&start)[R + 1], std::int64_t (&count)[R + 1], Region region) {

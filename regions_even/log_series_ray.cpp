@@ -39,8 +39,8 @@ ray_constants make_ray_constants(const even_constants& ec) {
     return rc;
 }
 
-std::int32_t run_log_series(std::int64_t count, const double* __restrict u, double* __restrict bracket,
-                            double* __restrict coef, double* __restrict sum, double v1, std::int32_t m,
+std::int32_t run_log_series(std::int64_t count, const double* u, double* bracket,
+                            double* coef, double* sum, double v1, std::int32_t m,
                             half_shift shift) {
     const std::int64_t m64 = m;
     const double m_minus_half = static_cast<double>(m64) - 0.5;

@@ -108,6 +108,12 @@ void terminating_sums(std::int64_t len, const double* __restrict u, double v2, s
     }
 }
 
+// The coefficient of the term ratio coef_j u of 2F1(v1, k + 1; 2k + 2; u),
+// (v1 + j - 1)(k + j) / ((2k + 1 + j) j), j and k as doubles.
+inline double connection_ratio_coef(double v1, double kd, double jd) {
+    return ((v1 + jd - 1.0) * (kd + jd)) / ((2.0 * kd + 1.0 + jd) * jd);
+}
+
 // 2F1(v1, k + 1; 2k + 2; u[i]) for len points, positive terms summed from the
 // start until a term falls below series_tol of its sum.  Points near u = 1 need
 // up to a million terms and points far out a few dozen, so the points still
@@ -130,7 +136,7 @@ void connection_series(std::int64_t len, const double* __restrict u, double v1, 
     std::int64_t j = 1;
     for (; j <= connection_max_terms && n_live > 1; ++j) {
         const double jd = static_cast<double>(j);
-        const double coef = ((v1 + jd - 1.0) * (kd + jd)) / ((2.0 * kd + 1.0 + jd) * jd);
+        const double coef = connection_ratio_coef(v1, kd, jd);
         for (std::int64_t l = 0; l < n_live;) {
             const std::int64_t i = live[l];
             const double ratio = coef * u[i];
@@ -158,8 +164,7 @@ void connection_series(std::int64_t len, const double* __restrict u, double v1, 
         std::int64_t e = b_e[i];
         for (; j <= connection_max_terms; ++j) {
             const double jd = static_cast<double>(j);
-            const double ratio =
-                (((v1 + jd - 1.0) * (kd + jd)) / ((2.0 * kd + 1.0 + jd) * jd)) * ui;
+            const double ratio = connection_ratio_coef(v1, kd, jd) * ui;
             t = t * ratio;
             b += t;
             if (b > rescale_above) {
@@ -178,7 +183,7 @@ void connection_series(std::int64_t len, const double* __restrict u, double v1, 
 }
 
 // True where the connection series at u cannot converge within
-// connection_max_terms terms, so that its value would be discarded (an
+// connection_max_terms terms (last_coef is coef_j at that last j), so that its value would be discarded (an
 // unconverged sum counts as an infinite loss): it stops only at a term ratio
 // below 1, and the ratios coef_j u fall with j (coef_j strictly decreases for
 // v1 >= k + 2, and is constant at v1 = 2, k = 0), so where even the last one
@@ -187,11 +192,8 @@ void connection_series(std::int64_t len, const double* __restrict u, double v1, 
 // run all its terms for nothing.
 constexpr double ratio_rounding_margin = 1e-14;
 
-bool connection_cannot_converge(double u, double v1, std::int64_t k) {
-    const double kd = static_cast<double>(k);
-    const double jd = static_cast<double>(connection_max_terms);
-    const double coef = ((v1 + jd - 1.0) * (kd + jd)) / ((2.0 * kd + 1.0 + jd) * jd);
-    return coef * u > 1.0 + ratio_rounding_margin;
+bool connection_cannot_converge(double u, double last_coef) {
+    return last_coef * u > 1.0 + ratio_rounding_margin;
 }
 
 // F from the connection formula about infinity at u = 2/(1 + z), given its two
@@ -375,6 +377,9 @@ void eval_odd_right_ray(const std::int64_t* idx, std::int64_t count, const doubl
     bool have_factors = false;
 
     const double n = v2 + kd;
+    // The connection series' last allowed ratio coefficient.
+    const double last_coef =
+        connection_ratio_coef(oc.v1, kd, static_cast<double>(connection_max_terms));
     for (std::int64_t bl = 0; bl < count; bl += element_block) {
         const std::int64_t len = count - bl < element_block ? count - bl : element_block;
         const std::int64_t* ib = idx + bl;
@@ -413,7 +418,7 @@ void eval_odd_right_ray(const std::int64_t* idx, std::int64_t count, const doubl
             const double euler_loss = bound / std::fabs(p);
             if (!(euler_loss <= euler_loss_limit) && p != 0.0 && std::isfinite(zi)) {
                 const double ui = 2.0 / (1.0 + zi);
-                if (connection_cannot_converge(ui, oc.v1, k)) continue;
+                if (connection_cannot_converge(ui, last_coef)) continue;
                 cand[n_cand] = i;
                 cand_loss[n_cand] = std::isnan(euler_loss) ? std::numeric_limits<double>::infinity()
                                                            : euler_loss;

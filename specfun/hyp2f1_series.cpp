@@ -172,12 +172,12 @@ void fill_index_part(double a, double b, double c, std::int32_t k, peak_index_pa
 
 namespace series_parts {
 
-// The peak index k and the largest term t_k of 2F1(a, b; c; x); false when k
-// is NaN.
 void peak_cache_clear(peak_cache& cache) {
   for (auto& e : cache.entry) e.filled = false;
 }
 
+// The peak index k and the largest term t_k of 2F1(a, b; c; x); false when k
+// is NaN.
 bool series_peak_setup(double a, double b, double c, double x, series_peak& p,
                        peak_cache* cache) {
   // The peak index is a 32-bit integer.  A root outside that range (only
