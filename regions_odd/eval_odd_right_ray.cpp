@@ -182,16 +182,17 @@ void connection_series(std::int64_t len, const double* __restrict u, double v1, 
     }
 }
 
-// True where the connection series at u cannot converge within
-// connection_max_terms terms (last_coef is coef_j at that last j), so that its value would be discarded (an
-// unconverged sum counts as an infinite loss): it stops only at a term ratio
-// below 1, and the ratios coef_j u fall with j (coef_j strictly decreases for
-// v1 >= k + 2, and is constant at v1 = 2, k = 0), so where even the last one
-// allowed exceeds 1 by more than the four roundings of a ratio, none can be
-// below 1.  This happens just above z = 1, where the series would otherwise
-// run all its terms for nothing.
+// Four roundings of a term ratio coef_j u, with room to spare.
 constexpr double ratio_rounding_margin = 1e-14;
 
+// True where the connection series at u cannot converge within
+// connection_max_terms terms, last_coef being coef_j at that last j, so that
+// its value would be discarded (an unconverged sum counts as an infinite
+// loss).  It stops only at a term ratio below 1, and the ratios coef_j u fall
+// with j (coef_j strictly decreases for v1 >= k + 2, and is constant at
+// v1 = 2, k = 0), so where even the last one allowed exceeds 1 by more than
+// the roundings of a ratio, none can be below 1.  This happens just above
+// z = 1, where the series would otherwise run all its terms for nothing.
 bool connection_cannot_converge(double u, double last_coef) {
     return last_coef * u > 1.0 + ratio_rounding_margin;
 }
