@@ -14,15 +14,15 @@ namespace qelm {
 namespace bench {
 
 enum class region_id {
-    even_right_unit,       // 0 < z < 1
-    even_left_unit,        // -1 <= z < 0
-    even_left_interval,    // -T < z < -1
-    even_left_ray,         // z <= -T
-    even_right_interval,   // 1 < z < T
-    even_right_ray,        // z >= T
-    odd_left_ray,          // z <= -1
-    odd_interval,          // -1 < z < 1
-    odd_right_ray,         // z > 1
+    even_right_unit,      // 0 < z < 1
+    even_left_unit,       // -1 <= z < 0
+    even_left_interval,   // -T < z < -1
+    even_left_ray,        // z <= -T
+    even_right_interval,  // 1 < z < T
+    even_right_ray,       // z >= T
+    odd_left_ray,         // z <= -1
+    odd_interval,         // -1 < z < 1
+    odd_right_ray,        // z > 1
 };
 
 struct region_info {
@@ -69,15 +69,24 @@ inline double point_in(region_id r, double t, double u) {
     const double open = 1e-9;  // keeps interval points off the ends
     const double u_open = open + (1.0 - 2.0 * open) * u;
     switch (r) {
-        case region_id::even_right_unit: return u_open;
-        case region_id::even_left_unit: return -1.0 + u;
-        case region_id::even_left_interval: return -1.0 - (t - 1.0) * u_open;
-        case region_id::even_left_ray: return -t * std::pow(100.0, u);
-        case region_id::even_right_interval: return 1.0 + (t - 1.0) * u_open;
-        case region_id::even_right_ray: return t * std::pow(100.0, u);
-        case region_id::odd_left_ray: return -1.0 - std::pow(10.0, 4.0 * u - 2.0);
-        case region_id::odd_interval: return -1.0 + 2.0 * u_open;
-        case region_id::odd_right_ray: return 1.0 + std::pow(10.0, 4.0 * u - 2.0);
+        case region_id::even_right_unit:
+            return u_open;
+        case region_id::even_left_unit:
+            return -1.0 + u;
+        case region_id::even_left_interval:
+            return -1.0 - (t - 1.0) * u_open;
+        case region_id::even_left_ray:
+            return -t * std::pow(100.0, u);
+        case region_id::even_right_interval:
+            return 1.0 + (t - 1.0) * u_open;
+        case region_id::even_right_ray:
+            return t * std::pow(100.0, u);
+        case region_id::odd_left_ray:
+            return -1.0 - std::pow(10.0, 4.0 * u - 2.0);
+        case region_id::odd_interval:
+            return -1.0 + 2.0 * u_open;
+        case region_id::odd_right_ray:
+            return 1.0 + std::pow(10.0, 4.0 * u - 2.0);
     }
     return 0.0;
 }

@@ -38,29 +38,40 @@ struct order_pair {
 };
 
 // The orders of the per-region table; (1000000, 1000000) is the order near 1e6.
-const order_pair table_orders[] = {{1, 1},       {3, 1},   {2, 1},       {10, 10},
-                                   {21, 10},     {100, 100}, {1000, 1000}, {1001, 10},
-                                   {1000000, 1000000}};
+const order_pair table_orders[] = {{1, 1},       {3, 1},     {2, 1},
+                                   {10, 10},     {21, 10},   {100, 100},
+                                   {1000, 1000}, {1001, 10}, {1000000, 1000000}};
 const std::int64_t table_sizes[] = {1, 1000, 1000000};
 
 // Fixed points of the order sweeps, one per region (inside it for every T).
 double sweep_point(region_id r) {
     switch (r) {
-        case region_id::even_right_unit: return 0.5;
-        case region_id::even_left_unit: return -0.5;
-        case region_id::even_left_interval: return -2.0;
-        case region_id::even_left_ray: return -1e4;
-        case region_id::even_right_interval: return 2.0;
-        case region_id::even_right_ray: return 1e4;
-        case region_id::odd_left_ray: return -3.0;
-        case region_id::odd_interval: return 0.5;
-        case region_id::odd_right_ray: return 3.0;
+        case region_id::even_right_unit:
+            return 0.5;
+        case region_id::even_left_unit:
+            return -0.5;
+        case region_id::even_left_interval:
+            return -2.0;
+        case region_id::even_left_ray:
+            return -1e4;
+        case region_id::even_right_interval:
+            return 2.0;
+        case region_id::even_right_ray:
+            return 1e4;
+        case region_id::odd_left_ray:
+            return -3.0;
+        case region_id::odd_interval:
+            return 0.5;
+        case region_id::odd_right_ray:
+            return 3.0;
     }
     return 0.0;
 }
 constexpr std::int64_t sweep_size = 256;
 
-bool is_even(double v1, double v2) { return std::fmod(v1 + v2, 2.0) == 0.0; }
+bool is_even(double v1, double v2) {
+    return std::fmod(v1 + v2, 2.0) == 0.0;
+}
 
 // Passes the logarithmic series of a ray runs for these points (the regions
 // stop all their elements at one pass), set up as the ray evaluators do.
@@ -77,8 +88,8 @@ double ray_passes(const std::vector<double>& z, double v1, double v2, bool left)
         coef[i] = std::exp(ec.v1 * lu + rc.b_log) * r;
         sum[i] = coef[i] * bracket[i];
     }
-    return qelm::run_log_series(static_cast<std::int64_t>(n), u.data(), bracket.data(),
-                                coef.data(), sum.data(), ec.v1, ec.m,
+    return qelm::run_log_series(static_cast<std::int64_t>(n), u.data(), bracket.data(), coef.data(),
+                                sum.data(), ec.v1, ec.m,
                                 left ? qelm::half_shift::before_k : qelm::half_shift::after_k);
 }
 
@@ -88,20 +99,25 @@ double steps_per_element(region_id r, double v1, double v2, const std::vector<do
     if (is_even(v1, v2)) {
         const double m = (v1 - v2) / 2.0;
         switch (r) {
-            case region_id::even_right_unit: return m + (v2 - 1.0);
+            case region_id::even_right_unit:
+                return m + (v2 - 1.0);
             case region_id::even_left_ray:
                 return (m > 0 ? 2.0 * m - 1.0 : 0.0) + ray_passes(z, v1, v2, true);
             case region_id::even_right_ray:
                 return (m > 0 ? 2.0 * m - 1.0 : 0.0) + ray_passes(z, v1, v2, false) + (v2 - 1.0);
-            default: return 0.0;
+            default:
+                return 0.0;
         }
     }
     const double k = (v1 - v2 - 1.0) / 2.0;
     switch (r) {
         case region_id::odd_left_ray:
-        case region_id::odd_interval: return k;
-        case region_id::odd_right_ray: return k > 1.0 ? k - 1.0 : 0.0;
-        default: return 0.0;
+        case region_id::odd_interval:
+            return k;
+        case region_id::odd_right_ray:
+            return k > 1.0 ? k - 1.0 : 0.0;
+        default:
+            return 0.0;
     }
 }
 
@@ -135,9 +151,8 @@ void run_points(benchmark::State& state, double v1, double v2, std::vector<doubl
     std::vector<double> re(z.size()), im(z.size());
     for (auto _ : state) call_once(v1, v2, z, re, im);
     const double n = static_cast<double>(z.size());
-    state.counters["ns_el"] =
-        benchmark::Counter(n * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
-                                         benchmark::Counter::kInvert);
+    state.counters["ns_el"] = benchmark::Counter(
+        n * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     if (steps > 0) {
         state.counters["steps"] = steps;
         state.counters["ns_step"] =
@@ -228,11 +243,21 @@ void floor_elementary(benchmark::State& state) {
     for (std::int64_t i = 0; i < n; ++i) x[i] = qelm::bench::next_unit(seed);
     for (auto _ : state) {
         switch (which) {
-            case 0: for (std::int64_t i = 0; i < n; ++i) y[i] = std::asin(x[i]); break;
-            case 1: for (std::int64_t i = 0; i < n; ++i) y[i] = std::sqrt(x[i]); break;
-            case 2: for (std::int64_t i = 0; i < n; ++i) y[i] = std::pow(x[i] + 1.0, 10.5); break;
-            case 3: for (std::int64_t i = 0; i < n; ++i) y[i] = std::exp(x[i] * -50.0); break;
-            case 4: for (std::int64_t i = 0; i < n; ++i) y[i] = std::log(x[i] + 0.5); break;
+            case 0:
+                for (std::int64_t i = 0; i < n; ++i) y[i] = std::asin(x[i]);
+                break;
+            case 1:
+                for (std::int64_t i = 0; i < n; ++i) y[i] = std::sqrt(x[i]);
+                break;
+            case 2:
+                for (std::int64_t i = 0; i < n; ++i) y[i] = std::pow(x[i] + 1.0, 10.5);
+                break;
+            case 3:
+                for (std::int64_t i = 0; i < n; ++i) y[i] = std::exp(x[i] * -50.0);
+                break;
+            case 4:
+                for (std::int64_t i = 0; i < n; ++i) y[i] = std::log(x[i] + 0.5);
+                break;
         }
         benchmark::DoNotOptimize(y.data());
         benchmark::ClobberMemory();
@@ -252,8 +277,8 @@ void register_floors() {
     }
     const char* names[] = {"asin", "sqrt", "pow", "exp", "log"};
     void (*fns[])(benchmark::State&) = {floor_elementary<0>, floor_elementary<1>,
-                                         floor_elementary<2>, floor_elementary<3>,
-                                         floor_elementary<4>};
+                                        floor_elementary<2>, floor_elementary<3>,
+                                        floor_elementary<4>};
     for (int f = 0; f < 5; ++f) {
         for (std::int64_t n : {std::int64_t{1000}, std::int64_t{1000000}}) {
             benchmark::RegisterBenchmark(

@@ -31,12 +31,15 @@ struct order_pair {
 
 // The benchmark's orders, the order sweeps of both families, and a few more.
 const order_pair orders[] = {
-    {1, 1},         {3, 1},        {2, 1},        {10, 10},        {21, 10},
-    {100, 100},     {1000, 1000},  {1001, 10},    {1000000, 1000000},
-    {100, 10},      {1000, 10},    {10000, 10},   {100000, 10},    {1000000, 10},
-    {10, 11},       {100, 11},     {1000, 11},    {10000, 11},     {100000, 11},
-    {1000000, 11},  {7, 2},        {40, 2},       {301, 300},      {64, 4},
-    {5000, 3000},   {2000001, 20}, {123457, 98765},
+    {1, 1},       {3, 1},        {2, 1},
+    {10, 10},     {21, 10},      {100, 100},
+    {1000, 1000}, {1001, 10},    {1000000, 1000000},
+    {100, 10},    {1000, 10},    {10000, 10},
+    {100000, 10}, {1000000, 10}, {10, 11},
+    {100, 11},    {1000, 11},    {10000, 11},
+    {100000, 11}, {1000000, 11}, {7, 2},
+    {40, 2},      {301, 300},    {64, 4},
+    {5000, 3000}, {2000001, 20}, {123457, 98765},
 };
 
 std::vector<double> points_for(double v1, double v2) {
@@ -49,11 +52,30 @@ std::vector<double> points_for(double v1, double v2) {
     }
     const double t = split_point(v1, v2);
     const double inf = std::numeric_limits<double>::infinity();
-    const double special[] = {-inf, -1e300, -1e20, -t, -std::nextafter(t, 0.0), -1.0,
-                              -std::nextafter(1.0, 2.0), -std::nextafter(1.0, 0.0), -0.5,
-                              -1e-300, -0.0, 0.0, 5e-324, 1e-300, 0.5,
-                              std::nextafter(1.0, 0.0), 1.0, std::nextafter(1.0, 2.0), 1.5,
-                              std::nextafter(t, 0.0), t, 1e20, 1e300, inf,
+    const double special[] = {-inf,
+                              -1e300,
+                              -1e20,
+                              -t,
+                              -std::nextafter(t, 0.0),
+                              -1.0,
+                              -std::nextafter(1.0, 2.0),
+                              -std::nextafter(1.0, 0.0),
+                              -0.5,
+                              -1e-300,
+                              -0.0,
+                              0.0,
+                              5e-324,
+                              1e-300,
+                              0.5,
+                              std::nextafter(1.0, 0.0),
+                              1.0,
+                              std::nextafter(1.0, 2.0),
+                              1.5,
+                              std::nextafter(t, 0.0),
+                              t,
+                              1e20,
+                              1e300,
+                              inf,
                               std::numeric_limits<double>::quiet_NaN()};
     z.insert(z.end(), std::begin(special), std::end(special));
     return z;

@@ -133,10 +133,13 @@ void run_even_family(double v1, double v2, const double* z, double* x_half, doub
     std::int64_t start[even_regions + 1], count[even_regions + 1];
     sort_by_region<even_regions>(z, n, idx, start, count, [t](double x) {
         // None of the tests holds for z = 0 and NaN.
-        const int in[even_regions] = {
-            (0.0 < x) & (x < 1.0), (-1.0 <= x) & (x < 0.0), (-t < x) & (x < -1.0),
-            x <= -t,               (1.0 < x) & (x < t),     x >= t,
-            x == 1.0};
+        const int in[even_regions] = {(0.0 < x) & (x < 1.0),
+                                      (-1.0 <= x) & (x < 0.0),
+                                      (-t < x) & (x < -1.0),
+                                      x <= -t,
+                                      (1.0 < x) & (x < t),
+                                      x >= t,
+                                      x == 1.0};
         return region_of(in);
     });
     auto list = [&](int r) { return idx + start[r]; };
@@ -148,16 +151,16 @@ void run_even_family(double v1, double v2, const double* z, double* x_half, doub
         eval_even_left_unit(list(even_left_unit), count[even_left_unit], x_half, ec, w_re);
     }
     if (count[even_left_interval] > 0)
-        eval_even_left_interval(list(even_left_interval), count[even_left_interval], z, ec,
-                                scratch, w_re);
+        eval_even_left_interval(list(even_left_interval), count[even_left_interval], z, ec, scratch,
+                                w_re);
     if (count[even_left_ray] > 0)
         eval_even_left_ray(list(even_left_ray), count[even_left_ray], z, ec, scratch, w_re);
     if (count[even_right_interval] > 0)
         eval_even_right_interval(list(even_right_interval), count[even_right_interval], z, ec,
                                  scratch, w_re, w_im, is_real);
     if (count[even_right_ray] > 0)
-        eval_even_right_ray(list(even_right_ray), count[even_right_ray], z, ec, scratch, w_re,
-                            w_im, is_real);
+        eval_even_right_ray(list(even_right_ray), count[even_right_ray], z, ec, scratch, w_re, w_im,
+                            is_real);
     if (count[even_branch_point] > 0)
         eval_even_branch_point(list(even_branch_point), count[even_branch_point], ec, w_re);
 }
@@ -181,8 +184,7 @@ void run_odd_family(double v1, double v2, const double* z, double* x_half, doubl
         eval_odd_interval(list(odd_interval), count[odd_interval], z, oc, scratch, w_re);
     if (count[odd_right_ray] > 0) {
         form_x_half(z, list(odd_right_ray), count[odd_right_ray], x_half);
-        eval_odd_right_ray(list(odd_right_ray), count[odd_right_ray], z, x_half, oc, scratch,
-                           w_re);
+        eval_odd_right_ray(list(odd_right_ray), count[odd_right_ray], z, x_half, oc, scratch, w_re);
     }
     if (count[odd_branch_point] > 0)
         eval_odd_branch_point(list(odd_branch_point), count[odd_branch_point], w_re);
@@ -192,14 +194,16 @@ void run_odd_family(double v1, double v2, const double* z, double* x_half, doubl
 
 const char* qelm_status_message(qelm_status status) {
     switch (status) {
-        case qelm_ok: return "ok";
-        case qelm_bad_order: return "v1 and v2 must be nonnegative integers.";
+        case qelm_ok:
+            return "ok";
+        case qelm_bad_order:
+            return "v1 and v2 must be nonnegative integers.";
     }
     return "unknown status";
 }
 
-qelm_status eval_hyp2f1_vec(double& v1, double& v2, const double* z, double* w_re,
-                            double* w_im, std::int64_t n, bool& is_real) {
+qelm_status eval_hyp2f1_vec(double& v1, double& v2, const double* z, double* w_re, double* w_im,
+                            std::int64_t n, bool& is_real) {
     is_real = true;
     if (!is_valid_order(v1) || !is_valid_order(v2)) return qelm_bad_order;
 

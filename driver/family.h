@@ -28,8 +28,8 @@ struct even_constants {
 struct odd_constants {
     double v1;
     double v2;
-    double c_minus_1;      // ((v1 + v2) - 1) * 0.5 = v2 + k
-    std::int32_t k;        // (v1 - v2 - 1) / 2
+    double c_minus_1;  // ((v1 + v2) - 1) * 0.5 = v2 + k
+    std::int32_t k;    // (v1 - v2 - 1) / 2
 };
 
 // Region evaluators.  Each receives the ascending 0-based positions idx[0..count)
@@ -47,13 +47,13 @@ void eval_even_left_interval(const std::int64_t* idx, std::int64_t count, const 
 void eval_even_left_ray(const std::int64_t* idx, std::int64_t count, const double* z,
                         const even_constants& ec, double* scratch, double* w_re);
 void eval_even_right_interval(const std::int64_t* idx, std::int64_t count, const double* z,
-                              const even_constants& ec, double* scratch, double* w_re,
-                              double* w_im, bool& is_real);
+                              const even_constants& ec, double* scratch, double* w_re, double* w_im,
+                              bool& is_real);
 void eval_even_right_ray(const std::int64_t* idx, std::int64_t count, const double* z,
-                         const even_constants& ec, double* scratch, double* w_re,
-                         double* w_im, bool& is_real);
-void eval_even_branch_point(const std::int64_t* idx, std::int64_t count,
-                            const even_constants& ec, double* w_re);
+                         const even_constants& ec, double* scratch, double* w_re, double* w_im,
+                         bool& is_real);
+void eval_even_branch_point(const std::int64_t* idx, std::int64_t count, const even_constants& ec,
+                            double* w_re);
 
 void eval_odd_left_ray(const std::int64_t* idx, std::int64_t count, const double* z,
                        const double* x_half, const odd_constants& oc, double* scratch,

@@ -57,11 +57,11 @@ bool ray_sound_at_high(double v1, std::int32_t m, double s) {
     // Scale of the finite sum relative to S2: rho = pi exp(A - B) u^(-2m).
     double log_rho = 0.0;
     if (m64 >= 1) {
-        log_rho = std::log(pi) +
-                  ((((log_gamma(2.0 * md) + log_gamma(2.0 * md + 1.0)) + log_gamma(v2)) -
-                    log_gamma(v1)) -
-                   2.0 * log_gamma(h)) -
-                  2.0 * md * log_u;
+        log_rho =
+            std::log(pi) +
+            ((((log_gamma(2.0 * md) + log_gamma(2.0 * md + 1.0)) + log_gamma(v2)) - log_gamma(v1)) -
+             2.0 * log_gamma(h)) -
+            2.0 * md * log_u;
         // sigma_k <= (v1)_k u^k / k!, so sum sigma_k <= (1 - u)^(-v1); |L_k|
         // grows at most like 4 ln k.  A finite sum this far above that bound
         // carries the value alone.

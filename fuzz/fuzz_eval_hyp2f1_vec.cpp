@@ -63,22 +63,50 @@ constexpr double step_budget = 1.0e6;
 constexpr double max_order = 2147483647.0;
 constexpr std::uint32_t small_orders = 2000;
 constexpr std::uint32_t top_range = 2048;
-constexpr double ray_passes = 10000.0;    // cap of the ray series
-constexpr double series_terms = 1.0e5;    // cap of the series about its peak
+constexpr double ray_passes = 10000.0;      // cap of the ray series
+constexpr double series_terms = 1.0e5;      // cap of the series about its peak
 constexpr double connection_terms = 1.0e6;  // cap of the odd connection series
 constexpr double ray_ulps = 4.0;
 // A bit pattern no evaluator produces: a NaN with a recognisable payload.
 constexpr std::uint64_t sentinel_bits = 0x7ff4dead0000beefULL;
 
-const double special_points[] = {
-    0.0, -0.0, 1.0, -1.0, 0.5, -0.5, 2.0, -2.0, 3.0, -3.0, 20.0, -20.0, 1000.0, -1000.0,
-    std::nextafter(1.0, 0.0), std::nextafter(1.0, 2.0), std::nextafter(-1.0, 0.0),
-    std::nextafter(-1.0, -2.0), std::numeric_limits<double>::denorm_min(),
-    -std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min(),
-    -std::numeric_limits<double>::min(), std::numeric_limits<double>::max(),
-    -std::numeric_limits<double>::max(), std::numeric_limits<double>::infinity(),
-    -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
-    1e-300, -1e-300, 1e300, -1e300, 1e-8, -1e-8, 1e8, -1e8, 0x1p53, -0x1p53};
+const double special_points[] = {0.0,
+                                 -0.0,
+                                 1.0,
+                                 -1.0,
+                                 0.5,
+                                 -0.5,
+                                 2.0,
+                                 -2.0,
+                                 3.0,
+                                 -3.0,
+                                 20.0,
+                                 -20.0,
+                                 1000.0,
+                                 -1000.0,
+                                 std::nextafter(1.0, 0.0),
+                                 std::nextafter(1.0, 2.0),
+                                 std::nextafter(-1.0, 0.0),
+                                 std::nextafter(-1.0, -2.0),
+                                 std::numeric_limits<double>::denorm_min(),
+                                 -std::numeric_limits<double>::denorm_min(),
+                                 std::numeric_limits<double>::min(),
+                                 -std::numeric_limits<double>::min(),
+                                 std::numeric_limits<double>::max(),
+                                 -std::numeric_limits<double>::max(),
+                                 std::numeric_limits<double>::infinity(),
+                                 -std::numeric_limits<double>::infinity(),
+                                 std::numeric_limits<double>::quiet_NaN(),
+                                 1e-300,
+                                 -1e-300,
+                                 1e300,
+                                 -1e300,
+                                 1e-8,
+                                 -1e-8,
+                                 1e8,
+                                 -1e8,
+                                 0x1p53,
+                                 -0x1p53};
 constexpr std::size_t special_count = sizeof(special_points) / sizeof(special_points[0]);
 
 std::uint64_t bits_of(double x) {
@@ -94,8 +122,9 @@ double from_bits(std::uint64_t b) {
 }
 
 [[noreturn]] void fail(const char* what, double v1, double v2, std::size_t i, double z) {
-    std::fprintf(stderr, "invariant violated: %s (v1 = %.17g, v2 = %.17g, element %zu, z = %.17g)\n",
-                 what, v1, v2, i, z);
+    std::fprintf(stderr,
+                 "invariant violated: %s (v1 = %.17g, v2 = %.17g, element %zu, z = %.17g)\n", what,
+                 v1, v2, i, z);
     std::abort();
 }
 
@@ -119,10 +148,14 @@ struct reader {
 
 double read_order(reader& r, unsigned selector) {
     switch (selector & 3u) {
-        case 0: return static_cast<double>(r.take(2) % small_orders);
-        case 1: return max_order - static_cast<double>(r.take(2) % top_range);
-        case 2: return static_cast<double>(r.take(4) & 0x7fffffffu);
-        default: return from_bits(r.take(8));
+        case 0:
+            return static_cast<double>(r.take(2) % small_orders);
+        case 1:
+            return max_order - static_cast<double>(r.take(2) % top_range);
+        case 2:
+            return static_cast<double>(r.take(4) & 0x7fffffffu);
+        default:
+            return from_bits(r.take(8));
     }
 }
 
@@ -134,7 +167,7 @@ struct call_shape {
     bool even;
     double m_or_k;  // m (even) or k (odd)
     double v2;
-    double t;       // split point (even)
+    double t;  // split point (even)
 };
 
 // Steps an element's region costs for the ordered orders of `s`, for valid
@@ -155,7 +188,8 @@ double step_cost(const call_shape& s, double z) {
         if (z < 1.0) return s.m_or_k + powers + 1.0;
         const double u = 2.0 / (1.0 + z);
         const double last_ratio = (v1 + connection_terms - 1.0) * (s.m_or_k + connection_terms) /
-                                  ((2.0 * s.m_or_k + 1.0 + connection_terms) * connection_terms) * u;
+                                  ((2.0 * s.m_or_k + 1.0 + connection_terms) * connection_terms) *
+                                  u;
         if (last_ratio > 1.0 + 1e-12) return s.m_or_k + powers + 1.0;
         const double terms = 4.0 * v1 * u + 1000.0 + 6.0 * (v1 - s.m_or_k) / (1.0 - u);
         return s.m_or_k + powers + std::fmin(connection_terms, terms);
@@ -221,8 +255,8 @@ outcome call(double v1, double v2, const std::vector<double>& z, bool prefill) {
     o.v1 = v1;
     o.v2 = v2;
     o.is_real = false;
-    o.status = qelm::eval_hyp2f1_vec(o.v1, o.v2, zc.data(), re.data() + guard,
-                                     im.data() + guard, static_cast<std::int64_t>(n), o.is_real);
+    o.status = qelm::eval_hyp2f1_vec(o.v1, o.v2, zc.data(), re.data() + guard, im.data() + guard,
+                                     static_cast<std::int64_t>(n), o.is_real);
     for (std::size_t i = 0; i < guard; ++i) {
         if (bits_of(re[i]) != sentinel_bits || bits_of(re[guard + n + i]) != sentinel_bits)
             fail("write outside w_re", v1, v2, i, 0.0);
@@ -286,8 +320,10 @@ void check(double v1, double v2, const std::vector<double>& z) {
     for (std::size_t i = 0; i < n; ++i) {
         const bool want_re = trivial || !std::isnan(z[i]);
         const bool want_im = !trivial && even && z[i] > 1.0;
-        if (b.re_written[i] != want_re) fail("w_re written at the wrong positions", v1, v2, i, z[i]);
-        if (b.im_written[i] != want_im) fail("w_im written at the wrong positions", v1, v2, i, z[i]);
+        if (b.re_written[i] != want_re)
+            fail("w_re written at the wrong positions", v1, v2, i, z[i]);
+        if (b.im_written[i] != want_im)
+            fail("w_im written at the wrong positions", v1, v2, i, z[i]);
         any_im = any_im || want_im;
         const double re_b = b.re_written[i] ? b.re[i] : 0.0;
         const double im_b = b.im_written[i] ? b.im[i] : 0.0;
@@ -305,8 +341,8 @@ void check(double v1, double v2, const std::vector<double>& z) {
                                   close_ulps(one.im[0], a.im[i], ray_ulps)
                             : same_bits(one.re[0], a.re[i]) && same_bits(one.im[0], a.im[i]);
         if (!ok) {
-            std::fprintf(stderr, "alone: %.17g %+.17gi, in the vector: %.17g %+.17gi\n",
-                         one.re[0], one.im[0], a.re[i], a.im[i]);
+            std::fprintf(stderr, "alone: %.17g %+.17gi, in the vector: %.17g %+.17gi\n", one.re[0],
+                         one.im[0], a.re[i], a.im[i]);
             fail("value depends on the other elements", v1, v2, i, z[i]);
         }
     }
@@ -336,9 +372,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const unsigned tag = static_cast<unsigned>(r.take(1));
         double x;
         switch (tag % 5u) {
-            case 0: x = from_bits(r.take(8)); break;
-            case 1: x = special_points[r.take(1) % special_count]; break;
-            case 2: x = static_cast<double>(static_cast<std::int16_t>(r.take(2))) / 64.0; break;
+            case 0:
+                x = from_bits(r.take(8));
+                break;
+            case 1:
+                x = special_points[r.take(1) % special_count];
+                break;
+            case 2:
+                x = static_cast<double>(static_cast<std::int16_t>(r.take(2))) / 64.0;
+                break;
             case 3: {
                 const std::uint32_t fb = static_cast<std::uint32_t>(r.take(4));
                 float f;

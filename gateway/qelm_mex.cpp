@@ -31,7 +31,9 @@ bool is_full_numeric(const mxArray* a) {
     return (mxIsNumeric(a) || mxIsLogical(a)) && !mxIsSparse(a);
 }
 
-bool holds_one_element(const mxArray* a) { return mxGetM(a) == 1 && mxGetN(a) == 1; }
+bool holds_one_element(const mxArray* a) {
+    return mxGetM(a) == 1 && mxGetN(a) == 1;
+}
 
 // Copies the real data of a numeric or logical array into doubles, by value.
 template <typename T>
@@ -42,17 +44,39 @@ void copy_as_double(const mxArray* a, std::vector<double>& out) {
 
 void convert_to_double(const mxArray* a, std::vector<double>& out) {
     switch (mxGetClassID(a)) {
-        case mxSINGLE_CLASS: copy_as_double<float>(a, out); break;
-        case mxINT8_CLASS: copy_as_double<std::int8_t>(a, out); break;
-        case mxUINT8_CLASS: copy_as_double<std::uint8_t>(a, out); break;
-        case mxINT16_CLASS: copy_as_double<std::int16_t>(a, out); break;
-        case mxUINT16_CLASS: copy_as_double<std::uint16_t>(a, out); break;
-        case mxINT32_CLASS: copy_as_double<std::int32_t>(a, out); break;
-        case mxUINT32_CLASS: copy_as_double<std::uint32_t>(a, out); break;
-        case mxINT64_CLASS: copy_as_double<std::int64_t>(a, out); break;
-        case mxUINT64_CLASS: copy_as_double<std::uint64_t>(a, out); break;
-        case mxLOGICAL_CLASS: copy_as_double<mxLogical>(a, out); break;
-        default: copy_as_double<double>(a, out); break;
+        case mxSINGLE_CLASS:
+            copy_as_double<float>(a, out);
+            break;
+        case mxINT8_CLASS:
+            copy_as_double<std::int8_t>(a, out);
+            break;
+        case mxUINT8_CLASS:
+            copy_as_double<std::uint8_t>(a, out);
+            break;
+        case mxINT16_CLASS:
+            copy_as_double<std::int16_t>(a, out);
+            break;
+        case mxUINT16_CLASS:
+            copy_as_double<std::uint16_t>(a, out);
+            break;
+        case mxINT32_CLASS:
+            copy_as_double<std::int32_t>(a, out);
+            break;
+        case mxUINT32_CLASS:
+            copy_as_double<std::uint32_t>(a, out);
+            break;
+        case mxINT64_CLASS:
+            copy_as_double<std::int64_t>(a, out);
+            break;
+        case mxUINT64_CLASS:
+            copy_as_double<std::uint64_t>(a, out);
+            break;
+        case mxLOGICAL_CLASS:
+            copy_as_double<mxLogical>(a, out);
+            break;
+        default:
+            copy_as_double<double>(a, out);
+            break;
     }
 }
 
@@ -64,8 +88,7 @@ gateway_error run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     const mxArray* a_v1 = prhs[0];
     const mxArray* a_v2 = prhs[1];
     const mxArray* a_z = prhs[2];
-    if (!is_full_numeric(a_v1) || !is_full_numeric(a_v2) || !is_full_numeric(a_z))
-        return err_class;
+    if (!is_full_numeric(a_v1) || !is_full_numeric(a_v2) || !is_full_numeric(a_z)) return err_class;
     if (!holds_one_element(a_v1)) return err_v1_scalar;
     if (!holds_one_element(a_v2)) return err_v2_scalar;
     if (mxIsComplex(a_v1)) return err_order;
@@ -73,8 +96,7 @@ gateway_error run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     if (mxIsComplex(a_z)) return err_complex_z;
     const mwSize rows = mxGetM(a_z);
     const mwSize cols = mxGetN(a_z);
-    if (mxGetNumberOfDimensions(a_z) > 2 || (rows < cols ? rows : cols) != 1)
-        return err_vector;
+    if (mxGetNumberOfDimensions(a_z) > 2 || (rows < cols ? rows : cols) != 1) return err_vector;
 
     const std::int64_t n = static_cast<std::int64_t>(rows > cols ? rows : cols);
     double v1 = mxGetScalar(a_v1);

@@ -14,8 +14,8 @@
 namespace qelm {
 
 // Writes w_re[idx[i]] = (-1)^v2 (exactly +1.0 or -1.0) at the listed positions.
-void eval_even_branch_point(const std::int64_t* idx, std::int64_t count,
-                            const even_constants& ec, double* w_re) {
+void eval_even_branch_point(const std::int64_t* idx, std::int64_t count, const even_constants& ec,
+                            double* w_re) {
     const double s = std::pow(-1.0, ec.v2_int);
     for (std::int64_t i = 0; i < count; ++i) w_re[idx[i]] = s;
 }

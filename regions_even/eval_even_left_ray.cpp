@@ -49,10 +49,11 @@ void eval_even_left_ray(const std::int64_t* idx, std::int64_t count, const doubl
         }
         for (std::int64_t k = 1; k <= two_m - 1; ++k) {
             const double kd = static_cast<double>(k);
-            const double f = (((rc.h - kd) *
-                               (static_cast<double>(static_cast<std::int64_t>(ec.v2_int) + k) - 1.0)) /
-                              kd) /
-                             static_cast<double>(two_m - k);
+            const double f =
+                (((rc.h - kd) *
+                  (static_cast<double>(static_cast<std::int64_t>(ec.v2_int) + k) - 1.0)) /
+                 kd) /
+                static_cast<double>(two_m - k);
             for (std::int64_t i = 0; i < count; ++i) {
                 t[i] = (t[i] * f) * u[i];
                 s1[i] = s1[i] + t[i];

@@ -29,7 +29,7 @@ namespace qelm {
 
 namespace {
 
-constexpr double smallest_normal = DBL_MIN;      // 2^-1022
+constexpr double smallest_normal = DBL_MIN;  // 2^-1022
 constexpr double largest_finite = DBL_MAX;
 constexpr double ln2_hi = 6.93147180369123816490e-01;  // ln 2, upper 32 bits
 constexpr double ln2_lo = 1.90821492927058770002e-10;  // ln 2 - ln2_hi
@@ -46,9 +46,9 @@ constexpr double negligible_sum = 0x1p-900;
 constexpr double exponent_clamp = 4000.0;
 
 // Element status in the imaginary sum.
-constexpr double status_plain = 0.0;    // written arithmetic throughout
-constexpr double status_log = 1.0;      // leading term from its logarithm
-constexpr double status_scaled = 2.0;   // leading term as written, sum scaled
+constexpr double status_plain = 0.0;   // written arithmetic throughout
+constexpr double status_log = 1.0;     // leading term from its logarithm
+constexpr double status_scaled = 2.0;  // leading term as written, sum scaled
 
 bool is_normal_finite(double v) {
     const double a = std::fabs(v);
@@ -69,8 +69,8 @@ double term_ratio(std::int64_t k, std::int64_t v2, std::int64_t m, double one_mi
 // (1 < z < T) and clears is_real; uses all scratch arrays, no other position
 // is touched.
 void eval_even_right_interval(const std::int64_t* idx, std::int64_t count, const double* z,
-                              const even_constants& ec, double* scratch, double* w_re,
-                              double* w_im, bool& is_real) {
+                              const even_constants& ec, double* scratch, double* w_re, double* w_im,
+                              bool& is_real) {
     const std::int64_t m = ec.m;
     const std::int64_t v2 = ec.v2_int;
     const std::int64_t m_plus_v2 = m + v2;
@@ -85,10 +85,10 @@ void eval_even_right_interval(const std::int64_t* idx, std::int64_t count, const
         ((log_gamma(c) + log_gamma(c_less_1)) - log_gamma(ec.v1)) - log_gamma(ec.v2);
     const double g = std::exp(log_g);
 
-    double* y = scratch;                  // y of each element
-    double* t = scratch + count;          // running imaginary term
-    double* im = scratch + 2 * count;     // imaginary sum
-    double* re = scratch + 3 * count;     // real part
+    double* y = scratch;               // y of each element
+    double* t = scratch + count;       // running imaginary term
+    double* im = scratch + 2 * count;  // imaginary sum
+    double* re = scratch + 3 * count;  // real part
     double* status = scratch + 4 * count;
 
     for (std::int64_t i = 0; i < count; ++i) {
@@ -116,8 +116,8 @@ void eval_even_right_interval(const std::int64_t* idx, std::int64_t count, const
         t[i] = t0;
         im[i] = t0;
         const bool plain = is_normal_finite(power_x) && is_normal_finite(power_y) &&
-                           is_normal_finite(g) && is_normal_finite(p1) &&
-                           is_normal_finite(p2) && is_normal_finite(t0);
+                           is_normal_finite(g) && is_normal_finite(p1) && is_normal_finite(p2) &&
+                           is_normal_finite(t0);
         status[i] = plain ? status_plain : status_log;
         if (!plain) ++unusual;
     }

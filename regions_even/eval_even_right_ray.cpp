@@ -20,8 +20,8 @@ constexpr double pi = 3.141592653589793;
 // Writes Re F and Im F into w_re, w_im at the positions idx[0..count) (all
 // with z >= T) and clears is_real.
 void eval_even_right_ray(const std::int64_t* idx, std::int64_t count, const double* z,
-                         const even_constants& ec, double* scratch, double* w_re,
-                         double* w_im, bool& is_real) {
+                         const even_constants& ec, double* scratch, double* w_re, double* w_im,
+                         bool& is_real) {
     const ray_constants rc = make_ray_constants(ec);
     const std::int64_t m = ec.m;
     const std::int64_t v2_int = ec.v2_int;

@@ -55,7 +55,8 @@ double* raise_block(Len len, const double* zz, const double* q, double* y, doubl
     for (std::int64_t j = 1; j <= v2 - 1; ++j) {
         const double odd_hi = static_cast<double>(two_m + 2 * j + 1);
         const double odd_lo = static_cast<double>(two_m + 2 * j - 1);
-        const double g = ((odd_hi * odd_lo) / static_cast<double>(two_m + j)) / static_cast<double>(j);
+        const double g =
+            ((odd_hi * odd_lo) / static_cast<double>(two_m + j)) / static_cast<double>(j);
         step_both_orders(len, zz, q, y, aux, next, g);
         double* const older = aux;
         aux = y;
@@ -71,10 +72,10 @@ double* raise_block(Len len, const double* zz, const double* q, double* y, doubl
 // Works in its own block-sized arrays; the driver's scratch is not used.
 void eval_even_right_unit(const std::int64_t* idx, std::int64_t count, const double* z,
                           const even_constants& ec, double* /*scratch*/, double* w_re) {
-    double zz[element_block];    // the gathered points
-    double q[element_block];     // (1 - z)(1 + z) > 0
-    double y[element_block];     // current value
-    double aux[element_block];   // value one step behind y (three-term recurrence)
+    double zz[element_block];   // the gathered points
+    double q[element_block];    // (1 - z)(1 + z) > 0
+    double y[element_block];    // current value
+    double aux[element_block];  // value one step behind y (three-term recurrence)
     double next[element_block];
 
     const std::int64_t m = ec.m;
@@ -85,10 +86,12 @@ void eval_even_right_unit(const std::int64_t* idx, std::int64_t count, const dou
         for (std::int64_t i = 0; i < len; ++i) zz[i] = z[ib[i]];
         for (std::int64_t i = 0; i < len; ++i) q[i] = (1.0 - zz[i]) * (1.0 + zz[i]);
         // Orders (1, 1).
-        for (std::int64_t i = 0; i < len; ++i) y[i] = (std::asin(zz[i]) + half_pi) / std::sqrt(q[i]);
+        for (std::int64_t i = 0; i < len; ++i)
+            y[i] = (std::asin(zz[i]) + half_pi) / std::sqrt(q[i]);
 
-        const double* result = len == element_block ? raise_block(full_element_block{}, zz, q, y, aux, next, m, v2)
-                                            : raise_block(len, zz, q, y, aux, next, m, v2);
+        const double* result = len == element_block
+                                   ? raise_block(full_element_block{}, zz, q, y, aux, next, m, v2)
+                                   : raise_block(len, zz, q, y, aux, next, m, v2);
         for (std::int64_t i = 0; i < len; ++i) w_re[ib[i]] = result[i];
     }
 }

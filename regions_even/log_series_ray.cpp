@@ -39,9 +39,8 @@ ray_constants make_ray_constants(const even_constants& ec) {
     return rc;
 }
 
-std::int32_t run_log_series(std::int64_t count, const double* u, double* bracket,
-                            double* coef, double* sum, double v1, std::int32_t m,
-                            half_shift shift) {
+std::int32_t run_log_series(std::int64_t count, const double* u, double* bracket, double* coef,
+                            double* sum, double v1, std::int32_t m, half_shift shift) {
     const std::int64_t m64 = m;
     const double m_minus_half = static_cast<double>(m64) - 0.5;
     std::int32_t k = 1;
@@ -56,8 +55,7 @@ std::int32_t run_log_series(std::int64_t count, const double* u, double* bracket
         const double inv_two_m_k = 1.0 / two_m_k;
         const double inv_v1_k_1 = 1.0 / v1_k_1;
         const double inv_m_k_half = 1.0 / m_k_half;
-        const double half_factor =
-            shift == half_shift::before_k ? m_minus_half + kd : m_k_half;
+        const double half_factor = shift == half_shift::before_k ? m_minus_half + kd : m_k_half;
         const double g = ((v1_k_1 * half_factor) / kd) / two_m_k;
 
         // Elements two at a time in lane pairs, each component the scalar
@@ -77,8 +75,8 @@ std::int32_t run_log_series(std::int64_t count, const double* u, double* bracket
             lane_store(bracket + i, l);
             lane_store(coef + i, s);
             lane_store(sum + i, total);
-            pending_pairs = pending_pairs -
-                            ((s != 0.0) & ~(lane_abs(d / total) < log_series_tolerance));
+            pending_pairs =
+                pending_pairs - ((s != 0.0) & ~(lane_abs(d / total) < log_series_tolerance));
         }
         std::int64_t pending = pending_pairs[0] + pending_pairs[1];
         for (; i < count; ++i) {

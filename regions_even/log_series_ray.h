@@ -27,9 +27,9 @@ constexpr double log_series_tolerance = 1e-16;
 // formed (else 0) when m >= 1; b_log is ln(Gamma(c) Gamma(h) / (Gamma(v2)
 // Gamma(2m + 1))); psi_* are the four digamma values of the first bracket.
 struct ray_constants {
-    double c;            // m + v2 + 1/2
-    double h;            // m + 1/2
-    double two_m_1;      // 2m + 1
+    double c;        // m + v2 + 1/2
+    double h;        // m + 1/2
+    double two_m_1;  // 2m + 1
     double a_fin;
     double b_log;
     double psi_1;        // psi(1)
@@ -53,9 +53,8 @@ enum class half_shift { before_k, after_k };
 // coef and sum hold u, L_0, the first coefficient and S2 = coef * L_0 of each
 // element; bracket, coef and sum are updated in place.  Returns the number of
 // passes run.
-std::int32_t run_log_series(std::int64_t count, const double* u, double* bracket,
-                            double* coef, double* sum, double v1, std::int32_t m,
-                            half_shift shift);
+std::int32_t run_log_series(std::int64_t count, const double* u, double* bracket, double* coef,
+                            double* sum, double v1, std::int32_t m, half_shift shift);
 
 // exp(n ln u + b) loses about |n ln u| ulps to the rounding of its argument
 // (ln u itself and the product).  Where |n ln u| > power_exp_direct_max and

@@ -17,8 +17,8 @@ void sum_block(Len len, const double* w, double* t, double* s, std::int64_t k, d
     for (std::int64_t j = 1; j <= k; ++j) {
         // Ratio of consecutive coefficients, (j - k - 1)(v2 + j - 1) / (j (c + j - 1)).
         const double jd = static_cast<double>(j);
-        const double r = ((static_cast<double>(j - k) - 1.0) * ((v2 + jd) - 1.0)) / jd /
-                         (c_minus_1 + jd);
+        const double r =
+            ((static_cast<double>(j - k) - 1.0) * ((v2 + jd) - 1.0)) / jd / (c_minus_1 + jd);
         add_series_term(len, w, t, s, r);
     }
 }

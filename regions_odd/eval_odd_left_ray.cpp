@@ -42,11 +42,11 @@ constexpr double rescale_below = 0x1p-512;
 // left_ray_scaled_sums does this for len elements at once, two to a lane pair,
 // the coefficient ratio of each step formed once for all: z[i], x[i] in, F[i]
 // out.
-void left_ray_scaled_sums(std::int64_t len, const double* z, const double* x,
-                          std::int64_t k, double c_minus_1, double* f) {
+void left_ray_scaled_sums(std::int64_t len, const double* z, const double* x, std::int64_t k,
+                          double c_minus_1, double* f) {
     constexpr std::int64_t max_pairs = (element_block + 1) / 2;
-    lane_pair t[max_pairs], s[max_pairs], e[max_pairs], x_mant[max_pairs],
-        x_scale[max_pairs], x_exp[max_pairs];
+    lane_pair t[max_pairs], s[max_pairs], e[max_pairs], x_mant[max_pairs], x_scale[max_pairs],
+        x_exp[max_pairs];
     const std::int64_t n_pairs = (len + 1) / 2;
     for (std::int64_t l = 0; l < 2 * n_pairs; ++l) {
         const std::int64_t g = l / 2;
@@ -95,9 +95,9 @@ void left_ray_scaled_sums(std::int64_t len, const double* z, const double* x,
 }
 
 template <typename Len>
-void sum_block(Len len, const double* xs, double* t, double* s, std::int64_t k,
-               double c_minus_1) {
-    for (std::int64_t j = 1; j <= k; ++j) add_series_term(len, xs, t, s, left_ray_ratio(j, k, c_minus_1));
+void sum_block(Len len, const double* xs, double* t, double* s, std::int64_t k, double c_minus_1) {
+    for (std::int64_t j = 1; j <= k; ++j)
+        add_series_term(len, xs, t, s, left_ray_ratio(j, k, c_minus_1));
 }
 
 }  // namespace

@@ -309,8 +309,7 @@ void euler_block(Len len, const double* xs, double* p_prev, double* p_cur, doubl
 // and by 2^512 when it falls below 2^-512, so that P_k = p 2^e and the bound
 // is m 2^e.  Linear and homogeneous, the
 // recurrence commutes with that exact scaling.
-void euler_rescaled(double x, std::int64_t k, double v2, double& p, double& m,
-                    std::int64_t& e) {
+void euler_rescaled(double x, std::int64_t k, double v2, double& p, double& m, std::int64_t& e) {
     const double kd = static_cast<double>(k);
     const double q = (1.0 + kd) / ((kd + v2) + 1.0);
     double p_prev = 1.0, p_cur = 1.0 - x * q;
@@ -421,8 +420,8 @@ void eval_odd_right_ray(const std::int64_t* idx, std::int64_t count, const doubl
                 const double ui = 2.0 / (1.0 + zi);
                 if (connection_cannot_converge(ui, last_coef)) continue;
                 cand[n_cand] = i;
-                cand_loss[n_cand] = std::isnan(euler_loss) ? std::numeric_limits<double>::infinity()
-                                                           : euler_loss;
+                cand_loss[n_cand] =
+                    std::isnan(euler_loss) ? std::numeric_limits<double>::infinity() : euler_loss;
                 u[n_cand] = ui;
                 ++n_cand;
             }

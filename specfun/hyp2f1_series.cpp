@@ -25,7 +25,7 @@ using series_parts::tol;
 
 namespace {
 
-constexpr double gamma_limit = 10.0;        // Gamma path below this
+constexpr double gamma_limit = 10.0;             // Gamma path below this
 constexpr double tiny = 4.450147717014403e-308;  // 2^-1021
 constexpr double peak_limit = 2147483648.0;      // 2^31: k must stay below
 // The product form of the largest term is tried up to this peak index; it
@@ -46,10 +46,10 @@ constexpr double ln2_lo = 1.90821492927058770002e-10;  // ln 2 - ln2_hi
 // where t_k / t_(k-1) = 1, as a double; 0 when already t_1 <= t_0 (the root
 // exceeds 1 whenever t_1 > t_0).
 double peak_root(double a, double b, double c, double x) {
-  if (!(x > c / (a * b))) return 0.0;
-  const double p = 1.0 - c + (a + b - 2.0) * x;
-  return std::floor((p + std::sqrt(p * p + (a - 1.0) * 4.0 * (b - 1.0) * x * (1.0 - x))) /
-                    (2.0 * (1.0 - x)));
+    if (!(x > c / (a * b))) return 0.0;
+    const double p = 1.0 - c + (a + b - 2.0) * x;
+    return std::floor((p + std::sqrt(p * p + (a - 1.0) * 4.0 * (b - 1.0) * x * (1.0 - x))) /
+                      (2.0 * (1.0 - x)));
 }
 
 // t_k = x^k prod_{n<k} (a + n)(b + n) / prod_{n<k} (c + n)(n + 1) as
@@ -67,70 +67,70 @@ double peak_root(double a, double b, double c, double x) {
 // the state reached does not depend on where the run started.
 void advance_chains(double a, double b, double c, std::int64_t from, std::int64_t to,
                     peak_index_part& part) {
-  double* num = part.num;
-  double* den = part.den;
-  std::int64_t* ex = part.ex;
-  for (std::int64_t n = from; n < to; ++n) {
-    const int q = static_cast<int>(n % product_chains);
-    const double nd = static_cast<double>(n);
-    num[q] = num[q] * ((a + nd) * (b + nd));
-    den[q] = den[q] * ((c + nd) * (nd + 1.0));
-    if (num[q] > rescale_above || num[q] < rescale_below) {
-      int ei = 0;
-      num[q] = std::frexp(num[q], &ei);
-      ex[q] += ei;
+    double* num = part.num;
+    double* den = part.den;
+    std::int64_t* ex = part.ex;
+    for (std::int64_t n = from; n < to; ++n) {
+        const int q = static_cast<int>(n % product_chains);
+        const double nd = static_cast<double>(n);
+        num[q] = num[q] * ((a + nd) * (b + nd));
+        den[q] = den[q] * ((c + nd) * (nd + 1.0));
+        if (num[q] > rescale_above || num[q] < rescale_below) {
+            int ei = 0;
+            num[q] = std::frexp(num[q], &ei);
+            ex[q] += ei;
+        }
+        if (den[q] > rescale_above) {
+            int ei = 0;
+            den[q] = std::frexp(den[q], &ei);
+            ex[q] -= ei;
+        }
     }
-    if (den[q] > rescale_above) {
-      int ei = 0;
-      den[q] = std::frexp(den[q], &ei);
-      ex[q] -= ei;
-    }
-  }
 }
 
 // The chains for part.k, continued from the cached chains of the largest
 // index below it when there are any.
 void product_chain_state(double a, double b, double c, peak_index_part& part,
                          const series_parts::peak_cache* cache) {
-  const peak_index_part* from = nullptr;
-  if (cache != nullptr) {
-    for (const auto& e : cache->entry) {
-      if (e.filled && e.have_chains && e.k <= part.k && (from == nullptr || e.k > from->k))
-        from = &e;
+    const peak_index_part* from = nullptr;
+    if (cache != nullptr) {
+        for (const auto& e : cache->entry) {
+            if (e.filled && e.have_chains && e.k <= part.k && (from == nullptr || e.k > from->k))
+                from = &e;
+        }
     }
-  }
-  std::int64_t start = 0;
-  if (from != nullptr) {
-    for (int q = 0; q < product_chains; ++q) {
-      part.num[q] = from->num[q];
-      part.den[q] = from->den[q];
-      part.ex[q] = from->ex[q];
+    std::int64_t start = 0;
+    if (from != nullptr) {
+        for (int q = 0; q < product_chains; ++q) {
+            part.num[q] = from->num[q];
+            part.den[q] = from->den[q];
+            part.ex[q] = from->ex[q];
+        }
+        start = from->k;
+    } else {
+        for (int q = 0; q < product_chains; ++q) {
+            part.num[q] = 1.0;
+            part.den[q] = 1.0;
+            part.ex[q] = 0;
+        }
     }
-    start = from->k;
-  } else {
-    for (int q = 0; q < product_chains; ++q) {
-      part.num[q] = 1.0;
-      part.den[q] = 1.0;
-      part.ex[q] = 0;
-    }
-  }
-  advance_chains(a, b, c, start, part.k, part);
-  part.have_chains = true;
+    advance_chains(a, b, c, start, part.k, part);
+    part.have_chains = true;
 }
 
 void peak_term_product(double x, std::int32_t k, const peak_index_part& part, double& mant,
                        std::int64_t& e) {
-  double xm = 0.0;
-  std::int64_t xe = 0;
-  scaled_power(x, static_cast<double>(k), xm, xe);
-  double m = xm;
-  e = xe;
-  for (int q = 0; q < product_chains; ++q) {
-    int em = 0;
-    m = std::frexp(m * (part.num[q] / part.den[q]), &em);
-    e += part.ex[q] + em;
-  }
-  mant = m;
+    double xm = 0.0;
+    std::int64_t xe = 0;
+    scaled_power(x, static_cast<double>(k), xm, xe);
+    double m = xm;
+    e = xe;
+    for (int q = 0; q < product_chains; ++q) {
+        int em = 0;
+        m = std::frexp(m * (part.num[q] / part.den[q]), &em);
+        e += part.ex[q] + em;
+    }
+    mant = m;
 }
 
 // g = ln[(a)_k (b)_k / (c)_k] and the sum of the magnitudes of the logarithms
@@ -138,34 +138,34 @@ void peak_term_product(double x, std::int32_t k, const peak_index_part& part, do
 // become the relative error of t_k.  Only the log-Gamma form is measured (the
 // Gamma form is exact to a few ulps).
 void fill_index_part(double a, double b, double c, std::int32_t k, peak_index_part& part) {
-  const double kd = static_cast<double>(k);
-  double g;
-  double log_form_mass = 0.0;
-  if (k == 0) {
-    // Both forms below give exactly 0 here (each Gamma or log-Gamma value
-    // meets itself), so their six evaluations are skipped.
-    g = 0.0;
-  } else if (k < 10 && a < gamma_limit && b < gamma_limit && c < gamma_limit) {
-    g = std::log(((((gamma_fn(a + kd) / gamma_fn(a)) * gamma_fn(b + kd)) / gamma_fn(b)) *
-                  gamma_fn(c)) /
-                 gamma_fn(c + kd));
-  } else {
-    const double la_k = log_gamma(a + kd), la = log_gamma(a);
-    const double lb_k = log_gamma(b + kd), lb = log_gamma(b);
-    const double lc = log_gamma(c), lc_k = log_gamma(c + kd);
-    g = ((((la_k - la) + lb_k) - lb) + lc) - lc_k;
-    log_form_mass = std::fabs(la_k) + std::fabs(la) + std::fabs(lb_k) + std::fabs(lb) +
-                    std::fabs(lc) + std::fabs(lc_k);
-  }
-  part.filled = true;
-  part.k = k;
-  part.g = g;
-  part.log_form_mass = log_form_mass;
-  if (k >= 1) {
-    part.log_k = std::log(kd);
-    part.stirling_k = stirling_err(k);
-  }
-  part.have_chains = false;
+    const double kd = static_cast<double>(k);
+    double g;
+    double log_form_mass = 0.0;
+    if (k == 0) {
+        // Both forms below give exactly 0 here (each Gamma or log-Gamma value
+        // meets itself), so their six evaluations are skipped.
+        g = 0.0;
+    } else if (k < 10 && a < gamma_limit && b < gamma_limit && c < gamma_limit) {
+        g = std::log(
+            ((((gamma_fn(a + kd) / gamma_fn(a)) * gamma_fn(b + kd)) / gamma_fn(b)) * gamma_fn(c)) /
+            gamma_fn(c + kd));
+    } else {
+        const double la_k = log_gamma(a + kd), la = log_gamma(a);
+        const double lb_k = log_gamma(b + kd), lb = log_gamma(b);
+        const double lc = log_gamma(c), lc_k = log_gamma(c + kd);
+        g = ((((la_k - la) + lb_k) - lb) + lc) - lc_k;
+        log_form_mass = std::fabs(la_k) + std::fabs(la) + std::fabs(lb_k) + std::fabs(lb) +
+                        std::fabs(lc) + std::fabs(lc_k);
+    }
+    part.filled = true;
+    part.k = k;
+    part.g = g;
+    part.log_form_mass = log_form_mass;
+    if (k >= 1) {
+        part.log_k = std::log(kd);
+        part.stirling_k = stirling_err(k);
+    }
+    part.have_chains = false;
 }
 
 }  // namespace
@@ -173,128 +173,127 @@ void fill_index_part(double a, double b, double c, std::int32_t k, peak_index_pa
 namespace series_parts {
 
 void peak_cache_clear(peak_cache& cache) {
-  for (auto& e : cache.entry) e.filled = false;
+    for (auto& e : cache.entry) e.filled = false;
 }
 
 // The peak index k and the largest term t_k of 2F1(a, b; c; x); false when k
 // is NaN.
-bool series_peak_setup(double a, double b, double c, double x, series_peak& p,
-                       peak_cache* cache) {
-  // The peak index is a 32-bit integer.  A root outside that range (only
-  // for parameters around 1e8 and beyond, or x outside [0, 1)) is held at
-  // the nearest end of the range; a NaN root has no peak and gives NaN.
-  const double root = peak_root(a, b, c, x);
-  if (std::isnan(root)) return false;
-  std::int32_t k;
-  if (root >= peak_limit) {
-    k = std::numeric_limits<std::int32_t>::max();
-  } else if (root < -peak_limit) {
-    k = std::numeric_limits<std::int32_t>::min();
-  } else {
-    k = static_cast<std::int32_t>(root);
-  }
-  const double kd = static_cast<double>(k);
+bool series_peak_setup(double a, double b, double c, double x, series_peak& p, peak_cache* cache) {
+    // The peak index is a 32-bit integer.  A root outside that range (only
+    // for parameters around 1e8 and beyond, or x outside [0, 1)) is held at
+    // the nearest end of the range; a NaN root has no peak and gives NaN.
+    const double root = peak_root(a, b, c, x);
+    if (std::isnan(root)) return false;
+    std::int32_t k;
+    if (root >= peak_limit) {
+        k = std::numeric_limits<std::int32_t>::max();
+    } else if (root < -peak_limit) {
+        k = std::numeric_limits<std::int32_t>::min();
+    } else {
+        k = static_cast<std::int32_t>(root);
+    }
+    const double kd = static_cast<double>(k);
 
-  peak_index_part local;
-  peak_index_part* part = &local;
-  if (cache != nullptr) {
-    part = &cache->entry[static_cast<std::uint32_t>(k) % series_parts::peak_cache_size];
-    if (!(part->filled && part->k == k)) fill_index_part(a, b, c, k, *part);
-  } else {
-    fill_index_part(a, b, c, k, local);
-  }
-  const double g = part->g;
-  double log_form_mass = part->log_form_mass;
+    peak_index_part local;
+    peak_index_part* part = &local;
+    if (cache != nullptr) {
+        part = &cache->entry[static_cast<std::uint32_t>(k) % series_parts::peak_cache_size];
+        if (!(part->filled && part->k == k)) fill_index_part(a, b, c, k, *part);
+    } else {
+        fill_index_part(a, b, c, k, local);
+    }
+    const double g = part->g;
+    double log_form_mass = part->log_form_mass;
 
-  // ln t_k = g + ln(x^k / k!), with
-  // ln(x^k / k!) = x - ln sqrt(2 pi) - ln(k)/2 - delta(k) - bd0(k, x).
-  double ln_tk = g;
-  if (kd > tiny * x) {
-    const double bd0 = deviance_term(k, x);
-    const double log_k = k >= 1 ? part->log_k : std::log(kd);
-    const double stirling_k = k >= 1 ? part->stirling_k : stirling_err(k);
-    ln_tk = g - half_log_2pi - 0.5 * log_k - stirling_k - bd0 + x;
-    log_form_mass += std::fabs(bd0) + 0.5 * std::fabs(log_k) + half_log_2pi + x;
-  }
+    // ln t_k = g + ln(x^k / k!), with
+    // ln(x^k / k!) = x - ln sqrt(2 pi) - ln(k)/2 - delta(k) - bd0(k, x).
+    double ln_tk = g;
+    if (kd > tiny * x) {
+        const double bd0 = deviance_term(k, x);
+        const double log_k = k >= 1 ? part->log_k : std::log(kd);
+        const double stirling_k = k >= 1 ? part->stirling_k : stirling_err(k);
+        ln_tk = g - half_log_2pi - 0.5 * log_k - stirling_k - bd0 + x;
+        log_form_mass += std::fabs(bd0) + 0.5 * std::fabs(log_k) + half_log_2pi + x;
+    }
 
-  // Where the log-Gamma form loses more than the plain product of the term
-  // ratios would (a few roundings per index), the largest term is taken from
-  // that product instead: for a peak of moderate index behind large
-  // log-Gamma values the logarithmic form costs hundreds to tens of
-  // thousands of ulps.  The term is then kept as mant * 2^e.
-  bool have_product = false;
-  double tk_mant = 0.0;
-  std::int64_t tk_exp = 0;
-  if (k >= 1 && k <= product_peak_max &&
-      product_margin * product_roundings_per_index * kd < log_form_mass) {
-    if (!part->have_chains) product_chain_state(a, b, c, *part, cache);
-    peak_term_product(x, k, *part, tk_mant, tk_exp);
-    have_product = true;
-    const double e = static_cast<double>(tk_exp);
-    ln_tk = std::log(tk_mant) + (e * ln2_hi + e * ln2_lo);
-  }
+    // Where the log-Gamma form loses more than the plain product of the term
+    // ratios would (a few roundings per index), the largest term is taken from
+    // that product instead: for a peak of moderate index behind large
+    // log-Gamma values the logarithmic form costs hundreds to tens of
+    // thousands of ulps.  The term is then kept as mant * 2^e.
+    bool have_product = false;
+    double tk_mant = 0.0;
+    std::int64_t tk_exp = 0;
+    if (k >= 1 && k <= product_peak_max &&
+        product_margin * product_roundings_per_index * kd < log_form_mass) {
+        if (!part->have_chains) product_chain_state(a, b, c, *part, cache);
+        peak_term_product(x, k, *part, tk_mant, tk_exp);
+        have_product = true;
+        const double e = static_cast<double>(tk_exp);
+        ln_tk = std::log(tk_mant) + (e * ln2_hi + e * ln2_lo);
+    }
 
-  p.k = k;
-  p.ln_tk = ln_tk;
-  p.have_product = have_product;
-  p.tk_mant = tk_mant;
-  p.tk_exp = tk_exp;
-  p.first_forward = (a + kd) * x * (b + kd) / (c + kd) / (kd + 1.0);
-  return true;
+    p.k = k;
+    p.ln_tk = ln_tk;
+    p.have_product = have_product;
+    p.tk_mant = tk_mant;
+    p.tk_exp = tk_exp;
+    p.first_forward = (a + kd) * x * (b + kd) / (c + kd) / (kd + 1.0);
+    return true;
 }
 
 // 2F1 = t_k ((s_b + 1) + s_f), or its logarithm.
 double series_finish(const series_peak& p, double s_b, double s_f, bool want_log) {
-  if (!want_log) {
-    if (p.have_product) {
-      // The exponent is at most 65536 * 2200 in size, well inside int.
-      return std::ldexp(p.tk_mant * ((s_b + 1.0) + s_f), static_cast<int>(p.tk_exp));
+    if (!want_log) {
+        if (p.have_product) {
+            // The exponent is at most 65536 * 2200 in size, well inside int.
+            return std::ldexp(p.tk_mant * ((s_b + 1.0) + s_f), static_cast<int>(p.tk_exp));
+        }
+        return std::exp(p.ln_tk) * ((s_b + 1.0) + s_f);
     }
-    return std::exp(p.ln_tk) * ((s_b + 1.0) + s_f);
-  }
-  return log1p_acc(s_b + s_f) + p.ln_tk;
+    return log1p_acc(s_b + s_f) + p.ln_tk;
 }
 
 }  // namespace series_parts
 
 // 2F1(a, b; c; x) for a, b, c > 0 and 0 <= x < 1 (ln 2F1 when want_log).
 double hyp2f1_series(double a, double b, double c, double x, bool want_log) {
-  series_peak p;
-  if (!series_parts::series_peak_setup(a, b, c, x, p, nullptr)) {
-    return std::numeric_limits<double>::quiet_NaN();
-  }
-  const std::int32_t k = p.k;
-
-  // Backward: t_j / t_k for j = k-1 down to 0, each from the next by the
-  // ratio t_j / t_(j+1).
-  double s_b = 0.0;
-  if (k >= 1) {
-    double t = 1.0;
-    std::int64_t added = 0;
-    for (std::int64_t j = static_cast<std::int64_t>(k) - 1; j >= 0; --j) {
-      const double jd = static_cast<double>(j);
-      t = backward_term(t, jd, a, b, c, x);
-      s_b = s_b + t;
-      ++added;
-      if (t <= tol * s_b || added >= max_terms) break;
+    series_peak p;
+    if (!series_parts::series_peak_setup(a, b, c, x, p, nullptr)) {
+        return std::numeric_limits<double>::quiet_NaN();
     }
-  }
+    const std::int32_t k = p.k;
 
-  // Forward: t_(i+1) / t_k for i = k, k+1, ...
-  double t = p.first_forward;
-  double s_f = t;
-  if (t > tol * t) {
-    std::int64_t added = 0;
-    for (std::int64_t i = static_cast<std::int64_t>(k) + 1;; ++i) {
-      const double id = static_cast<double>(i);
-      t = forward_term(t, id, a, b, c, x);
-      s_f = s_f + t;
-      ++added;
-      if (t <= tol * s_f || added >= max_terms) break;
+    // Backward: t_j / t_k for j = k-1 down to 0, each from the next by the
+    // ratio t_j / t_(j+1).
+    double s_b = 0.0;
+    if (k >= 1) {
+        double t = 1.0;
+        std::int64_t added = 0;
+        for (std::int64_t j = static_cast<std::int64_t>(k) - 1; j >= 0; --j) {
+            const double jd = static_cast<double>(j);
+            t = backward_term(t, jd, a, b, c, x);
+            s_b = s_b + t;
+            ++added;
+            if (t <= tol * s_b || added >= max_terms) break;
+        }
     }
-  }
 
-  return series_parts::series_finish(p, s_b, s_f, want_log);
+    // Forward: t_(i+1) / t_k for i = k, k+1, ...
+    double t = p.first_forward;
+    double s_f = t;
+    if (t > tol * t) {
+        std::int64_t added = 0;
+        for (std::int64_t i = static_cast<std::int64_t>(k) + 1;; ++i) {
+            const double id = static_cast<double>(i);
+            t = forward_term(t, id, a, b, c, x);
+            s_f = s_f + t;
+            ++added;
+            if (t <= tol * s_f || added >= max_terms) break;
+        }
+    }
+
+    return series_parts::series_finish(p, s_b, s_f, want_log);
 }
 
 }  // namespace qelm

@@ -25,9 +25,9 @@ using series_parts::forward_term;
 using series_parts::series_peak;
 using series_parts::tol;
 
-constexpr int pairs = 4;                // lane pairs in flight
+constexpr int pairs = 4;  // lane pairs in flight
 constexpr int lanes = 2 * pairs;
-constexpr std::int64_t chunk = 256;     // elements set up at a time
+constexpr std::int64_t chunk = 256;  // elements set up at a time
 constexpr double max_terms = static_cast<double>(series_parts::max_terms);
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
@@ -44,64 +44,64 @@ constexpr double inf = std::numeric_limits<double>::infinity();
 template <bool backward>
 void side_sums(double a, double b, double c, const double* x, const series_peak* peaks,
                const std::int32_t* jobs, std::int64_t n_jobs, double* sums) {
-  lane_pair t[pairs], s[pairs], n[pairs], added[pairs], xl[pairs];
-  std::int32_t owner[lanes] = {};
-  std::int64_t next = 0;
-  int busy = 0;
-  // Lane l (component l % 2 of pair l / 2) takes the next element waiting,
-  // or goes idle; true if it took one.
-  auto take_next = [&](int l) {
-    const int g = l / 2, h = l % 2;
-    if (next < n_jobs) {
-      const std::int32_t e = jobs[next++];
-      const double kd = static_cast<double>(peaks[e].k);
-      owner[l] = e;
-      t[g][h] = backward ? 1.0 : peaks[e].first_forward;
-      s[g][h] = backward ? 0.0 : peaks[e].first_forward;
-      n[g][h] = backward ? kd - 1.0 : kd + 1.0;
-      added[g][h] = 0.0;
-      xl[g][h] = x[e];
-      return true;
+    lane_pair t[pairs], s[pairs], n[pairs], added[pairs], xl[pairs];
+    std::int32_t owner[lanes] = {};
+    std::int64_t next = 0;
+    int busy = 0;
+    // Lane l (component l % 2 of pair l / 2) takes the next element waiting,
+    // or goes idle; true if it took one.
+    auto take_next = [&](int l) {
+        const int g = l / 2, h = l % 2;
+        if (next < n_jobs) {
+            const std::int32_t e = jobs[next++];
+            const double kd = static_cast<double>(peaks[e].k);
+            owner[l] = e;
+            t[g][h] = backward ? 1.0 : peaks[e].first_forward;
+            s[g][h] = backward ? 0.0 : peaks[e].first_forward;
+            n[g][h] = backward ? kd - 1.0 : kd + 1.0;
+            added[g][h] = 0.0;
+            xl[g][h] = x[e];
+            return true;
+        }
+        t[g][h] = nan;
+        s[g][h] = nan;
+        n[g][h] = -inf;
+        added[g][h] = -inf;
+        xl[g][h] = 1.0;
+        return false;
+    };
+    for (int l = 0; l < lanes; ++l) busy += take_next(l) ? 1 : 0;
+    while (busy > 0) {
+        lane_mask stops = {0, 0};
+        for (int g = 0; g < pairs; ++g) {
+            const lane_pair tn = backward ? backward_term(t[g], n[g], a, b, c, xl[g])
+                                          : forward_term(t[g], n[g], a, b, c, xl[g]);
+            const lane_pair sn = s[g] + tn;
+            const lane_pair an = added[g] + 1.0;
+            const lane_mask small_term = tn <= tol * sn;
+            const lane_mask capped = an >= max_terms;
+            const lane_mask last_index = n[g] == 0.0;
+            // Counted (a true test is -1) rather than or-ed: the compiler keeps
+            // this in vector registers.
+            stops = stops - small_term - capped;
+            if (backward) stops = stops - last_index;
+            t[g] = tn;
+            s[g] = sn;
+            added[g] = an;
+            n[g] = backward ? n[g] - 1.0 : n[g] + 1.0;
+        }
+        if (stops[0] + stops[1] == 0) continue;
+        // Which lanes stopped: the same tests on the values just stored (the
+        // index has moved on by one).
+        for (int l = 0; l < lanes; ++l) {
+            const int g = l / 2, h = l % 2;
+            const bool done = t[g][h] <= tol * s[g][h] || added[g][h] >= max_terms ||
+                              (backward && n[g][h] == -1.0);
+            if (!done) continue;
+            sums[owner[l]] = s[g][h];
+            if (!take_next(l)) --busy;
+        }
     }
-    t[g][h] = nan;
-    s[g][h] = nan;
-    n[g][h] = -inf;
-    added[g][h] = -inf;
-    xl[g][h] = 1.0;
-    return false;
-  };
-  for (int l = 0; l < lanes; ++l) busy += take_next(l) ? 1 : 0;
-  while (busy > 0) {
-    lane_mask stops = {0, 0};
-    for (int g = 0; g < pairs; ++g) {
-      const lane_pair tn = backward ? backward_term(t[g], n[g], a, b, c, xl[g])
-                                    : forward_term(t[g], n[g], a, b, c, xl[g]);
-      const lane_pair sn = s[g] + tn;
-      const lane_pair an = added[g] + 1.0;
-      const lane_mask small_term = tn <= tol * sn;
-      const lane_mask capped = an >= max_terms;
-      const lane_mask last_index = n[g] == 0.0;
-      // Counted (a true test is -1) rather than or-ed: the compiler keeps
-      // this in vector registers.
-      stops = stops - small_term - capped;
-      if (backward) stops = stops - last_index;
-      t[g] = tn;
-      s[g] = sn;
-      added[g] = an;
-      n[g] = backward ? n[g] - 1.0 : n[g] + 1.0;
-    }
-    if (stops[0] + stops[1] == 0) continue;
-    // Which lanes stopped: the same tests on the values just stored (the
-    // index has moved on by one).
-    for (int l = 0; l < lanes; ++l) {
-      const int g = l / 2, h = l % 2;
-      const bool done = t[g][h] <= tol * s[g][h] || added[g][h] >= max_terms ||
-                        (backward && n[g][h] == -1.0);
-      if (!done) continue;
-      sums[owner[l]] = s[g][h];
-      if (!take_next(l)) --busy;
-    }
-  }
 }
 
 }  // namespace
@@ -110,32 +110,32 @@ void side_sums(double a, double b, double c, const double* x, const series_peak*
 // one element at a time, then both sides' recurrences interleaved.
 void hyp2f1_series_batch(double a, double b, double c, const double* x, std::int64_t count,
                          bool want_log, double* out) {
-  double xs[chunk];
-  series_peak peaks[chunk];
-  bool valid[chunk];
-  double s_b[chunk], s_f[chunk];
-  std::int32_t back_jobs[chunk], fwd_jobs[chunk];
-  series_parts::peak_cache cache;
-  series_parts::peak_cache_clear(cache);
-  for (std::int64_t base = 0; base < count; base += chunk) {
-    const std::int64_t n = count - base < chunk ? count - base : chunk;
-    std::int64_t n_back = 0, n_fwd = 0;
-    for (std::int64_t e = 0; e < n; ++e) {
-      xs[e] = x[base + e];
-      valid[e] = series_parts::series_peak_setup(a, b, c, xs[e], peaks[e], &cache);
-      if (!valid[e]) continue;
-      s_b[e] = 0.0;
-      s_f[e] = peaks[e].first_forward;
-      if (peaks[e].k >= 1) back_jobs[n_back++] = static_cast<std::int32_t>(e);
-      if (s_f[e] > tol * s_f[e]) fwd_jobs[n_fwd++] = static_cast<std::int32_t>(e);
+    double xs[chunk];
+    series_peak peaks[chunk];
+    bool valid[chunk];
+    double s_b[chunk], s_f[chunk];
+    std::int32_t back_jobs[chunk], fwd_jobs[chunk];
+    series_parts::peak_cache cache;
+    series_parts::peak_cache_clear(cache);
+    for (std::int64_t base = 0; base < count; base += chunk) {
+        const std::int64_t n = count - base < chunk ? count - base : chunk;
+        std::int64_t n_back = 0, n_fwd = 0;
+        for (std::int64_t e = 0; e < n; ++e) {
+            xs[e] = x[base + e];
+            valid[e] = series_parts::series_peak_setup(a, b, c, xs[e], peaks[e], &cache);
+            if (!valid[e]) continue;
+            s_b[e] = 0.0;
+            s_f[e] = peaks[e].first_forward;
+            if (peaks[e].k >= 1) back_jobs[n_back++] = static_cast<std::int32_t>(e);
+            if (s_f[e] > tol * s_f[e]) fwd_jobs[n_fwd++] = static_cast<std::int32_t>(e);
+        }
+        side_sums<true>(a, b, c, xs, peaks, back_jobs, n_back, s_b);
+        side_sums<false>(a, b, c, xs, peaks, fwd_jobs, n_fwd, s_f);
+        for (std::int64_t e = 0; e < n; ++e) {
+            out[base + e] =
+                valid[e] ? series_parts::series_finish(peaks[e], s_b[e], s_f[e], want_log) : nan;
+        }
     }
-    side_sums<true>(a, b, c, xs, peaks, back_jobs, n_back, s_b);
-    side_sums<false>(a, b, c, xs, peaks, fwd_jobs, n_fwd, s_f);
-    for (std::int64_t e = 0; e < n; ++e) {
-      out[base + e] = valid[e] ? series_parts::series_finish(peaks[e], s_b[e], s_f[e], want_log)
-                               : nan;
-    }
-  }
 }
 
 }  // namespace qelm

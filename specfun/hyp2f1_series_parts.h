@@ -11,19 +11,19 @@
 namespace qelm {
 namespace series_parts {
 
-constexpr double tol = 1e-16;             // relative stopping tolerance
+constexpr double tol = 1e-16;              // relative stopping tolerance
 constexpr std::int64_t max_terms = 50000;  // cap on each side of the peak
 
 // The largest term t_k of 2F1(a, b; c; x) and what the sums about it start
 // from.  ln_tk is ln t_k; with have_product the term is also held as
 // tk_mant * 2^tk_exp.  first_forward = t_(k+1) / t_k.
 struct series_peak {
-  std::int32_t k;
-  double ln_tk;
-  bool have_product;
-  double tk_mant;
-  std::int64_t tk_exp;
-  double first_forward;
+    std::int32_t k;
+    double ln_tk;
+    bool have_product;
+    double tk_mant;
+    std::int64_t tk_exp;
+    double first_forward;
 };
 
 // Independent multiplication chains of the product form of the largest term.
@@ -34,23 +34,23 @@ constexpr int product_chains = 4;
 // so far, ln k and the Stirling error delta(k) (for k >= 1), and (once asked
 // for) the product form's chains over n < k, each as num / den * 2^ex.
 struct peak_index_part {
-  bool filled;
-  std::int32_t k;
-  double g;
-  double log_form_mass;
-  double log_k;
-  double stirling_k;
-  bool have_chains;
-  double num[product_chains];
-  double den[product_chains];
-  std::int64_t ex[product_chains];
+    bool filled;
+    std::int32_t k;
+    double g;
+    double log_form_mass;
+    double log_k;
+    double stirling_k;
+    bool have_chains;
+    double num[product_chains];
+    double den[product_chains];
+    std::int64_t ex[product_chains];
 };
 
 // Those parts for the elements of one call (one a, b, c), direct-mapped by k:
 // elements with the same peak index share them.
 constexpr int peak_cache_size = 64;
 struct peak_cache {
-  peak_index_part entry[peak_cache_size];
+    peak_index_part entry[peak_cache_size];
 };
 
 void peak_cache_clear(peak_cache& cache);
@@ -59,8 +59,7 @@ void peak_cache_clear(peak_cache& cache);
 // false when the peak index is NaN (the result is then NaN).  cache, if not
 // null, holds the parts of earlier elements with the same a, b, c; with or
 // without it the results are the same.
-bool series_peak_setup(double a, double b, double c, double x, series_peak& p,
-                       peak_cache* cache);
+bool series_peak_setup(double a, double b, double c, double x, series_peak& p, peak_cache* cache);
 
 // 2F1 (or its logarithm when want_log) from the peak and the two sums of
 // t_j / t_k, j < k (s_b) and j > k (s_f).
@@ -71,13 +70,13 @@ double series_finish(const series_peak& p, double s_b, double s_f, bool want_log
 // of doubles (one element's recurrence per component, the same operations).
 template <typename V>
 inline V backward_term(V t, V j, double a, double b, double c, V x) {
-  return t * (j + 1.0) * (c + j) / (a + j) / (j + b) / x;
+    return t * (j + 1.0) * (c + j) / (a + j) / (j + b) / x;
 }
 
 // t_(i+1) / t_k from t_i / t_k = t, i integral.
 template <typename V>
 inline V forward_term(V t, V i, double a, double b, double c, V x) {
-  return t * x * (a + i) * (b + i) / (c + i) / (i + 1.0);
+    return t * x * (a + i) * (b + i) / (c + i) / (i + 1.0);
 }
 
 }  // namespace series_parts

@@ -49,15 +49,15 @@ struct lane_mask {
     std::int64_t operator[](int i) const { return v[i]; }
 };
 
-#define QELM_LANE_ARITH(op)                                                          \
-    inline lane_pair operator op(lane_pair a, lane_pair b) {                         \
-        return lane_pair{{a.v[0] op b.v[0], a.v[1] op b.v[1]}};                      \
-    }                                                                                \
-    inline lane_pair operator op(lane_pair a, double b) {                            \
-        return lane_pair{{a.v[0] op b, a.v[1] op b}};                                \
-    }                                                                                \
-    inline lane_pair operator op(double a, lane_pair b) {                            \
-        return lane_pair{{a op b.v[0], a op b.v[1]}};                                \
+#define QELM_LANE_ARITH(op)                                     \
+    inline lane_pair operator op(lane_pair a, lane_pair b) {    \
+        return lane_pair{{a.v[0] op b.v[0], a.v[1] op b.v[1]}}; \
+    }                                                           \
+    inline lane_pair operator op(lane_pair a, double b) {       \
+        return lane_pair{{a.v[0] op b, a.v[1] op b}};           \
+    }                                                           \
+    inline lane_pair operator op(double a, lane_pair b) {       \
+        return lane_pair{{a op b.v[0], a op b.v[1]}};           \
     }
 QELM_LANE_ARITH(+)
 QELM_LANE_ARITH(-)
@@ -65,15 +65,15 @@ QELM_LANE_ARITH(*)
 QELM_LANE_ARITH(/)
 #undef QELM_LANE_ARITH
 
-#define QELM_LANE_COMPARE(op)                                                        \
-    inline lane_mask operator op(lane_pair a, lane_pair b) {                         \
-        return lane_mask{{a.v[0] op b.v[0] ? -1 : 0, a.v[1] op b.v[1] ? -1 : 0}};    \
-    }                                                                                \
-    inline lane_mask operator op(lane_pair a, double b) {                            \
-        return lane_mask{{a.v[0] op b ? -1 : 0, a.v[1] op b ? -1 : 0}};              \
-    }                                                                                \
-    inline lane_mask operator op(double a, lane_pair b) {                            \
-        return lane_mask{{a op b.v[0] ? -1 : 0, a op b.v[1] ? -1 : 0}};              \
+#define QELM_LANE_COMPARE(op)                                                     \
+    inline lane_mask operator op(lane_pair a, lane_pair b) {                      \
+        return lane_mask{{a.v[0] op b.v[0] ? -1 : 0, a.v[1] op b.v[1] ? -1 : 0}}; \
+    }                                                                             \
+    inline lane_mask operator op(lane_pair a, double b) {                         \
+        return lane_mask{{a.v[0] op b ? -1 : 0, a.v[1] op b ? -1 : 0}};           \
+    }                                                                             \
+    inline lane_mask operator op(double a, lane_pair b) {                         \
+        return lane_mask{{a op b.v[0] ? -1 : 0, a op b.v[1] ? -1 : 0}};           \
     }
 QELM_LANE_COMPARE(<)
 QELM_LANE_COMPARE(<=)
@@ -83,9 +83,9 @@ QELM_LANE_COMPARE(==)
 QELM_LANE_COMPARE(!=)
 #undef QELM_LANE_COMPARE
 
-#define QELM_MASK_OP(op)                                                             \
-    inline lane_mask operator op(lane_mask a, lane_mask b) {                         \
-        return lane_mask{{a.v[0] op b.v[0], a.v[1] op b.v[1]}};                      \
+#define QELM_MASK_OP(op)                                        \
+    inline lane_mask operator op(lane_mask a, lane_mask b) {    \
+        return lane_mask{{a.v[0] op b.v[0], a.v[1] op b.v[1]}}; \
     }
 QELM_MASK_OP(+)
 QELM_MASK_OP(-)
@@ -93,13 +93,17 @@ QELM_MASK_OP(&)
 QELM_MASK_OP(|)
 #undef QELM_MASK_OP
 
-inline lane_mask operator~(lane_mask a) { return lane_mask{{~a.v[0], ~a.v[1]}}; }
+inline lane_mask operator~(lane_mask a) {
+    return lane_mask{{~a.v[0], ~a.v[1]}};
+}
 
 inline lane_pair lane_select(lane_mask m, lane_pair a, lane_pair b) {
     return lane_pair{{m.v[0] ? a.v[0] : b.v[0], m.v[1] ? a.v[1] : b.v[1]}};
 }
 
-inline lane_pair lane_abs(lane_pair a) { return lane_pair{{std::fabs(a.v[0]), std::fabs(a.v[1])}}; }
+inline lane_pair lane_abs(lane_pair a) {
+    return lane_pair{{std::fabs(a.v[0]), std::fabs(a.v[1])}};
+}
 
 }  // namespace qelm
 
@@ -113,7 +117,9 @@ inline lane_pair lane_load(const double* p) {
     std::memcpy(&v, p, sizeof v);
     return v;
 }
-inline void lane_store(double* p, lane_pair v) { std::memcpy(p, &v, sizeof v); }
+inline void lane_store(double* p, lane_pair v) {
+    std::memcpy(p, &v, sizeof v);
+}
 
 }  // namespace qelm
 

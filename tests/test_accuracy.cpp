@@ -58,13 +58,13 @@ struct accuracy_case {
 
 // One measured part of one case.
 struct measurement {
-    std::string key;       // "family region class part"
+    std::string key;  // "family region class part"
     const accuracy_case* c;
     double got;
     double ref;
-    bool range_check;      // reference outside the double range (Inf or 0)
-    double err;            // ulps (or ulps of z next to a zero); NaN for range checks
-    std::string wrong;     // why the value is plainly wrong, empty if it is not
+    bool range_check;   // reference outside the double range (Inf or 0)
+    double err;         // ulps (or ulps of z next to a zero); NaN for range checks
+    std::string wrong;  // why the value is plainly wrong, empty if it is not
 };
 
 std::vector<accuracy_case> load_cases(const std::string& path) {
@@ -129,7 +129,9 @@ const char* region_of(bool even, double z, double t) {
     return "branch_point";
 }
 
-bool is_normal(double x) { return std::isfinite(x) && std::fabs(x) >= std::numeric_limits<double>::min(); }
+bool is_normal(double x) {
+    return std::isfinite(x) && std::fabs(x) >= std::numeric_limits<double>::min();
+}
 
 measurement measure(const std::string& key, const accuracy_case& c, double got, double ref) {
     measurement m{key, &c, got, ref, false, std::numeric_limits<double>::quiet_NaN(), ""};
@@ -142,7 +144,8 @@ measurement measure(const std::string& key, const accuracy_case& c, double got, 
     if (!near_zero && (!std::isfinite(ref) || ref == 0.0)) {
         // Outside the double range: the correctly signed Inf or 0.
         m.range_check = true;
-        if (!(got == ref && std::signbit(got) == std::signbit(ref))) m.wrong = "not the signed Inf or 0";
+        if (!(got == ref && std::signbit(got) == std::signbit(ref)))
+            m.wrong = "not the signed Inf or 0";
         return m;
     }
     if (near_zero) {  // an exact zero of F included
@@ -150,9 +153,12 @@ measurement measure(const std::string& key, const accuracy_case& c, double got, 
     } else {
         m.err = std::fabs(got - ref) / ulp_of(ref);
         if (is_normal(ref)) {
-            if (!std::isfinite(got) || got == 0.0) m.wrong = "Inf or 0 for a normal value";
-            else if (std::signbit(got) != std::signbit(ref)) m.wrong = "wrong sign";
-            else if (std::fabs(got - ref) > 1e-8 * std::fabs(ref)) m.wrong = "relative error above 1e-8";
+            if (!std::isfinite(got) || got == 0.0)
+                m.wrong = "Inf or 0 for a normal value";
+            else if (std::signbit(got) != std::signbit(ref))
+                m.wrong = "wrong sign";
+            else if (std::fabs(got - ref) > 1e-8 * std::fabs(ref))
+                m.wrong = "relative error above 1e-8";
         }
     }
     if (!std::isfinite(m.err)) m.err = std::numeric_limits<double>::infinity();
@@ -200,16 +206,18 @@ std::vector<measurement> measure_all(const std::vector<accuracy_case>& cases) {
 
 std::string describe(const measurement& m) {
     char buf[256];
-    std::snprintf(buf, sizeof buf, "[%s] (v1, v2) = (%.0f, %.0f), z = %.17g (%a): got %.17g, want %.17g",
+    std::snprintf(buf, sizeof buf,
+                  "[%s] (v1, v2) = (%.0f, %.0f), z = %.17g (%a): got %.17g, want %.17g",
                   m.key.c_str(), m.c->v1, m.c->v2, m.c->z, m.c->z, m.got, m.ref);
     return buf;
 }
 
 class Accuracy : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         cases_ = new std::vector<accuracy_case>(load_cases(data_dir() + "/accuracy_cases.txt"));
-        bounds_ = new std::map<std::string, double>(load_bounds(data_dir() + "/accuracy_bounds.txt"));
+        bounds_ =
+            new std::map<std::string, double>(load_bounds(data_dir() + "/accuracy_bounds.txt"));
         results_ = new std::vector<measurement>(measure_all(*cases_));
         // For tools/accuracy_report: every measured part, one line each.
         if (const char* dump = std::getenv("QELM_ACCURACY_DUMP")) {
@@ -217,8 +225,8 @@ protected:
             if (f != nullptr) {
                 for (const measurement& m : *results_) {
                     std::fprintf(f, "%s %s %.6g %.0f %.0f %a %s\n", m.key.c_str(),
-                                 m.range_check ? "range" : "ulps", m.err, m.c->v1, m.c->v2,
-                                 m.c->z, m.wrong.empty() ? "ok" : "WRONG");
+                                 m.range_check ? "range" : "ulps", m.err, m.c->v1, m.c->v2, m.c->z,
+                                 m.wrong.empty() ? "ok" : "WRONG");
                 }
                 std::fclose(f);
             }
@@ -245,10 +253,10 @@ TEST_F(Accuracy, DataCoverBothFamiliesAndEveryRegion) {
         const std::string fam_region = m.key.substr(0, m.key.find(' ', m.key.find(' ') + 1));
         ++regions[fam_region];
     }
-    for (const char* r : {"even right_unit", "even left_unit", "even left_interval", "even left_ray",
-                          "even right_interval", "even right_ray", "even branch_point",
-                          "even centre", "odd left_ray", "odd interval", "odd right_ray",
-                          "odd right_ray_zero", "odd branch_point", "odd centre"})
+    for (const char* r : {"even right_unit", "even left_unit", "even left_interval",
+                          "even left_ray", "even right_interval", "even right_ray",
+                          "even branch_point", "even centre", "odd left_ray", "odd interval",
+                          "odd right_ray", "odd right_ray_zero", "odd branch_point", "odd centre"})
         EXPECT_GT(regions[r], 0) << r;
 }
 

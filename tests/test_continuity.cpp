@@ -19,7 +19,7 @@ struct orders_case {
 // Small and large orders, T clamped at 3 ((1,1), (3,1)) and at 20 ((30,30),
 // (100,2)), T free ((4,2), (10,10)) and T moved past 20 ((100,100)).
 const orders_case cases[] = {
-    {1, 1, 8},     {3, 1, 8},     {2, 2, 8},       {4, 2, 16},      {10, 10, 32},
+    {1, 1, 8},     {3, 1, 8},      {2, 2, 8},        {4, 2, 16},     {10, 10, 32},
     {30, 30, 256}, {100, 2, 4096}, {100, 100, 4096}, {50, 20, 2048},
 };
 
@@ -31,8 +31,8 @@ void check_boundary(const orders_case& oc, double b, double d) {
     double v1 = oc.v1, v2 = oc.v2;
     bool is_real = true;
     qelm::eval_hyp2f1_vec(v1, v2, z, re, im, 3, is_real);
-    SCOPED_TRACE(testing::Message() << "(" << oc.v1 << ", " << oc.v2 << ") at " << b
-                                    << " +- " << d);
+    SCOPED_TRACE(testing::Message()
+                 << "(" << oc.v1 << ", " << oc.v2 << ") at " << b << " +- " << d);
     const double jump_re = std::fabs(0.5 * (re[0] + re[2]) - re[1]);
     EXPECT_LE(jump_re, oc.max_ulps * 0x1p-52 * std::fabs(re[1]))
         << re[0] << " " << re[1] << " " << re[2];

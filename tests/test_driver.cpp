@@ -24,8 +24,12 @@ struct call_result {
 
 // Evaluates with result arrays pre-filled with a marker, to see what is written.
 call_result evaluate(double v1, double v2, const std::vector<double>& z, double fill = 0.0) {
-    call_result r{qelm::qelm_ok, std::vector<double>(z.size(), fill),
-                  std::vector<double>(z.size(), fill), false, v1, v2};
+    call_result r{qelm::qelm_ok,
+                  std::vector<double>(z.size(), fill),
+                  std::vector<double>(z.size(), fill),
+                  false,
+                  v1,
+                  v2};
     r.status = qelm::eval_hyp2f1_vec(r.v1, r.v2, z.data(), r.re.data(), r.im.data(),
                                      static_cast<std::int64_t>(z.size()), r.is_real);
     return r;
@@ -35,8 +39,8 @@ TEST(Driver, RefusesOrdersThatAreNotNonnegativeInt32Integers) {
     const double bad[] = {2.5, -1.0, nan_, inf_, -inf_, 2147483648.0, -2147483649.0, 1e300, -0.5};
     for (double b : bad) {
         for (int which = 0; which < 2; ++which) {
-            const call_result r = which == 0 ? evaluate(b, 1.0, {0.5, 2.0}, 7.0)
-                                             : evaluate(1.0, b, {0.5, 2.0}, 7.0);
+            const call_result r =
+                which == 0 ? evaluate(b, 1.0, {0.5, 2.0}, 7.0) : evaluate(1.0, b, {0.5, 2.0}, 7.0);
             EXPECT_EQ(r.status, qelm::qelm_bad_order) << b;
             EXPECT_TRUE(r.is_real);
             EXPECT_EQ(r.re, std::vector<double>(2, 7.0)) << "nothing may be written";
@@ -65,8 +69,7 @@ TEST(Driver, NoElementsIsFine) {
     EXPECT_EQ(qelm::eval_hyp2f1_vec(v1, v2, none.data(), nullptr, nullptr, 0, is_real),
               qelm::qelm_ok);
     EXPECT_TRUE(is_real);
-    EXPECT_EQ(qelm::eval_hyp2f1_vec(v1, v2, nullptr, nullptr, nullptr, -5, is_real),
-              qelm::qelm_ok);
+    EXPECT_EQ(qelm::eval_hyp2f1_vec(v1, v2, nullptr, nullptr, nullptr, -5, is_real), qelm::qelm_ok);
 }
 
 // Every element of the mixed vector reaches its region: each value is checked
@@ -74,14 +77,19 @@ TEST(Driver, NoElementsIsFine) {
 // the cut for z > 1).  NaN is written by no region.
 TEST(Driver, EvenFamilySortsEveryRegion) {
     const std::vector<double> z = {-25, -5, -3, -1, -0.5, 0, 0.5, 1, 2, 25, nan_};
-    const double ref_re[] = {0.003950267431282388136, 0.086722613603399410466,
-                             0.21058487651320021013,  1.0,
-                             1.9386694922923651085,   5.0,
-                             26.122661015415269783,   1.0,
-                             0.39942333949842275411,  0.003950267431282388136,
+    const double ref_re[] = {0.003950267431282388136,
+                             0.086722613603399410466,
+                             0.21058487651320021013,
+                             1.0,
+                             1.9386694922923651085,
+                             5.0,
+                             26.122661015415269783,
+                             1.0,
+                             0.39942333949842275411,
+                             0.003950267431282388136,
                              0.0};
-    const double ref_im[] = {0, 0, 0, 0, 0, 0, 0, 0, -3.0229989403903630843,
-                             -0.000060560530457741790107, 0};
+    const double ref_im[] = {
+        0, 0, 0, 0, 0, 0, 0, 0, -3.0229989403903630843, -0.000060560530457741790107, 0};
     const call_result r = evaluate(4.0, 2.0, z, 0.0);
     ASSERT_EQ(r.status, qelm::qelm_ok);
     EXPECT_FALSE(r.is_real);
@@ -94,8 +102,8 @@ TEST(Driver, EvenFamilySortsEveryRegion) {
 TEST(Driver, OddFamilySortsEveryRegionAndOverwritesTheCentre) {
     const std::vector<double> z = {-25, -5, -3, -1, -0.5, 0, -0.0, 0.5, 1, 2, 25, nan_};
     // (5, 2): k = 1, c = 4; exact rational values.
-    const double exact[] = {7.0 / 2197, 2.0 / 27, 3.0 / 16, 1.0, 56.0 / 27, 6.0, 6.0, 40.0,
-                            inf_, -2.0, 11.0 / 3456, 0.0};
+    const double exact[] = {7.0 / 2197, 2.0 / 27, 3.0 / 16, 1.0,  56.0 / 27,   6.0,
+                            6.0,        40.0,     inf_,     -2.0, 11.0 / 3456, 0.0};
     const call_result r = evaluate(2.0, 5.0, z, 0.0);
     ASSERT_EQ(r.status, qelm::qelm_ok);
     EXPECT_TRUE(r.is_real);
@@ -133,7 +141,7 @@ std::vector<double> mixed_points(bool even, double t) {
 TEST(Driver, ValueDoesNotDependOnNeighboursOutsideTheRays) {
     const struct {
         double v1, v2;
-    } orders[] = {{6.0, 4.0}, {100.0, 100.0}, {7.0, 2.0},
+    } orders[] = {{6.0, 4.0},     {100.0, 100.0}, {7.0, 2.0},
                   {1001.0, 10.0}, {301.0, 100.0}, {2000.0, 1.0}};
     for (const auto& o : orders) {
         const bool even = std::fmod(o.v1 + o.v2, 2.0) == 0.0;

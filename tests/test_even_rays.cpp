@@ -6,15 +6,17 @@
 #include <limits>
 #include <vector>
 
-#include "test_util.h"
 #include "driver/family.h"
 #include "regions_even/log_series_ray.h"
+#include "test_util.h"
 
 namespace qelm {
 namespace {
 
 // Family constants as the driver forms them, for ordered orders v1 >= v2 >= 1.
-even_constants make_even(double v1, double v2) { return make_even_constants(v1, v2); }
+even_constants make_even(double v1, double v2) {
+    return make_even_constants(v1, v2);
+}
 
 struct ray_result {
     std::vector<double> re, im;
@@ -35,8 +37,8 @@ ray_result eval_ray(double v1, double v2, const std::vector<double>& zs) {
     if (zs[0] < 0) {
         eval_even_left_ray(idx.data(), n, zs.data(), ec, scratch.data(), r.re.data());
     } else {
-        eval_even_right_ray(idx.data(), n, zs.data(), ec, scratch.data(), r.re.data(),
-                            r.im.data(), r.is_real);
+        eval_even_right_ray(idx.data(), n, zs.data(), ec, scratch.data(), r.re.data(), r.im.data(),
+                            r.is_real);
     }
     return r;
 }
@@ -279,8 +281,8 @@ struct split_case {
 TEST(SplitPoint, BasicRuleAndMovedSplit) {
     const split_case cases[] = {
         // basic rule T = min(20, max(3, r)), quoted values
-        {1, 0, 3.0, 0.0},                     // r = -0.5
-        {3, 1, 3.0, 0.0},                     // r = 2.695
+        {1, 0, 3.0, 0.0},  // r = -0.5
+        {3, 1, 3.0, 0.0},  // r = 2.695
         {4, 1, 4.1561, 5e-5},
         {10, 0, 7.4640, 5e-5},
         {20, 0, 16.367, 5e-4},

@@ -15,9 +15,9 @@ namespace {
 using qelm_test::ulp_error;
 
 struct ref_case {
-  double x;
-  double expected;  // mpmath, 50 digits, rounded to the nearest double
-  double max_ulps;
+    double x;
+    double expected;  // mpmath, 50 digits, rounded to the nearest double
+    double max_ulps;
 };
 
 // Reference: mpmath.gamma(mpf(x)) with mp.dps = 50, printed as repr(float()).
@@ -81,82 +81,86 @@ const ref_case log_gamma_table[] = {
 
 template <std::size_t n>
 void check_table(double (*f)(double), const ref_case (&table)[n], const char* name) {
-  double worst = 0.0;
-  for (const ref_case& r : table) {
-    const double e = ulp_error(f(r.x), r.expected);
-    EXPECT_LE(e, r.max_ulps) << name << "(" << r.x << ") = " << f(r.x);
-    if (e > worst) worst = e;
-  }
-  std::printf("%s: max error %.2f ulps over %zu arguments\n", name, worst, n);
+    double worst = 0.0;
+    for (const ref_case& r : table) {
+        const double e = ulp_error(f(r.x), r.expected);
+        EXPECT_LE(e, r.max_ulps) << name << "(" << r.x << ") = " << f(r.x);
+        if (e > worst) worst = e;
+    }
+    std::printf("%s: max error %.2f ulps over %zu arguments\n", name, worst, n);
 }
 
-TEST(GammaFn, MatchesReference) { check_table(gamma_fn, gamma_table, "gamma_fn"); }
+TEST(GammaFn, MatchesReference) {
+    check_table(gamma_fn, gamma_table, "gamma_fn");
+}
 
-TEST(LogGamma, MatchesReference) { check_table(log_gamma, log_gamma_table, "log_gamma"); }
+TEST(LogGamma, MatchesReference) {
+    check_table(log_gamma, log_gamma_table, "log_gamma");
+}
 
 TEST(GammaFn, SmallIntegersAreExactFactorials) {
-  double factorial = 1.0;
-  for (int n = 1; n < 12; ++n) {
-    EXPECT_EQ(gamma_fn(n), factorial) << n;
-    factorial *= n;
-  }
-  EXPECT_EQ(gamma_fn(5.0), 24.0);
-  EXPECT_EQ(gamma_fn(6.0), 120.0);
+    double factorial = 1.0;
+    for (int n = 1; n < 12; ++n) {
+        EXPECT_EQ(gamma_fn(n), factorial) << n;
+        factorial *= n;
+    }
+    EXPECT_EQ(gamma_fn(5.0), 24.0);
+    EXPECT_EQ(gamma_fn(6.0), 120.0);
 }
 
 TEST(GammaFn, HalfIntegersThroughReflectionSign) {
-  const double sqrt_pi = 1.7724538509055159;  // mpmath sqrt(pi)
-  EXPECT_LE(ulp_error(gamma_fn(0.5), sqrt_pi), 1.0);
-  EXPECT_LE(ulp_error(gamma_fn(-0.5), -2.0 * sqrt_pi), 1.0);
-  EXPECT_LT(gamma_fn(-0.5), 0.0);
-  EXPECT_GT(gamma_fn(-1.5), 0.0);
+    const double sqrt_pi = 1.7724538509055159;  // mpmath sqrt(pi)
+    EXPECT_LE(ulp_error(gamma_fn(0.5), sqrt_pi), 1.0);
+    EXPECT_LE(ulp_error(gamma_fn(-0.5), -2.0 * sqrt_pi), 1.0);
+    EXPECT_LT(gamma_fn(-0.5), 0.0);
+    EXPECT_GT(gamma_fn(-1.5), 0.0);
 }
 
 TEST(GammaFn, SentinelIsPositiveAtPolesAndOutOfRange) {
-  const double inf = std::numeric_limits<double>::infinity();
-  const double args[] = {0.0, -0.0, -1.0, -3.0, -170.0, 1e-310, 2.2e-308, 171.625,
-                         -171.5, 1e300, inf, -inf, std::nan("")};
-  for (double x : args) EXPECT_EQ(gamma_fn(x), specfun_sentinel) << x;
+    const double inf = std::numeric_limits<double>::infinity();
+    const double args[] = {0.0,     -0.0,   -1.0,  -3.0, -170.0, 1e-310,      2.2e-308,
+                           171.625, -171.5, 1e300, inf,  -inf,   std::nan("")};
+    for (double x : args) EXPECT_EQ(gamma_fn(x), specfun_sentinel) << x;
 }
 
 TEST(GammaFn, RangeEnds) {
-  // Below 2.22e-16 the result is the reciprocal itself.
-  EXPECT_EQ(gamma_fn(1e-300), 1.0 / 1e-300);
-  EXPECT_EQ(gamma_fn(2.23e-308), 1.0 / 2.23e-308);
-  // The largest argument still computed gives a finite value just above the
-  // sentinel.
-  const double top = gamma_fn(171.624);
-  EXPECT_TRUE(std::isfinite(top));
-  EXPECT_GT(top, specfun_sentinel);
-  const double low = gamma_fn(-170.5);  // reference -3.3127395215386074e-308
-  EXPECT_LT(low, 0.0);
-  EXPECT_NEAR(low / -3.3127395215386074e-308, 1.0, 1e-12);
+    // Below 2.22e-16 the result is the reciprocal itself.
+    EXPECT_EQ(gamma_fn(1e-300), 1.0 / 1e-300);
+    EXPECT_EQ(gamma_fn(2.23e-308), 1.0 / 2.23e-308);
+    // The largest argument still computed gives a finite value just above the
+    // sentinel.
+    const double top = gamma_fn(171.624);
+    EXPECT_TRUE(std::isfinite(top));
+    EXPECT_GT(top, specfun_sentinel);
+    const double low = gamma_fn(-170.5);  // reference -3.3127395215386074e-308
+    EXPECT_LT(low, 0.0);
+    EXPECT_NEAR(low / -3.3127395215386074e-308, 1.0, 1e-12);
 }
 
 TEST(LogGamma, ExactValuesAndRangeEnds) {
-  EXPECT_EQ(log_gamma(1.0), 0.0);
-  EXPECT_EQ(log_gamma(2.0), 0.0);
-  EXPECT_LE(ulp_error(log_gamma(3.0), 0.6931471805599453), 1.0);  // ln 2
-  EXPECT_EQ(log_gamma(1e-300), -std::log(1e-300));
-  EXPECT_EQ(log_gamma(2.22e-16), -std::log(2.22e-16));
-  EXPECT_TRUE(std::isfinite(log_gamma(2.55e305)));
-  const double inf = std::numeric_limits<double>::infinity();
-  const double refused[] = {0.0, -0.0, -1.0, -2.5, std::nextafter(2.55e305, inf), inf,
-                            std::nan("")};
-  for (double x : refused) EXPECT_EQ(log_gamma(x), specfun_sentinel) << x;
+    EXPECT_EQ(log_gamma(1.0), 0.0);
+    EXPECT_EQ(log_gamma(2.0), 0.0);
+    EXPECT_LE(ulp_error(log_gamma(3.0), 0.6931471805599453), 1.0);  // ln 2
+    EXPECT_EQ(log_gamma(1e-300), -std::log(1e-300));
+    EXPECT_EQ(log_gamma(2.22e-16), -std::log(2.22e-16));
+    EXPECT_TRUE(std::isfinite(log_gamma(2.55e305)));
+    const double inf = std::numeric_limits<double>::infinity();
+    const double refused[] = {0.0, -0.0,        -1.0, -2.5, std::nextafter(2.55e305, inf),
+                              inf, std::nan("")};
+    for (double x : refused) EXPECT_EQ(log_gamma(x), specfun_sentinel) << x;
 }
 
 TEST(LogGamma, NoCorrectionBeyondThreshold) {
-  // Above 2.25e76 the result is ln sqrt(2 pi) - ln(x)/2 + x (ln x - 1) with
-  // nothing else; the correction is below rounding already at the threshold,
-  // so the two sides agree closely.
-  const double half_log_2pi = 0.9189385332046728;
-  for (double x : {2.26e76, 1e100, 1e200}) {
-    const double lx = std::log(x);
-    EXPECT_EQ(log_gamma(x), (half_log_2pi - 0.5 * lx) + x * (lx - 1.0)) << x;
-  }
-  const double below = 2.25e76;
-  EXPECT_LE(ulp_error(log_gamma(below), log_gamma(std::nextafter(below, 1e300))), 1.0);
+    // Above 2.25e76 the result is ln sqrt(2 pi) - ln(x)/2 + x (ln x - 1) with
+    // nothing else; the correction is below rounding already at the threshold,
+    // so the two sides agree closely.
+    const double half_log_2pi = 0.9189385332046728;
+    for (double x : {2.26e76, 1e100, 1e200}) {
+        const double lx = std::log(x);
+        EXPECT_EQ(log_gamma(x), (half_log_2pi - 0.5 * lx) + x * (lx - 1.0)) << x;
+    }
+    const double below = 2.25e76;
+    EXPECT_LE(ulp_error(log_gamma(below), log_gamma(std::nextafter(below, 1e300))), 1.0);
 }
 
 }  // namespace

@@ -18,10 +18,10 @@ namespace {
 using qelm_test::ulp_error;
 
 struct series_case {
-  double a, b, c, x;
-  std::int32_t k;   // index of the largest term
-  double value;     // 2F1, or infinity where it overflows a double
-  double log_value;
+    double a, b, c, x;
+    std::int32_t k;  // index of the largest term
+    double value;    // 2F1, or infinity where it overflows a double
+    double log_value;
 };
 
 constexpr double inf = std::numeric_limits<double>::infinity();
@@ -59,11 +59,11 @@ const series_case series_table[] = {
 // parameter, each good to about an ulp, hence a bound of 4 eps L; the
 // summation and the final rounding add a few eps (1 + |ln 2F1|).
 double error_bound(const series_case& r) {
-  constexpr double eps = std::numeric_limits<double>::epsilon();
-  const double m = std::fmax(r.a, std::fmax(r.b, r.c));
-  const bool gamma_path = r.k < 10 && m < 10.0;
-  const double peak_log = gamma_path ? 0.0 : (m + r.k) * std::log(m + r.k);
-  return 4.0 * eps * (peak_log + 1.0 + std::fabs(r.log_value));
+    constexpr double eps = std::numeric_limits<double>::epsilon();
+    const double m = std::fmax(r.a, std::fmax(r.b, r.c));
+    const bool gamma_path = r.k < 10 && m < 10.0;
+    const double peak_log = gamma_path ? 0.0 : (m + r.k) * std::log(m + r.k);
+    return 4.0 * eps * (peak_log + 1.0 + std::fabs(r.log_value));
 }
 
 // A peak of moderate index behind large log-Gamma values is taken from the
@@ -71,156 +71,161 @@ double error_bound(const series_case& r) {
 // index instead of an ulp of each log-Gamma value (cases of the table above,
 // same references).
 TEST(Hyp2f1Series, ModeratePeakValueFromTheProductOfRatios) {
-  const series_case cases[] = {
-      {20.0, 10.5, 16.5, 0.7, 29, 7854802.180369864, 15.876635645442564},
-      {5.0, 5.0, 1.5, 0.9, 69, 5765952807.514068, 22.475236251514847},
-      {7.5, 9.5, 9.9, 0.95, 116, 1933799427.747559, 21.382752520092463},
-      {30.5, 31.0, 1.5, 0.9, 545, 2.1289882869714514e+75, 173.44952885879226},
-  };
-  for (const series_case& r : cases) {
-    const double v = hyp2f1_series(r.a, r.b, r.c, r.x, false);
-    // sqrt(k) growth of independent roundings, with room: 4 + 2 sqrt(5 k).
-    EXPECT_LE(ulp_error(v, r.value), 4.0 + 2.0 * std::sqrt(5.0 * r.k))
-        << r.a << " " << r.b << " " << r.c << " " << r.x;
-  }
+    const series_case cases[] = {
+        {20.0, 10.5, 16.5, 0.7, 29, 7854802.180369864, 15.876635645442564},
+        {5.0, 5.0, 1.5, 0.9, 69, 5765952807.514068, 22.475236251514847},
+        {7.5, 9.5, 9.9, 0.95, 116, 1933799427.747559, 21.382752520092463},
+        {30.5, 31.0, 1.5, 0.9, 545, 2.1289882869714514e+75, 173.44952885879226},
+    };
+    for (const series_case& r : cases) {
+        const double v = hyp2f1_series(r.a, r.b, r.c, r.x, false);
+        // sqrt(k) growth of independent roundings, with room: 4 + 2 sqrt(5 k).
+        EXPECT_LE(ulp_error(v, r.value), 4.0 + 2.0 * std::sqrt(5.0 * r.k))
+            << r.a << " " << r.b << " " << r.c << " " << r.x;
+    }
 }
 
 TEST(Hyp2f1Series, MatchesReference) {
-  double worst_value = 0.0;
-  double worst_log = 0.0;
-  for (const series_case& r : series_table) {
-    const double bound = error_bound(r);
-    const double v = hyp2f1_series(r.a, r.b, r.c, r.x, false);
-    const double lv = hyp2f1_series(r.a, r.b, r.c, r.x, true);
-    EXPECT_LE(std::fabs(lv - r.log_value), bound)
-        << r.a << " " << r.b << " " << r.c << " " << r.x;
-    worst_log = std::fmax(worst_log, ulp_error(lv, r.log_value));
-    if (std::isinf(r.value)) {
-      EXPECT_TRUE(std::isinf(v)) << r.a << " " << r.b << " " << r.c << " " << r.x;
-      continue;
+    double worst_value = 0.0;
+    double worst_log = 0.0;
+    for (const series_case& r : series_table) {
+        const double bound = error_bound(r);
+        const double v = hyp2f1_series(r.a, r.b, r.c, r.x, false);
+        const double lv = hyp2f1_series(r.a, r.b, r.c, r.x, true);
+        EXPECT_LE(std::fabs(lv - r.log_value), bound)
+            << r.a << " " << r.b << " " << r.c << " " << r.x;
+        worst_log = std::fmax(worst_log, ulp_error(lv, r.log_value));
+        if (std::isinf(r.value)) {
+            EXPECT_TRUE(std::isinf(v)) << r.a << " " << r.b << " " << r.c << " " << r.x;
+            continue;
+        }
+        EXPECT_LE(std::fabs(v / r.value - 1.0), bound)
+            << r.a << " " << r.b << " " << r.c << " " << r.x;
+        worst_value = std::fmax(worst_value, ulp_error(v, r.value));
     }
-    EXPECT_LE(std::fabs(v / r.value - 1.0), bound)
-        << r.a << " " << r.b << " " << r.c << " " << r.x;
-    worst_value = std::fmax(worst_value, ulp_error(v, r.value));
-  }
-  std::printf("hyp2f1_series: max error %.2f ulps (value), %.2f ulps (log)\n", worst_value,
-              worst_log);
+    std::printf("hyp2f1_series: max error %.2f ulps (value), %.2f ulps (log)\n", worst_value,
+                worst_log);
 }
 
 TEST(Hyp2f1Series, DocumentedValues) {
-  // Published figure, 17 digits, "within a few units in the last place".
-  EXPECT_NEAR(hyp2f1_series(3.0, 1.5, 2.5, 0.8, false), 20.337171783461734, 2e-14);
-  // Peak at 29: the plain series from n = 0, summed in double precision,
-  // agrees to about 1e-13.
-  double term = 1.0;
-  double sum = 1.0;
-  for (int n = 0; n < 400; ++n) {
-    term = term * (20.0 + n) * (10.5 + n) / (16.5 + n) / (n + 1.0) * 0.7;
-    sum += term;
-  }
-  EXPECT_NEAR(hyp2f1_series(20.0, 10.5, 16.5, 0.7, false) / sum, 1.0, 1e-13);
+    // Published figure, 17 digits, "within a few units in the last place".
+    EXPECT_NEAR(hyp2f1_series(3.0, 1.5, 2.5, 0.8, false), 20.337171783461734, 2e-14);
+    // Peak at 29: the plain series from n = 0, summed in double precision,
+    // agrees to about 1e-13.
+    double term = 1.0;
+    double sum = 1.0;
+    for (int n = 0; n < 400; ++n) {
+        term = term * (20.0 + n) * (10.5 + n) / (16.5 + n) / (n + 1.0) * 0.7;
+        sum += term;
+    }
+    EXPECT_NEAR(hyp2f1_series(20.0, 10.5, 16.5, 0.7, false) / sum, 1.0, 1e-13);
 }
 
 TEST(Hyp2f1Series, ZeroArgument) {
-  for (double a : {0.5, 3.0, 1e4}) {
-    EXPECT_EQ(hyp2f1_series(a, 2.5, 1.5, 0.0, false), 1.0);
-    EXPECT_EQ(hyp2f1_series(a, 2.5, 1.5, 0.0, true), 0.0);
-  }
+    for (double a : {0.5, 3.0, 1e4}) {
+        EXPECT_EQ(hyp2f1_series(a, 2.5, 1.5, 0.0, false), 1.0);
+        EXPECT_EQ(hyp2f1_series(a, 2.5, 1.5, 0.0, true), 0.0);
+    }
 }
 
 TEST(Hyp2f1Series, PeakBeyondIndexRangeStaysDefined) {
-  // A peak index beyond 2^31 - 1 is held at 2^31 - 1.  The sums about that
-  // index are not the series' peak, so only definedness is asserted: no
-  // trap and no NaN (the capped sums overflow to +inf here).  A NaN
-  // argument gives NaN.
-  const double lv = hyp2f1_series(1e10, 1e10, 1.5, 0.5, true);
-  EXPECT_FALSE(std::isnan(lv));
-  EXPECT_TRUE(std::isnan(hyp2f1_series(2.0, 3.0, 1.5, std::nan(""), false)));
-  EXPECT_TRUE(std::isnan(hyp2f1_series(std::nan(""), 3.0, 1.5, 0.5, true)));
+    // A peak index beyond 2^31 - 1 is held at 2^31 - 1.  The sums about that
+    // index are not the series' peak, so only definedness is asserted: no
+    // trap and no NaN (the capped sums overflow to +inf here).  A NaN
+    // argument gives NaN.
+    const double lv = hyp2f1_series(1e10, 1e10, 1.5, 0.5, true);
+    EXPECT_FALSE(std::isnan(lv));
+    EXPECT_TRUE(std::isnan(hyp2f1_series(2.0, 3.0, 1.5, std::nan(""), false)));
+    EXPECT_TRUE(std::isnan(hyp2f1_series(std::nan(""), 3.0, 1.5, 0.5, true)));
 }
 
 TEST(StirlingErr, TableAndSeriesBranches) {
-  struct case_t {
-    std::int32_t n;
-    double expected;  // mpmath: loggamma(n+1) - (n+1/2) ln n + n - ln sqrt(2 pi)
-  };
-  const case_t cases[] = {
-      {1, 0.08106146679532726},     {15, 0.005554733551962801},
-      {16, 0.0052076559196096404},  {35, 0.002380887608234112},
-      {36, 0.002314755290514684},   {80, 0.0010416612415616192},
-      {81, 0.0010288013577107774},  {500, 0.00016666664444446984},
-      {501, 0.0001663339765799327}, {100000, 8.333333333305556e-07},
-      {2147483647, 3.8805107293714974e-11},
-  };
-  // delta(n) enters ln t_k as an absolute quantity: the series are cut
-  // where the first omitted term is about 1e-16 (at n = 16, 36, 81, 501), so
-  // the absolute error is bounded, not the relative one.
-  double worst = 0.0;
-  double worst_ulps = 0.0;
-  for (const case_t& c : cases) {
-    const double err = std::fabs(stirling_err(c.n) - c.expected);
-    EXPECT_LE(err, 2e-16) << c.n;
-    worst = std::fmax(worst, err);
-    worst_ulps = std::fmax(worst_ulps, ulp_error(stirling_err(c.n), c.expected));
-  }
-  EXPECT_LE(ulp_error(stirling_err(15), 0.005554733551962801), 0.0);
-  std::printf("stirling_err: max error %.2g absolute (%.0f ulps)\n", worst, worst_ulps);
-  EXPECT_EQ(stirling_err(0), 0.0);
-  const double s0 = 0.08333333333333333, s1 = 0.002777777777777778;
-  EXPECT_EQ(stirling_err(100000), (s0 - s1 / 1e10) / 100000.0);
+    struct case_t {
+        std::int32_t n;
+        double expected;  // mpmath: loggamma(n+1) - (n+1/2) ln n + n - ln sqrt(2 pi)
+    };
+    const case_t cases[] = {
+        {1, 0.08106146679532726},
+        {15, 0.005554733551962801},
+        {16, 0.0052076559196096404},
+        {35, 0.002380887608234112},
+        {36, 0.002314755290514684},
+        {80, 0.0010416612415616192},
+        {81, 0.0010288013577107774},
+        {500, 0.00016666664444446984},
+        {501, 0.0001663339765799327},
+        {100000, 8.333333333305556e-07},
+        {2147483647, 3.8805107293714974e-11},
+    };
+    // delta(n) enters ln t_k as an absolute quantity: the series are cut
+    // where the first omitted term is about 1e-16 (at n = 16, 36, 81, 501), so
+    // the absolute error is bounded, not the relative one.
+    double worst = 0.0;
+    double worst_ulps = 0.0;
+    for (const case_t& c : cases) {
+        const double err = std::fabs(stirling_err(c.n) - c.expected);
+        EXPECT_LE(err, 2e-16) << c.n;
+        worst = std::fmax(worst, err);
+        worst_ulps = std::fmax(worst_ulps, ulp_error(stirling_err(c.n), c.expected));
+    }
+    EXPECT_LE(ulp_error(stirling_err(15), 0.005554733551962801), 0.0);
+    std::printf("stirling_err: max error %.2g absolute (%.0f ulps)\n", worst, worst_ulps);
+    EXPECT_EQ(stirling_err(0), 0.0);
+    const double s0 = 0.08333333333333333, s1 = 0.002777777777777778;
+    EXPECT_EQ(stirling_err(100000), (s0 - s1 / 1e10) / 100000.0);
 }
 
 TEST(DevianceTerm, SeriesNearPeakAndDirectFormAway) {
-  struct case_t {
-    std::int32_t k;
-    double x;
-    double expected;  // mpmath: k ln(k/x) + x - k at 50 digits
-    double max_ulps;
-  };
-  const case_t cases[] = {
-      {10, 10.5, 0.01209835830567997, 4},  // series: |k - x| < 0.1 (k + x)
-      {100, 99.0, 0.005033585350144119, 4},
-      {1000, 1000.001, 4.999996666432699e-10, 4},
-      {1, 1.05, 0.001209835830567999, 4},
-      {50, 45.5, 0.21553397356206636, 4},
-      {2147483647, 2147483000.0, 9.746502253104892e-05, 4},
-      {5, 0.3, 9.367053583800182, 4},  // direct form
-      {1, 3.0, 0.9013877113318903, 4},
-      {20, 14.0, 1.1334988787746476, 8},
-      {3, 0.8, 1.7652675199469583, 4},
-  };
-  double worst = 0.0;
-  for (const case_t& c : cases) {
-    const double e = ulp_error(deviance_term(c.k, c.x), c.expected);
-    EXPECT_LE(e, c.max_ulps) << c.k << " " << c.x;
-    if (e > worst) worst = e;
-  }
-  std::printf("deviance_term: max error %.2f ulps\n", worst);
+    struct case_t {
+        std::int32_t k;
+        double x;
+        double expected;  // mpmath: k ln(k/x) + x - k at 50 digits
+        double max_ulps;
+    };
+    const case_t cases[] = {
+        {10, 10.5, 0.01209835830567997, 4},  // series: |k - x| < 0.1 (k + x)
+        {100, 99.0, 0.005033585350144119, 4},
+        {1000, 1000.001, 4.999996666432699e-10, 4},
+        {1, 1.05, 0.001209835830567999, 4},
+        {50, 45.5, 0.21553397356206636, 4},
+        {2147483647, 2147483000.0, 9.746502253104892e-05, 4},
+        {5, 0.3, 9.367053583800182, 4},  // direct form
+        {1, 3.0, 0.9013877113318903, 4},
+        {20, 14.0, 1.1334988787746476, 8},
+        {3, 0.8, 1.7652675199469583, 4},
+    };
+    double worst = 0.0;
+    for (const case_t& c : cases) {
+        const double e = ulp_error(deviance_term(c.k, c.x), c.expected);
+        EXPECT_LE(e, c.max_ulps) << c.k << " " << c.x;
+        if (e > worst) worst = e;
+    }
+    std::printf("deviance_term: max error %.2f ulps\n", worst);
 }
 
 TEST(Log1pAcc, CorrectedNearZeroDirectBeyond) {
-  EXPECT_EQ(log1p_acc(1e-17), 1e-17);  // 1 + s rounds to 1; the correction is s
-  EXPECT_EQ(log1p_acc(0.0), 0.0);
-  EXPECT_EQ(log1p_acc(-0.5), std::log(0.5));
-  EXPECT_EQ(log1p_acc(0.376), std::log(1.376));
-  struct case_t {
-    double s;
-    double expected;  // mpmath log1p at 50 digits
-  };
-  const case_t cases[] = {
-      {1e-10, 9.999999999500001e-11}, {3e-08, 2.9999999550000006e-08},
-      {0.3, 0.26236426446749106},     {-0.3, -0.35667494393873234},
-      {0.375, 0.3184537311185346},    {-0.375, -0.4700036292457356},
-      {0.376, 0.31918073951115195},   {2.5, 1.252762968495368},
-      {-0.9, -2.302585092994046},
-  };
-  double worst = 0.0;
-  for (const case_t& c : cases) {
-    const double e = ulp_error(log1p_acc(c.s), c.expected);
-    EXPECT_LE(e, 2.0) << c.s;
-    if (e > worst) worst = e;
-  }
-  std::printf("log1p_acc: max error %.2f ulps\n", worst);
+    EXPECT_EQ(log1p_acc(1e-17), 1e-17);  // 1 + s rounds to 1; the correction is s
+    EXPECT_EQ(log1p_acc(0.0), 0.0);
+    EXPECT_EQ(log1p_acc(-0.5), std::log(0.5));
+    EXPECT_EQ(log1p_acc(0.376), std::log(1.376));
+    struct case_t {
+        double s;
+        double expected;  // mpmath log1p at 50 digits
+    };
+    const case_t cases[] = {
+        {1e-10, 9.999999999500001e-11}, {3e-08, 2.9999999550000006e-08},
+        {0.3, 0.26236426446749106},     {-0.3, -0.35667494393873234},
+        {0.375, 0.3184537311185346},    {-0.375, -0.4700036292457356},
+        {0.376, 0.31918073951115195},   {2.5, 1.252762968495368},
+        {-0.9, -2.302585092994046},
+    };
+    double worst = 0.0;
+    for (const case_t& c : cases) {
+        const double e = ulp_error(log1p_acc(c.s), c.expected);
+        EXPECT_LE(e, 2.0) << c.s;
+        if (e > worst) worst = e;
+    }
+    std::printf("log1p_acc: max error %.2f ulps\n", worst);
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 struct parameter_case {
-  double a, b, c;
-  std::int64_t max_count;  // longest call tried (the term cap makes some slow)
+    double a, b, c;
+    std::int64_t max_count;  // longest call tried (the term cap makes some slow)
 };
 
 // Parameters of the even family's series regions (-1 <= z < 0: (v1, v2;
@@ -34,13 +34,11 @@ struct parameter_case {
 // one-element routine's own test cases: Gamma path, log-Gamma path, product
 // form, high peaks, and a peak index beyond the 32-bit range.
 const parameter_case parameter_table[] = {
-    {1.0, 1.0, 1.5, 1000},           {1.0, 0.5, 1.5, 1000},
-    {20.0, 10.0, 20.5, 1000},        {20.0, 5.5, 15.5, 1000},
-    {200.0, 100.5, 200.5, 1000},     {2000.0, 1000.0, 2000.5, 300},
-    {1010.0, 500.5, 510.5, 300},     {3.0, 1.5, 2.5, 1000},
-    {5.0, 5.0, 1.5, 1000},           {9.5, 9.75, 2.5, 1000},
-    {12.5, 2.0, 3.0, 1000},          {30.5, 31.0, 1.5, 1000},
-    {1000.5, 1001.0, 1.5, 100},      {1e10, 1e10, 1.5, 3},
+    {1.0, 1.0, 1.5, 1000},       {1.0, 0.5, 1.5, 1000},       {20.0, 10.0, 20.5, 1000},
+    {20.0, 5.5, 15.5, 1000},     {200.0, 100.5, 200.5, 1000}, {2000.0, 1000.0, 2000.5, 300},
+    {1010.0, 500.5, 510.5, 300}, {3.0, 1.5, 2.5, 1000},       {5.0, 5.0, 1.5, 1000},
+    {9.5, 9.75, 2.5, 1000},      {12.5, 2.0, 3.0, 1000},      {30.5, 31.0, 1.5, 1000},
+    {1000.5, 1001.0, 1.5, 100},  {1e10, 1e10, 1.5, 3},
 };
 
 // Arguments of every kind, in an order that puts far-apart peaks side by
@@ -50,20 +48,20 @@ const parameter_case parameter_table[] = {
 // near 1 where both sides run to the term cap, 1 itself (peak index held at
 // 2^31 - 1), and +Inf (no peak: NaN).
 std::vector<double> mixed_arguments(std::int64_t count) {
-  std::vector<double> pool = {0.0, 5e-324, 1e-300, 1e-17, 1e-8, 0.25, 0.5, 0.9,
-                              0.999, 1.0 - 1e-9, 1.0, inf, nan};
-  for (int i = 0; i < 300; ++i) pool.push_back(0.98 * i / 300.0);
-  std::mt19937_64 gen(2024);
-  std::uniform_real_distribution<double> unit(0.0, 0.95);
-  std::vector<double> x;
-  while (static_cast<std::int64_t>(x.size()) < count) {
-    std::vector<double> block = pool;
-    for (int i = 0; i < 100; ++i) block.push_back(unit(gen));
-    std::shuffle(block.begin(), block.end(), gen);
-    x.insert(x.end(), block.begin(), block.end());
-  }
-  x.resize(static_cast<std::size_t>(count));
-  return x;
+    std::vector<double> pool = {0.0, 5e-324, 1e-300,     1e-17, 1e-8, 0.25, 0.5,
+                                0.9, 0.999,  1.0 - 1e-9, 1.0,   inf,  nan};
+    for (int i = 0; i < 300; ++i) pool.push_back(0.98 * i / 300.0);
+    std::mt19937_64 gen(2024);
+    std::uniform_real_distribution<double> unit(0.0, 0.95);
+    std::vector<double> x;
+    while (static_cast<std::int64_t>(x.size()) < count) {
+        std::vector<double> block = pool;
+        for (int i = 0; i < 100; ++i) block.push_back(unit(gen));
+        std::shuffle(block.begin(), block.end(), gen);
+        x.insert(x.end(), block.begin(), block.end());
+    }
+    x.resize(static_cast<std::size_t>(count));
+    return x;
 }
 
 // Lengths around the lane count (8) and the set-up chunk (256), and one call
@@ -73,43 +71,44 @@ const std::int64_t counts[] = {1, 3, 8, 9, 17, 255, 257, 1000};
 // Calls of the given lengths on prefixes and on a shifted window of the mixed
 // arguments; every element must equal the one-element routine bit for bit.
 void expect_batch_matches_scalar(const parameter_case& p, bool want_log) {
-  const std::vector<double> all = mixed_arguments(1000 + 7);
-  for (std::int64_t count : counts) {
-    if (count > p.max_count) continue;
-    for (std::int64_t shift : {std::int64_t{0}, std::int64_t{7}}) {
-      const double* x = all.data() + shift;
-      std::vector<double> out(static_cast<std::size_t>(count), -1.0);
-      hyp2f1_series_batch(p.a, p.b, p.c, x, count, want_log, out.data());
-      std::int64_t differing = 0;
-      for (std::int64_t i = 0; i < count; ++i) {
-        const double ref = hyp2f1_series(p.a, p.b, p.c, x[i], want_log);
-        if (std::memcmp(&ref, &out[i], sizeof ref) != 0) {
-          if (differing < 3) {
-            ADD_FAILURE() << "a=" << p.a << " b=" << p.b << " c=" << p.c
-                          << " log=" << want_log << " count=" << count << " i=" << i
-                          << " x=" << x[i] << ": batch " << out[i] << ", scalar " << ref;
-          }
-          ++differing;
+    const std::vector<double> all = mixed_arguments(1000 + 7);
+    for (std::int64_t count : counts) {
+        if (count > p.max_count) continue;
+        for (std::int64_t shift : {std::int64_t{0}, std::int64_t{7}}) {
+            const double* x = all.data() + shift;
+            std::vector<double> out(static_cast<std::size_t>(count), -1.0);
+            hyp2f1_series_batch(p.a, p.b, p.c, x, count, want_log, out.data());
+            std::int64_t differing = 0;
+            for (std::int64_t i = 0; i < count; ++i) {
+                const double ref = hyp2f1_series(p.a, p.b, p.c, x[i], want_log);
+                if (std::memcmp(&ref, &out[i], sizeof ref) != 0) {
+                    if (differing < 3) {
+                        ADD_FAILURE()
+                            << "a=" << p.a << " b=" << p.b << " c=" << p.c << " log=" << want_log
+                            << " count=" << count << " i=" << i << " x=" << x[i] << ": batch "
+                            << out[i] << ", scalar " << ref;
+                    }
+                    ++differing;
+                }
+            }
+            EXPECT_EQ(differing, 0)
+                << "a=" << p.a << " b=" << p.b << " c=" << p.c << " count=" << count;
         }
-      }
-      EXPECT_EQ(differing, 0) << "a=" << p.a << " b=" << p.b << " c=" << p.c
-                              << " count=" << count;
     }
-  }
 }
 
 void PrintTo(const parameter_case& p, std::ostream* os) {
-  *os << "(a=" << p.a << ", b=" << p.b << ", c=" << p.c << ")";
+    *os << "(a=" << p.a << ", b=" << p.b << ", c=" << p.c << ")";
 }
 
 class Hyp2f1SeriesBatch : public ::testing::TestWithParam<parameter_case> {};
 
 TEST_P(Hyp2f1SeriesBatch, ValuesEqualOneElementRoutineBitForBit) {
-  expect_batch_matches_scalar(GetParam(), false);
+    expect_batch_matches_scalar(GetParam(), false);
 }
 
 TEST_P(Hyp2f1SeriesBatch, LogarithmsEqualOneElementRoutineBitForBit) {
-  expect_batch_matches_scalar(GetParam(), true);
+    expect_batch_matches_scalar(GetParam(), true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Parameters, Hyp2f1SeriesBatch, ::testing::ValuesIn(parameter_table));
@@ -117,23 +116,23 @@ INSTANTIATE_TEST_SUITE_P(Parameters, Hyp2f1SeriesBatch, ::testing::ValuesIn(para
 // Values of known sign and size: the batch is not merely self-consistent.
 // x = 0 gives exactly 1 (log 0); +Inf has no peak and gives NaN.
 TEST(Hyp2f1SeriesBatchEdges, ZeroAndNoPeak) {
-  const double x[] = {0.0, inf, 0.0, nan};
-  double out[4];
-  hyp2f1_series_batch(20.0, 10.0, 20.5, x, 4, false, out);
-  EXPECT_EQ(out[0], 1.0);
-  EXPECT_TRUE(std::isnan(out[1]));
-  EXPECT_EQ(out[2], 1.0);
-  EXPECT_TRUE(std::isnan(out[3]));
-  hyp2f1_series_batch(20.0, 10.0, 20.5, x, 4, true, out);
-  EXPECT_EQ(out[0], 0.0);
-  EXPECT_TRUE(std::isnan(out[1]));
+    const double x[] = {0.0, inf, 0.0, nan};
+    double out[4];
+    hyp2f1_series_batch(20.0, 10.0, 20.5, x, 4, false, out);
+    EXPECT_EQ(out[0], 1.0);
+    EXPECT_TRUE(std::isnan(out[1]));
+    EXPECT_EQ(out[2], 1.0);
+    EXPECT_TRUE(std::isnan(out[3]));
+    hyp2f1_series_batch(20.0, 10.0, 20.5, x, 4, true, out);
+    EXPECT_EQ(out[0], 0.0);
+    EXPECT_TRUE(std::isnan(out[1]));
 }
 
 // A call of no elements writes nothing.
 TEST(Hyp2f1SeriesBatchEdges, EmptyCall) {
-  double out = -1.0;
-  hyp2f1_series_batch(1.0, 1.0, 1.5, nullptr, 0, false, &out);
-  EXPECT_EQ(out, -1.0);
+    double out = -1.0;
+    hyp2f1_series_batch(1.0, 1.0, 1.5, nullptr, 0, false, &out);
+    EXPECT_EQ(out, -1.0);
 }
 
 }  // namespace

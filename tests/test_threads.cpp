@@ -22,8 +22,8 @@ struct job {
 // Both families, every region of each (the spans cross -T, -1, 0, 1 and T),
 // the trivial case and orders whose split point T moves past 20.
 const job jobs[] = {
-    {1, 1, -40, 40},     {4, 2, -30, 30},    {30, 30, -300, 300}, {300, 300, -1200, 1200},
-    {7, 2, -50, 50},     {101, 50, -20, 20}, {0, 5, -10, 10},     {998, 1000, -2000, 2000},
+    {1, 1, -40, 40}, {4, 2, -30, 30},    {30, 30, -300, 300}, {300, 300, -1200, 1200},
+    {7, 2, -50, 50}, {101, 50, -20, 20}, {0, 5, -10, 10},     {998, 1000, -2000, 2000},
 };
 constexpr int thread_count = 8;
 constexpr int repeats = 6;

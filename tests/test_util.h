@@ -14,7 +14,9 @@ inline double ulp_of(double x) {
 }
 
 // Distance of got from ref in units in the last place of ref.
-inline double ulp_error(double got, double ref) { return std::fabs(got - ref) / ulp_of(ref); }
+inline double ulp_error(double got, double ref) {
+    return std::fabs(got - ref) / ulp_of(ref);
+}
 
 }  // namespace qelm_test
 

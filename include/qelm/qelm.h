@@ -9,8 +9,8 @@ namespace qelm {
 
 // Outcome of one driver call.
 enum qelm_status : int {
-    qelm_ok = 0,          // every element written
-    qelm_bad_order = 1,   // an order is not an integer in [0, 2147483647]; nothing written
+    qelm_ok = 0,         // every element written
+    qelm_bad_order = 1,  // an order is not an integer in [0, 2147483647]; nothing written
 };
 
 // The fixed message for a status, e.g. "v1 and v2 must be nonnegative integers.".
@@ -22,9 +22,8 @@ const char* qelm_status_message(qelm_status status);
 // to w_im.  v1 and v2 are exchanged in place so that v1 >= v2.  is_real is set
 // true when no element received an imaginary part.  z is only read; n <= 0
 // means no element.  On qelm_bad_order nothing is written and is_real is true.
-qelm_status eval_hyp2f1_vec(double& v1, double& v2, const double* z,
-                            double* w_re, double* w_im, std::int64_t n,
-                            bool& is_real);
+qelm_status eval_hyp2f1_vec(double& v1, double& v2, const double* z, double* w_re, double* w_im,
+                            std::int64_t n, bool& is_real);
 
 }  // namespace qelm
 
