@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/family.h"
+#include "core/family_constants.h"
 
 namespace qelm {
 namespace bench {

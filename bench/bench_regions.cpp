@@ -23,7 +23,7 @@
 
 #include "bench/bench_points.h"
 #include "qelm/qelm.h"
-#include "regions_even/log_series_ray.h"
+#include "specfun/log_series_ray.h"
 
 namespace {
 

@@ -2,14 +2,11 @@
 // 2F1(a, b; (a + b + 1)/2; 1/2) = sqrt(pi) Gamma((a+b+1)/2) / (Gamma((a+1)/2) Gamma((b+1)/2)).
 #include <cmath>
 
-#include "driver/family.h"
+#include "core/numeric_constants.h"
+#include "driver/eval_centre_point.h"
 #include "specfun/specfun.h"
 
 namespace qelm {
-
-namespace {
-constexpr double sqrt_pi = 1.7724538509055159;
-}
 
 void eval_centre_point(const std::int64_t* idx, std::int64_t count, double v1, double v2,
                        double* w_re) {

@@ -4,10 +4,15 @@
 #include "qelm/qelm.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
-#include "driver/family.h"
+#include "core/family_constants.h"
+#include "core/region.h"
+#include "driver/eval_centre_point.h"
+#include "regions_even/even_regions.h"
+#include "regions_odd/odd_regions.h"
 
 namespace qelm {
 
@@ -85,109 +90,47 @@ void sort_by_region(const double* z, std::int64_t n, std::int64_t* idx,
     for (i = 0; i < n; ++i) idx[next[region(z[i])]++] = i;
 }
 
-// The region whose test holds (in[r] = 1), or R where none does, for R
-// disjoint regions: at most one test holds.  Summed rather than chosen, so
-// that no branch is taken.
-template <int R>
-int region_of(const int (&in)[R]) {
-    int r = 0, any = 0;
-    for (int q = 0; q < R; ++q) {
-        r += q * in[q];
-        any += in[q];
-    }
-    return r + (1 - any) * R;
-}
-
 // x_half = (z + 1)/2 at the listed positions.
 void form_x_half(const double* z, const std::int64_t* idx, std::int64_t count, double* x_half) {
     for (std::int64_t i = 0; i < count; ++i) x_half[idx[i]] = (z[idx[i]] + 1.0) * 0.5;
 }
 
-// Regions of the even family, in the order they are evaluated.
-enum even_region : int {
-    even_right_unit,      // 0 < z < 1
-    even_left_unit,       // -1 <= z < 0
-    even_left_interval,   // -T < z < -1
-    even_left_ray,        // z <= -T
-    even_right_interval,  // 1 < z < T
-    even_right_ray,       // z >= T
-    even_branch_point,    // z = 1
-    even_regions          // none: z = 0 (the centre formula's) and NaN
-};
+// Value written where no region applies (NaN elements; z = 0 receives the
+// centre value afterwards).
+constexpr double no_region_value = 0.0;
 
-// Regions of the odd family, in the order they are evaluated.
-enum odd_region : int {
-    odd_left_ray,      // z <= -1
-    odd_interval,      // -1 < z < 1
-    odd_right_ray,     // z > 1
-    odd_branch_point,  // z = 1
-    odd_regions        // none: NaN
-};
+// Runs a family: sorts the elements into the rows of its region table and
+// evaluates each non-empty region, in table order, on its ascending positions.
+// Every w_re element is written (those of no region with no_region_value);
+// when a complex region runs, is_real is cleared and every w_im element is
+// written (0 at the real regions).  region(z) is the family's row index.
+template <typename Constants, std::size_t R, typename Region>
+void run_family(const region_entry<Constants> (&table)[R], const Constants& constants,
+                Region region, const double* z, double* x_half, double* w_re, double* w_im,
+                std::int64_t n, bool& is_real, std::uint32_t& notes, std::int64_t* idx,
+                double* scratch) {
+    constexpr int regions = static_cast<int>(R);
+    std::int64_t start[regions + 1], count[regions + 1];
+    sort_by_region<regions>(z, n, idx, start, count, region);
 
-void run_even_family(double v1, double v2, const double* z, double* x_half, double* w_re,
-                     double* w_im, std::int64_t n, bool& is_real, std::int64_t* idx,
-                     double* scratch) {
-    const even_constants ec = make_even_constants(v1, v2);
-    const double t = ec.t_split;
-
-    std::int64_t start[even_regions + 1], count[even_regions + 1];
-    sort_by_region<even_regions>(z, n, idx, start, count, [t](double x) {
-        // None of the tests holds for z = 0 and NaN.
-        const int in[even_regions] = {(0.0 < x) & (x < 1.0),
-                                      (-1.0 <= x) & (x < 0.0),
-                                      (-t < x) & (x < -1.0),
-                                      x <= -t,
-                                      (1.0 < x) & (x < t),
-                                      x >= t,
-                                      x == 1.0};
-        return region_of(in);
-    });
-    auto list = [&](int r) { return idx + start[r]; };
-
-    if (count[even_right_unit] > 0)
-        eval_even_right_unit(list(even_right_unit), count[even_right_unit], z, ec, scratch, w_re);
-    if (count[even_left_unit] > 0) {
-        form_x_half(z, list(even_left_unit), count[even_left_unit], x_half);
-        eval_even_left_unit(list(even_left_unit), count[even_left_unit], x_half, ec, w_re);
+    bool complex = false;
+    for (int r = 0; r < regions; ++r) complex = complex || (table[r].complex && count[r] > 0);
+    for (int r = 0; r < regions; ++r) {
+        if (count[r] == 0) continue;
+        const std::int64_t* list = idx + start[r];
+        if (table[r].takes_x_half) form_x_half(z, list, count[r], x_half);
+        const region_batch batch{list,  count[r], z, table[r].takes_x_half ? x_half : nullptr,
+                                 scratch, w_re,   w_im, &notes};
+        table[r].evaluate(batch, constants);
+        if (complex && !table[r].complex)
+            for (std::int64_t i = 0; i < count[r]; ++i) w_im[list[i]] = 0.0;
     }
-    if (count[even_left_interval] > 0)
-        eval_even_left_interval(list(even_left_interval), count[even_left_interval], z, ec, scratch,
-                                w_re);
-    if (count[even_left_ray] > 0)
-        eval_even_left_ray(list(even_left_ray), count[even_left_ray], z, ec, scratch, w_re);
-    if (count[even_right_interval] > 0)
-        eval_even_right_interval(list(even_right_interval), count[even_right_interval], z, ec,
-                                 scratch, w_re, w_im, is_real);
-    if (count[even_right_ray] > 0)
-        eval_even_right_ray(list(even_right_ray), count[even_right_ray], z, ec, scratch, w_re, w_im,
-                            is_real);
-    if (count[even_branch_point] > 0)
-        eval_even_branch_point(list(even_branch_point), count[even_branch_point], ec, w_re);
-}
-
-void run_odd_family(double v1, double v2, const double* z, double* x_half, double* w_re,
-                    std::int64_t n, std::int64_t* idx, double* scratch) {
-    const odd_constants oc = make_odd_constants(v1, v2);
-
-    std::int64_t start[odd_regions + 1], count[odd_regions + 1];
-    sort_by_region<odd_regions>(z, n, idx, start, count, [](double x) {
-        const int in[odd_regions] = {x <= -1.0, (-1.0 < x) & (x < 1.0), x > 1.0, x == 1.0};
-        return region_of(in);
-    });
-    auto list = [&](int r) { return idx + start[r]; };
-
-    if (count[odd_left_ray] > 0) {
-        form_x_half(z, list(odd_left_ray), count[odd_left_ray], x_half);
-        eval_odd_left_ray(list(odd_left_ray), count[odd_left_ray], z, x_half, oc, scratch, w_re);
+    const std::int64_t* none = idx + start[regions];
+    for (std::int64_t i = 0; i < count[regions]; ++i) {
+        w_re[none[i]] = no_region_value;
+        if (complex) w_im[none[i]] = 0.0;
     }
-    if (count[odd_interval] > 0)
-        eval_odd_interval(list(odd_interval), count[odd_interval], z, oc, scratch, w_re);
-    if (count[odd_right_ray] > 0) {
-        form_x_half(z, list(odd_right_ray), count[odd_right_ray], x_half);
-        eval_odd_right_ray(list(odd_right_ray), count[odd_right_ray], z, x_half, oc, scratch, w_re);
-    }
-    if (count[odd_branch_point] > 0)
-        eval_odd_branch_point(list(odd_branch_point), count[odd_branch_point], w_re);
+    if (complex) is_real = false;
 }
 
 }  // namespace
@@ -202,9 +145,10 @@ const char* qelm_status_message(qelm_status status) {
     return "unknown status";
 }
 
-qelm_status eval_hyp2f1_vec(double& v1, double& v2, const double* z, double* w_re, double* w_im,
-                            std::int64_t n, bool& is_real) {
+qelm_status eval_hyp2f1_vec(double& v1, double& v2, const double* z, double* w_re,
+                            double* w_im, std::int64_t n, bool& is_real, std::uint32_t& notes) {
     is_real = true;
+    notes = qelm_note_none;
     if (!is_valid_order(v1) || !is_valid_order(v2)) return qelm_bad_order;
 
     // A zero order makes every term after the first vanish: F = 1 everywhere.
@@ -229,15 +173,29 @@ qelm_status eval_hyp2f1_vec(double& v1, double& v2, const double* z, double* w_r
     double* x_half = work.get();
     double* scratch = work.get() + un;
 
-    if (std::fmod(v1 + v2, 2.0) == 1.0)
-        run_odd_family(v1, v2, z, x_half, w_re, n, idx.get(), scratch);
-    else
-        run_even_family(v1, v2, z, x_half, w_re, w_im, n, is_real, idx.get(), scratch);
+    std::uint32_t region_notes = note_none;
+    if (std::fmod(v1 + v2, 2.0) == 1.0) {
+        run_family(odd_region_table, make_odd_constants(v1, v2),
+                   [](double x) { return odd_region_of(x); }, z, x_half, w_re, w_im, n, is_real,
+                   region_notes, idx.get(), scratch);
+    } else {
+        const even_constants ec = make_even_constants(v1, v2);
+        const double t = ec.t_split;
+        run_family(even_region_table, ec, [t](double x) { return even_region_of(x, t); }, z,
+                   x_half, w_re, w_im, n, is_real, region_notes, idx.get(), scratch);
+    }
+    if (region_notes & note_series_capped) notes |= qelm_note_series_capped;
 
     // Gauss's second summation theorem at z = 0 (x = 1/2), written last.
     const std::int64_t count = select(z, n, idx.get(), [](double x) { return x == 0.0; });
     if (count > 0) eval_centre_point(idx.get(), count, v1, v2, w_re);
     return qelm_ok;
+}
+
+qelm_status eval_hyp2f1_vec(double& v1, double& v2, const double* z, double* w_re,
+                            double* w_im, std::int64_t n, bool& is_real) {
+    std::uint32_t notes = 0;
+    return eval_hyp2f1_vec(v1, v2, z, w_re, w_im, n, is_real, notes);
 }
 
 }  // namespace qelm

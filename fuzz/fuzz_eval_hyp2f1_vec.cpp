@@ -37,9 +37,9 @@
 //   - nothing is written outside w_re[0..n) and w_im[0..n) (guard zones) and
 //     z is not written;
 //   - invalid orders: qelm_bad_order, nothing written, is_real true;
-//   - the written positions: w_re at every non-NaN element (every element for
-//     a zero order), w_im exactly at the even family's elements z > 1, and
-//     is_real true exactly when w_im was not written;
+//   - the written positions: w_re at every element, NaN included; w_im at
+//     every element exactly when the call is complex (an even-family element
+//     z > 1), and is_real false exactly then;
 //   - exchanging v1 and v2 gives the same bits, and leaves v1 >= v2;
 //   - each element evaluated alone gives the same bits as in the vector,
 //     except on the even rays |z| >= T, whose series stop for the whole region
@@ -52,7 +52,7 @@
 #include <limits>
 #include <vector>
 
-#include "driver/family.h"
+#include "core/family_constants.h"
 #include "qelm/qelm.h"
 
 namespace {
@@ -317,14 +317,14 @@ void check(double v1, double v2, const std::vector<double>& z) {
     if (even && !trivial) t = qelm::make_even_constants(hi, lo).t_split;
 
     bool any_im = false;
+    for (std::size_t i = 0; i < n; ++i) any_im = any_im || (!trivial && even && z[i] > 1.0);
     for (std::size_t i = 0; i < n; ++i) {
-        const bool want_re = trivial || !std::isnan(z[i]);
-        const bool want_im = !trivial && even && z[i] > 1.0;
+        const bool want_re = true;
+        const bool want_im = any_im;
         if (b.re_written[i] != want_re)
             fail("w_re written at the wrong positions", v1, v2, i, z[i]);
         if (b.im_written[i] != want_im)
             fail("w_im written at the wrong positions", v1, v2, i, z[i]);
-        any_im = any_im || want_im;
         const double re_b = b.re_written[i] ? b.re[i] : 0.0;
         const double im_b = b.im_written[i] ? b.im[i] : 0.0;
         if (!same_bits(a.re[i], re_b) || !same_bits(a.im[i], im_b))

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "driver/family.h"
+#include "regions_even/even_regions.h"
 #include "specfun/hyp2f1_series_batch.h"
 #include "specfun/specfun.h"
 
@@ -20,8 +20,12 @@ namespace qelm {
 // Writes w_re[idx[i]] = F(z[idx[i]]) for the listed elements (-T < z < -1);
 // the value lies in (0, 1) and may underflow to 0 for large orders.
 // Uses scratch arrays 0 and 1; w_im and all other positions are left alone.
-void eval_even_left_interval(const std::int64_t* idx, std::int64_t count, const double* z,
-                             const even_constants& ec, double* scratch, double* w_re) {
+void eval_even_left_interval(const region_batch& batch, const even_constants& ec) {
+    const std::int64_t* idx = batch.idx;
+    const std::int64_t count = batch.count;
+    const double* z = batch.z;
+    double* scratch = batch.scratch;
+    double* w_re = batch.w_re;
     const double h = static_cast<double>(ec.m) + 0.5;
     const double c = static_cast<double>(static_cast<std::int64_t>(ec.m) + ec.v2_int) + 0.5;
 

@@ -5,18 +5,20 @@
 // and the logarithmic series S2 of log_series_ray.h times (-1)^m / pi.
 #include <cmath>
 
-#include "driver/family.h"
-#include "regions_even/log_series_ray.h"
+#include "core/numeric_constants.h"
+#include "regions_even/even_regions.h"
+#include "specfun/log_series_ray.h"
+#include "specfun/scaled_power.h"
 
 namespace qelm {
 
-namespace {
-constexpr double pi = 3.141592653589793;
-}  // namespace
-
 // Writes F(z) into w_re at the positions idx[0..count) (all with z <= -T).
-void eval_even_left_ray(const std::int64_t* idx, std::int64_t count, const double* z,
-                        const even_constants& ec, double* scratch, double* w_re) {
+void eval_even_left_ray(const region_batch& batch, const even_constants& ec) {
+    const std::int64_t* idx = batch.idx;
+    const std::int64_t count = batch.count;
+    const double* z = batch.z;
+    double* scratch = batch.scratch;
+    double* w_re = batch.w_re;
     const ray_constants rc = make_ray_constants(ec);
     const std::int64_t m = ec.m;
     const std::int64_t two_m = 2 * m;
@@ -43,8 +45,8 @@ void eval_even_left_ray(const std::int64_t* idx, std::int64_t count, const doubl
     } else {
         for (std::int64_t i = 0; i < count; ++i) {
             const double a = v2 * log_u[i];
-            t[i] = ray_power_exp_needed(a, rc.a_fin) ? ray_power_exp(u[i], v2, rc.a_fin)
-                                                     : std::exp(a + rc.a_fin);
+            t[i] = power_times_exp_needed(a, rc.a_fin) ? power_times_exp(u[i], v2, rc.a_fin)
+                                                       : std::exp(a + rc.a_fin);
             s1[i] = t[i];
         }
         for (std::int64_t k = 1; k <= two_m - 1; ++k) {
@@ -65,8 +67,8 @@ void eval_even_left_ray(const std::int64_t* idx, std::int64_t count, const doubl
     for (std::int64_t i = 0; i < count; ++i) {
         bracket[i] = ((rc.psi_1 - log_u[i]) + rc.psi_two_m_1) - rc.psi_v1 - rc.psi_h;
         const double a = v1 * log_u[i];
-        coef[i] = (ray_power_exp_needed(a, rc.b_log) ? ray_power_exp(u[i], v1, rc.b_log)
-                                                     : std::exp(a + rc.b_log)) *
+        coef[i] = (power_times_exp_needed(a, rc.b_log) ? power_times_exp(u[i], v1, rc.b_log)
+                                                       : std::exp(a + rc.b_log)) *
                   r;
         s2[i] = coef[i] * bracket[i];
     }

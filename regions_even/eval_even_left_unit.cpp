@@ -5,16 +5,19 @@
 
 #include <cstdint>
 
-#include "driver/element_block.h"
-#include "driver/family.h"
+#include "core/element_block.h"
+#include "regions_even/even_regions.h"
 #include "specfun/hyp2f1_series_batch.h"
 
 namespace qelm {
 
 // Writes w_re[idx[i]] = 2F1(v1, v2; c; x_half[idx[i]]) for the listed elements
 // (-1 <= z < 0, so 0 <= x_half < 1/2); x_half = 0 gives exactly 1.
-void eval_even_left_unit(const std::int64_t* idx, std::int64_t count, const double* x_half,
-                         const even_constants& ec, double* w_re) {
+void eval_even_left_unit(const region_batch& batch, const even_constants& ec) {
+    const std::int64_t* idx = batch.idx;
+    const std::int64_t count = batch.count;
+    const double* x_half = batch.x_half;
+    double* w_re = batch.w_re;
     const double b = static_cast<double>(ec.v2_int);
     // c = m + v2 + 1/2 = (v1 + v2 + 1)/2 exactly; the integer sum is formed in 64 bits.
     const double c = static_cast<double>(static_cast<std::int64_t>(ec.m) + ec.v2_int) + 0.5;

@@ -21,7 +21,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "driver/family.h"
+#include "core/numeric_constants.h"
+#include "regions_even/even_regions.h"
 #include "specfun/hyp2f1_series_batch.h"
 #include "specfun/specfun.h"
 
@@ -31,12 +32,6 @@ namespace {
 
 constexpr double smallest_normal = DBL_MIN;  // 2^-1022
 constexpr double largest_finite = DBL_MAX;
-constexpr double ln2_hi = 6.93147180369123816490e-01;  // ln 2, upper 32 bits
-constexpr double ln2_lo = 1.90821492927058770002e-10;  // ln 2 - ln2_hi
-// A sum beyond this is scaled down by 2^-rescale_bits (exact).
-constexpr double rescale_above = 0x1p512;
-constexpr double rescale_factor = 0x1p-512;
-constexpr double rescale_bits = 512.0;
 // Sums at least this large make a term below the normal range negligible:
 // its error (< 2^-1074, grown at most by the polynomial's own dip-and-rise,
 // far below 2^100) stays under the sum's half ulp.
@@ -68,9 +63,13 @@ double term_ratio(std::int64_t k, std::int64_t v2, std::int64_t m, double one_mi
 // Writes w_re[idx[i]] + i w_im[idx[i]] = F(x - i0) for the listed elements
 // (1 < z < T) and clears is_real; uses all scratch arrays, no other position
 // is touched.
-void eval_even_right_interval(const std::int64_t* idx, std::int64_t count, const double* z,
-                              const even_constants& ec, double* scratch, double* w_re, double* w_im,
-                              bool& is_real) {
+void eval_even_right_interval(const region_batch& batch, const even_constants& ec) {
+    const std::int64_t* idx = batch.idx;
+    const std::int64_t count = batch.count;
+    const double* z = batch.z;
+    double* scratch = batch.scratch;
+    double* w_re = batch.w_re;
+    double* w_im = batch.w_im;
     const std::int64_t m = ec.m;
     const std::int64_t v2 = ec.v2_int;
     const std::int64_t m_plus_v2 = m + v2;
@@ -103,7 +102,6 @@ void eval_even_right_interval(const std::int64_t* idx, std::int64_t count, const
         re[i] = s_re * std::exp(v1 * log1p_acc(-y[i]) + t[i]);
     }
     for (std::int64_t i = 0; i < count; ++i) w_re[idx[i]] = re[i];
-    is_real = false;
 
     // Leading imaginary term t_0 = (-1)^(m+v2) G (1 - y)^v1 y^(1-c).
     std::int64_t unusual = 0;
@@ -187,9 +185,9 @@ void eval_even_right_interval(const std::int64_t* idx, std::int64_t count, const
                 ts[j] = (ys[j] * f_k) * ts[j];
                 ss[j] = ss[j] + ts[j];
                 if (std::fabs(ss[j]) > rescale_above) {
-                    ss[j] = ss[j] * rescale_factor;
-                    ts[j] = ts[j] * rescale_factor;
-                    es[j] = es[j] + rescale_bits;
+                    ss[j] = ss[j] * rescale_down;
+                    ts[j] = ts[j] * rescale_down;
+                    es[j] = es[j] + static_cast<double>(rescale_bits);
                 }
             }
         }

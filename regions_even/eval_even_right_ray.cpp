@@ -7,21 +7,23 @@
 // (1 - u)^(-h) times a polynomial of degree v2 - 1 in q = u/(u - 1).
 #include <cmath>
 
-#include "driver/family.h"
-#include "regions_even/log_series_ray.h"
+#include "core/numeric_constants.h"
+#include "regions_even/even_regions.h"
+#include "specfun/log_series_ray.h"
+#include "specfun/scaled_power.h"
 #include "specfun/specfun.h"
 
 namespace qelm {
 
-namespace {
-constexpr double pi = 3.141592653589793;
-}  // namespace
-
 // Writes Re F and Im F into w_re, w_im at the positions idx[0..count) (all
 // with z >= T) and clears is_real.
-void eval_even_right_ray(const std::int64_t* idx, std::int64_t count, const double* z,
-                         const even_constants& ec, double* scratch, double* w_re, double* w_im,
-                         bool& is_real) {
+void eval_even_right_ray(const region_batch& batch, const even_constants& ec) {
+    const std::int64_t* idx = batch.idx;
+    const std::int64_t count = batch.count;
+    const double* z = batch.z;
+    double* scratch = batch.scratch;
+    double* w_re = batch.w_re;
+    double* w_im = batch.w_im;
     const ray_constants rc = make_ray_constants(ec);
     const std::int64_t m = ec.m;
     const std::int64_t v2_int = ec.v2_int;
@@ -54,8 +56,9 @@ void eval_even_right_ray(const std::int64_t* idx, std::int64_t count, const doub
     } else {
         for (std::int64_t i = 0; i < count; ++i) {
             const double a = v2 * log_u[i];
-            t[i] = sign_1 * (ray_power_exp_needed(a, rc.a_fin) ? ray_power_exp(u[i], v2, rc.a_fin)
-                                                               : std::exp(a + rc.a_fin));
+            t[i] =
+                sign_1 * (power_times_exp_needed(a, rc.a_fin) ? power_times_exp(u[i], v2, rc.a_fin)
+                                                              : std::exp(a + rc.a_fin));
             s1[i] = t[i];
         }
         for (std::int64_t k = 1; k <= 2 * m - 1; ++k) {
@@ -73,8 +76,8 @@ void eval_even_right_ray(const std::int64_t* idx, std::int64_t count, const doub
     for (std::int64_t i = 0; i < count; ++i) {
         bracket[i] = ((rc.psi_1 - log_u[i]) + rc.psi_two_m_1) - rc.psi_v1 - rc.psi_h;
         const double a = v1 * log_u[i];
-        coef[i] = r * (ray_power_exp_needed(a, rc.b_log) ? ray_power_exp(u[i], v1, rc.b_log)
-                                                         : std::exp(a + rc.b_log));
+        coef[i] = r * (power_times_exp_needed(a, rc.b_log) ? power_times_exp(u[i], v1, rc.b_log)
+                                                           : std::exp(a + rc.b_log));
         s2[i] = coef[i] * bracket[i];
     }
 
@@ -86,14 +89,13 @@ void eval_even_right_ray(const std::int64_t* idx, std::int64_t count, const doub
         const double re = s1[i] + s2[i];
         w_re[idx[i]] = (re == 0.0) ? sign_1 * 0.0 : re;
     }
-    is_real = false;
 
     // Imaginary part: the terms of the polynomial all carry the sign (-1)^(m+v2).
     for (std::int64_t i = 0; i < count; ++i) {
         const double a = v1 * log_u[i];
         const double g = rc.h * std::log(1.0 - u[i]);
-        t[i] = sign_2 * (ray_power_exp_needed(a, c_log - g) ? ray_power_exp(u[i], v1, c_log - g)
-                                                            : std::exp((c_log + a) - g));
+        t[i] = sign_2 * (power_times_exp_needed(a, c_log - g) ? power_times_exp(u[i], v1, c_log - g)
+                                                              : std::exp((c_log + a) - g));
         w_im[idx[i]] = t[i];
         q[i] = u[i] / (u[i] - 1.0);
     }

@@ -10,13 +10,13 @@
 #include <cmath>
 #include <cstdint>
 
-#include "driver/element_block.h"
-#include "driver/family.h"
+#include "core/element_block.h"
+#include "core/numeric_constants.h"
+#include "regions_even/even_regions.h"
 
 namespace qelm {
 
 namespace {
-constexpr double half_pi = 1.5707963267948966;
 
 // One step (2k - 1, 1) -> (2k + 1, 1) over len elements.
 template <typename Len>
@@ -70,8 +70,11 @@ double* raise_block(Len len, const double* zz, const double* q, double* y, doubl
 
 // Writes w_re[idx[i]] = F(z[idx[i]]) for the count listed elements (0 < z < 1).
 // Works in its own block-sized arrays; the driver's scratch is not used.
-void eval_even_right_unit(const std::int64_t* idx, std::int64_t count, const double* z,
-                          const even_constants& ec, double* /*scratch*/, double* w_re) {
+void eval_even_right_unit(const region_batch& batch, const even_constants& ec) {
+    const std::int64_t* idx = batch.idx;
+    const std::int64_t count = batch.count;
+    const double* z = batch.z;
+    double* w_re = batch.w_re;
     double zz[element_block];   // the gathered points
     double q[element_block];    // (1 - z)(1 + z) > 0
     double y[element_block];    // current value

@@ -2,11 +2,14 @@
 // the value written is the limit from below, +Infinity, whatever the orders.
 #include <limits>
 
-#include "driver/family.h"
+#include "regions_odd/odd_regions.h"
 
 namespace qelm {
 
-void eval_odd_branch_point(const std::int64_t* idx, std::int64_t count, double* w_re) {
+void eval_odd_branch_point(const region_batch& batch, const odd_constants& /*oc*/) {
+    const std::int64_t* idx = batch.idx;
+    const std::int64_t count = batch.count;
+    double* w_re = batch.w_re;
     const double inf = std::numeric_limits<double>::infinity();
     for (std::int64_t i = 0; i < count; ++i) w_re[idx[i]] = inf;
 }

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "driver/element_block.h"
-#include "driver/family.h"
+#include "core/element_block.h"
+#include "regions_odd/odd_regions.h"
 
 namespace qelm {
 
@@ -27,8 +27,11 @@ void sum_block(Len len, const double* w, double* t, double* s, std::int64_t k, d
 
 // Writes F(z) at the positions idx[0..count) (all with -1 < z < 1).  Works in
 // its own block-sized arrays; the driver's scratch is not used.
-void eval_odd_interval(const std::int64_t* idx, std::int64_t count, const double* z,
-                       const odd_constants& oc, double* /*scratch*/, double* w_re) {
+void eval_odd_interval(const region_batch& batch, const odd_constants& oc) {
+    const std::int64_t* idx = batch.idx;
+    const std::int64_t count = batch.count;
+    const double* z = batch.z;
+    double* w_re = batch.w_re;
     const std::int64_t k = oc.k;
     const double v2 = oc.v2;
     const double c_minus_1 = oc.c_minus_1;

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "driver/element_block.h"
-#include "driver/family.h"
+#include "core/element_block.h"
+#include "regions_odd/odd_regions.h"
 #include "specfun/lane_pair.h"
 #include "specfun/scaled_power.h"
 
@@ -104,9 +104,12 @@ void sum_block(Len len, const double* xs, double* t, double* s, std::int64_t k, 
 
 // Writes F(z) at the positions idx[0..count) (all with z <= -1).  Works in its
 // own block-sized arrays; the driver's scratch is not used.
-void eval_odd_left_ray(const std::int64_t* idx, std::int64_t count, const double* z,
-                       const double* x_half, const odd_constants& oc, double* /*scratch*/,
-                       double* w_re) {
+void eval_odd_left_ray(const region_batch& batch, const odd_constants& oc) {
+    const std::int64_t* idx = batch.idx;
+    const std::int64_t count = batch.count;
+    const double* z = batch.z;
+    const double* x_half = batch.x_half;
+    double* w_re = batch.w_re;
     const std::int64_t k = oc.k;
     const double c_minus_1 = oc.c_minus_1;
     double xs[element_block];

@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "driver/element_block.h"
-#include "driver/family.h"
+#include "core/element_block.h"
+#include "regions_odd/odd_regions.h"
 #include "specfun/scaled_power.h"
 
 namespace qelm {
@@ -350,9 +350,12 @@ void euler_rescaled(double x, std::int64_t k, double v2, double& p, double& m, s
 
 // Writes F(z) at the positions idx[0..count) (all with z > 1).  Works in its
 // own block-sized arrays; the driver's scratch is not used.
-void eval_odd_right_ray(const std::int64_t* idx, std::int64_t count, const double* z,
-                        const double* x_half, const odd_constants& oc, double* /*scratch*/,
-                        double* w_re) {
+void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
+    const std::int64_t* idx = batch.idx;
+    const std::int64_t count = batch.count;
+    const double* z = batch.z;
+    const double* x_half = batch.x_half;
+    double* w_re = batch.w_re;
     const std::int64_t k = oc.k;
     const double v2 = oc.v2;
     const double kd = static_cast<double>(k);

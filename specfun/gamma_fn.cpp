@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/numeric_constants.h"
 #include "specfun/specfun.h"
 #include "specfun/stirling_coeffs.h"
 
@@ -14,7 +15,6 @@ namespace {
 constexpr double small_arg = 2.22e-16;       // below: Gamma(y) = 1/y
 constexpr double min_recip_arg = 2.23e-308;  // 1/y still finite from here
 constexpr double max_gamma_arg = 171.624;    // Gamma overflows beyond
-constexpr double pi = 3.141592653589793;
 constexpr double twelve = 12.0;
 
 // Gamma(1 + z) - 1 = z P(z) / Q(z) on 0 <= z < 1, nested as below.

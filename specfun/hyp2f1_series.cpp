@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/numeric_constants.h"
 #include "specfun/hyp2f1_series_parts.h"
 #include "specfun/scaled_power.h"
 #include "specfun/specfun.h"
@@ -38,8 +39,6 @@ constexpr double product_roundings_per_index = 4.0;
 constexpr double product_margin = 2.0;
 constexpr double rescale_above = 0x1p500;
 constexpr double rescale_below = 0x1p-500;
-constexpr double ln2_hi = 6.93147180369123816490e-01;  // ln 2, upper 32 bits
-constexpr double ln2_lo = 1.90821492927058770002e-10;  // ln 2 - ln2_hi
 
 // Floor of the positive root of
 // (1 - x) k^2 + (c - 1 - (a + b - 2) x) k - (a - 1)(b - 1) x = 0, the index

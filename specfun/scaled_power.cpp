@@ -32,4 +32,11 @@ double scaled_to_double(double mant, std::int64_t exp2) {
     return std::ldexp(mant, static_cast<int>(exp2));
 }
 
+double power_times_exp(double u, double n, double b) {
+    double mant = 0.0;
+    std::int64_t e = 0;
+    scaled_power(u, n, mant, e);
+    return scaled_to_double(mant * std::exp(b), e);
+}
+
 }  // namespace qelm

@@ -2,6 +2,7 @@
 #ifndef QELM_SCALED_POWER_H
 #define QELM_SCALED_POWER_H
 
+#include <cmath>
 #include <cstdint>
 
 namespace qelm {
@@ -14,6 +15,19 @@ void scaled_power(double base, double n, double& mant, std::int64_t& exp2);
 // mant * 2^exp2 rounded to a double, the exponent clamped so that ldexp
 // receives a representable int (the result is then 0 or an infinity).
 double scaled_to_double(double mant, std::int64_t exp2);
+
+// exp(n ln u + b) loses about |n ln u| ulps to the rounding of its argument
+// (ln u itself and the product).  Where |n ln u| > power_exp_direct_max and
+// exp(b) is a normal double, power_times_exp forms u^n by scaled_power instead
+// (about one rounding per 1022 units of n) and returns u^n exp(b); elsewhere
+// the callers keep their exp form.
+constexpr double power_exp_direct_max = 32.0;
+inline bool power_times_exp_needed(double n_log_u, double b) {
+    return std::fabs(n_log_u) > power_exp_direct_max && std::fabs(b) < 700.0;
+}
+
+// u^n exp(b) for 0 < u < 1, integral n >= 1 and |b| < 700.
+double power_times_exp(double u, double n, double b);
 
 }  // namespace qelm
 

@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/family.h"
+#include "core/family_constants.h"
 #include "qelm/qelm.h"
 #include "test_util.h"
 

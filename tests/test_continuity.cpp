@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "driver/family.h"
+#include "core/family_constants.h"
 #include "qelm/qelm.h"
 
 namespace {

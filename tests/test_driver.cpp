@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "driver/family.h"
+#include "core/family_constants.h"
 #include "qelm/qelm.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <limits>
 #include <vector>
 
-#include "driver/family.h"
+#include "core/family_constants.h"
 #include "test_util.h"
 
 namespace {
@@ -38,6 +38,18 @@ region region_of(double z, double t) {
     return region::none;
 }
 
+// The region's row name in the even family's table.
+const char* table_name(region r) {
+    switch (r) {
+        case region::right_unit:
+            return "even_right_unit";
+        case region::left_unit:
+            return "even_left_unit";
+        default:
+            return "even_left_interval";
+    }
+}
+
 const char* region_name(region r) {
     switch (r) {
         case region::right_unit:
@@ -51,29 +63,12 @@ const char* region_name(region r) {
     }
 }
 
-// Runs one region's evaluator on the listed positions of z, as the driver does:
-// x_half formed for every element, scratch of scratch_arrays * count doubles.
+// Runs one region's evaluator on the listed positions of z, as the driver does.
 void run_region(region r, const even_constants& ec, const std::vector<double>& z,
                 const std::vector<std::int64_t>& idx, std::vector<double>& w_re) {
-    const auto count = static_cast<std::int64_t>(idx.size());
-    std::vector<double> x_half(z.size());
-    for (std::size_t i = 0; i < z.size(); ++i) x_half[i] = (z[i] + 1.0) * 0.5;
-    std::vector<double> scratch(static_cast<std::size_t>(qelm::scratch_arrays * count));
-    switch (r) {
-        case region::right_unit:
-            qelm::eval_even_right_unit(idx.data(), count, z.data(), ec, scratch.data(),
-                                       w_re.data());
-            break;
-        case region::left_unit:
-            qelm::eval_even_left_unit(idx.data(), count, x_half.data(), ec, w_re.data());
-            break;
-        case region::left_interval:
-            qelm::eval_even_left_interval(idx.data(), count, z.data(), ec, scratch.data(),
-                                          w_re.data());
-            break;
-        default:
-            break;
-    }
+    const qelm_test::region_output out =
+        qelm_test::run_region(qelm_test::even_row(table_name(r)), ec, z, idx);
+    for (const std::int64_t i : idx) w_re[static_cast<std::size_t>(i)] = out.re[static_cast<std::size_t>(i)];
 }
 
 double eval_one(region r, const even_constants& ec, double z) {
@@ -454,27 +449,9 @@ TEST(EvenInnerRegions, WriteOnlyListedPositions) {
         for (std::size_t i = 0; i < z.size(); ++i)
             if (region_of(z[i], t) == r) idx.push_back(static_cast<std::int64_t>(i));
         ASSERT_FALSE(idx.empty());
-        const auto count = static_cast<std::int64_t>(idx.size());
-        std::vector<double> w_re(z.size());
-        for (std::size_t i = 0; i < z.size(); ++i) w_re[i] = sentinel_base + static_cast<double>(i);
-        std::vector<double> x_half(z.size());
-        for (std::size_t i = 0; i < z.size(); ++i) x_half[i] = (z[i] + 1.0) * 0.5;
-        // Scratch filled with NaN (a read before a write would show) plus a guard tail.
-        constexpr std::size_t guard = 16;
-        const std::size_t share = static_cast<std::size_t>(qelm::scratch_arrays * count);
-        std::vector<double> scratch(share + guard, std::nan(""));
-        for (std::size_t g = 0; g < guard; ++g)
-            scratch[share + g] = 12345.0 + static_cast<double>(g);
-        if (r == region::right_unit)
-            qelm::eval_even_right_unit(idx.data(), count, z.data(), ec, scratch.data(),
-                                       w_re.data());
-        else if (r == region::left_unit)
-            qelm::eval_even_left_unit(idx.data(), count, x_half.data(), ec, w_re.data());
-        else
-            qelm::eval_even_left_interval(idx.data(), count, z.data(), ec, scratch.data(),
-                                          w_re.data());
-        for (std::size_t g = 0; g < guard; ++g)
-            EXPECT_EQ(scratch[share + g], 12345.0 + static_cast<double>(g)) << region_name(r);
+        // The harness checks the scratch guard; w_re starts at sentinel_base.
+        const std::vector<double> w_re =
+            qelm_test::run_region(qelm_test::even_row(table_name(r)), ec, z, idx, sentinel_base).re;
         std::size_t next = 0;
         for (std::size_t i = 0; i < z.size(); ++i) {
             if (next < idx.size() && idx[next] == static_cast<std::int64_t>(i)) {
@@ -483,7 +460,7 @@ TEST(EvenInnerRegions, WriteOnlyListedPositions) {
                     << region_name(r) << " z=" << z[i] << " " << w_re[i] << " vs " << alone;
                 ++next;
             } else {
-                EXPECT_EQ(w_re[i], sentinel_base + static_cast<double>(i))
+                EXPECT_EQ(w_re[i], sentinel_base)
                     << region_name(r) << " wrote position " << i;
             }
         }
@@ -496,9 +473,11 @@ TEST(EvenInnerRegions, BranchPointGivesSignOfSecondOrder) {
                                {3, 1, -1.0}, {2147483646, 2, 1.0}, {2147483647, 2147483647, -1.0}};
     for (const auto& c : cases) {
         const even_constants ec = make_constants(c[0], c[1], 20.0);
-        std::vector<double> w_re = {9.5, 9.5, 9.5, 9.5, 9.5};
         const std::vector<std::int64_t> idx = {1, 3, 4};
-        qelm::eval_even_branch_point(idx.data(), 3, ec, w_re.data());
+        const std::vector<double> w_re =
+            qelm_test::run_region(qelm_test::even_row("even_branch_point"), ec,
+                                  {1.0, 1.0, 1.0, 1.0, 1.0}, idx, 9.5)
+                .re;
         EXPECT_EQ(w_re[0], 9.5);
         EXPECT_EQ(w_re[2], 9.5);
         for (std::int64_t p : idx) EXPECT_EQ(w_re[p], c[2]) << c[0] << "," << c[1];

@@ -6,8 +6,9 @@
 #include <limits>
 #include <vector>
 
-#include "driver/family.h"
-#include "regions_even/log_series_ray.h"
+#include "core/family_constants.h"
+#include "qelm/qelm.h"
+#include "specfun/log_series_ray.h"
 #include "test_util.h"
 
 namespace qelm {
@@ -30,16 +31,12 @@ ray_result eval_ray(double v1, double v2, const std::vector<double>& zs) {
     const std::int64_t n = static_cast<std::int64_t>(zs.size());
     std::vector<std::int64_t> idx(zs.size());
     for (std::int64_t i = 0; i < n; ++i) idx[i] = i;
-    std::vector<double> scratch(scratch_arrays * zs.size());
+    const qelm_test::region_output out = qelm_test::run_region(
+        qelm_test::even_row(zs[0] < 0 ? "even_left_ray" : "even_right_ray"), ec, zs, idx);
     ray_result r;
-    r.re.assign(zs.size(), 0.0);
-    r.im.assign(zs.size(), 0.0);
-    if (zs[0] < 0) {
-        eval_even_left_ray(idx.data(), n, zs.data(), ec, scratch.data(), r.re.data());
-    } else {
-        eval_even_right_ray(idx.data(), n, zs.data(), ec, scratch.data(), r.re.data(), r.im.data(),
-                            r.is_real);
-    }
+    r.re = out.re;
+    r.im = out.im;
+    r.is_real = zs[0] < 0;
     return r;
 }
 
@@ -222,51 +219,31 @@ TEST(EvenRays, PassLimitAndEarlyStop) {
     EXPECT_NEAR(r.re[1], 0.02371571614, 6e-10 * 0.02371571614);
 }
 
-TEST(EvenRays, WritesOnlyListedPositions) {
+// The two rays at mirrored points: real parts equal up to the sign (-1)^v2.
+TEST(EvenRays, MirroredPointsGiveRealPartsOfOppositeSign) {
     const even_constants ec = make_even(5, 3);
-    const double marker = -12345.0;
-    const double z[] = {-12.0, 12.0, -30.0, 30.0, -1e4, 1e4};
-    const std::int64_t left_idx[] = {0, 2, 4};
-    const std::int64_t right_idx[] = {1, 3, 5};
-    std::vector<double> scratch(scratch_arrays * 3);
-    double w_re[6], w_im[6];
-    for (int i = 0; i < 6; ++i) w_re[i] = w_im[i] = marker;
-    // Left ray over positions 0, 2, 4 only (the evaluator gathers z itself).
-    const std::int64_t left_one[] = {2};
-    eval_even_left_ray(left_one, 1, z, ec, scratch.data(), w_re);
-    for (int i = 0; i < 6; ++i) {
-        if (i != 2) {
-            EXPECT_EQ(w_re[i], marker) << i;
-        }
-        EXPECT_EQ(w_im[i], marker) << i;
-    }
-    eval_even_left_ray(left_idx, 3, z, ec, scratch.data(), w_re);
-    bool is_real = true;
-    const std::int64_t right_one[] = {3};
-    eval_even_right_ray(right_one, 1, z, ec, scratch.data(), w_re, w_im, is_real);
-    EXPECT_FALSE(is_real);
-    for (int i : {1, 5}) {
-        EXPECT_EQ(w_re[i], marker) << i;
-        EXPECT_EQ(w_im[i], marker) << i;
-    }
-    for (int i : {0, 2, 4}) EXPECT_EQ(w_im[i], marker) << i;
-    is_real = true;
-    eval_even_right_ray(right_idx, 3, z, ec, scratch.data(), w_re, w_im, is_real);
-    EXPECT_FALSE(is_real);
-    // Real parts are mirror images up to the sign (-1)^v2.
+    const std::vector<double> z = {-12.0, 12.0, -30.0, 30.0, -1e4, 1e4};
+    const std::vector<double> left =
+        qelm_test::run_region(qelm_test::even_row("even_left_ray"), ec, z, {0, 2, 4}).re;
+    const qelm_test::region_output right =
+        qelm_test::run_region(qelm_test::even_row("even_right_ray"), ec, z, {1, 3, 5});
     for (int k = 0; k < 3; ++k) {
-        EXPECT_NEAR(w_re[2 * k + 1], -w_re[2 * k], 4 * ulp_of(w_re[2 * k]));
-        EXPECT_NE(w_im[2 * k + 1], 0.0);
+        EXPECT_NEAR(right.re[2 * k + 1], -left[2 * k], 4 * ulp_of(left[2 * k]));
+        EXPECT_NE(right.im[2 * k + 1], 0.0);
     }
-    EXPECT_NEAR(w_re[0], 0.002358066972, 6e-10 * 0.002358066972);
-    EXPECT_NEAR(w_im[1], 0.0003401879069, 6e-10 * 0.0003401879069);
+    EXPECT_NEAR(left[0], 0.002358066972, 6e-10 * 0.002358066972);
+    EXPECT_NEAR(right.im[1], 0.0003401879069, 6e-10 * 0.0003401879069);
 }
 
-TEST(EvenRays, RightRayClearsIsRealEvenForZeroImaginaryPart) {
-    // z = +inf: imaginary part exactly 0, is_real still cleared.
-    const ray_result r = eval_ray(2, 2, {std::numeric_limits<double>::infinity()});
-    EXPECT_EQ(r.im[0], 0.0);
-    EXPECT_FALSE(r.is_real);
+TEST(EvenRays, RightRayMakesTheCallComplexEvenForZeroImaginaryPart) {
+    // z = +inf: imaginary part exactly 0, the result complex all the same.
+    double v1 = 2, v2 = 2;
+    const double z = std::numeric_limits<double>::infinity();
+    double re = 0, im = 1;
+    bool is_real = true;
+    qelm::eval_hyp2f1_vec(v1, v2, &z, &re, &im, 1, is_real);
+    EXPECT_EQ(im, 0.0);
+    EXPECT_FALSE(is_real);
 }
 
 // Split point.  r = (2 - e)/e from the digamma combination, references

@@ -10,8 +10,9 @@
 #include <limits>
 #include <vector>
 
-#include "driver/family.h"
+#include "core/family_constants.h"
 #include "specfun/specfun.h"
+#include "test_util.h"
 
 namespace {
 
@@ -35,13 +36,11 @@ void evaluate(std::int32_t v1, std::int32_t v2, const std::vector<double>& z,
               const std::vector<std::int64_t>& idx, double fill, std::vector<double>& w_re,
               std::vector<double>& w_im, bool& is_real) {
     const even_constants ec = make_constants(v1, v2);
-    const auto count = static_cast<std::int64_t>(idx.size());
-    std::vector<double> scratch(static_cast<std::size_t>(qelm::scratch_arrays * count), -123.0);
-    w_re.assign(z.size(), fill);
-    w_im.assign(z.size(), fill);
-    is_real = true;
-    qelm::eval_even_right_interval(idx.data(), count, z.data(), ec, scratch.data(), w_re.data(),
-                                   w_im.data(), is_real);
+    qelm_test::region_output out =
+        qelm_test::run_region(qelm_test::even_row("even_right_interval"), ec, z, idx, fill);
+    w_re = out.re;
+    w_im = out.im;
+    is_real = !qelm_test::even_row("even_right_interval").complex;
 }
 
 value evaluate_one(std::int32_t v1, std::int32_t v2, double z) {

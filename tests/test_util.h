@@ -3,7 +3,16 @@
 #define QELM_TEST_UTIL_H
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/region.h"
+#include "regions_even/even_regions.h"
+#include "regions_odd/odd_regions.h"
 
 namespace qelm_test {
 
@@ -14,8 +23,73 @@ inline double ulp_of(double x) {
 }
 
 // Distance of got from ref in units in the last place of ref.
-inline double ulp_error(double got, double ref) {
-    return std::fabs(got - ref) / ulp_of(ref);
+inline double ulp_error(double got, double ref) { return std::fabs(got - ref) / ulp_of(ref); }
+
+// True when a and b have the same bit pattern.
+inline bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The row of a region table with the given name (throws if there is none).
+template <typename Constants, std::size_t R>
+const qelm::region_entry<Constants>& region_row(const qelm::region_entry<Constants> (&table)[R],
+                                                const std::string& name) {
+    for (const auto& row : table)
+        if (name == row.name) return row;
+    throw std::invalid_argument("no region named " + name);
+}
+
+// What one evaluator call wrote.
+struct region_output {
+    std::vector<double> re, im;
+    std::uint32_t notes = qelm::note_none;
+};
+
+// Guard doubles after the scratch share, checked after the call.
+constexpr std::size_t scratch_guard = 16;
+inline double guard_value(std::size_t g) { return 12345.0 + static_cast<double>(g); }
+
+// Runs one region's evaluator as the driver does, on the ascending positions
+// idx of z: x_half formed (at every position) when the row asks for it, its
+// scratch share filled with NaN (a read before a write shows) and followed by
+// guard values that must survive, w_re and w_im starting at `fill`.
+template <typename Constants>
+region_output run_region(const qelm::region_entry<Constants>& row, const Constants& constants,
+                         const std::vector<double>& z, const std::vector<std::int64_t>& idx,
+                         double fill = 0.0) {
+    const auto count = static_cast<std::int64_t>(idx.size());
+    std::vector<double> x_half(z.size());
+    for (std::size_t i = 0; i < z.size(); ++i) x_half[i] = (z[i] + 1.0) * 0.5;
+    const std::size_t share = static_cast<std::size_t>(qelm::scratch_arrays) * idx.size();
+    std::vector<double> scratch(share + scratch_guard, std::nan(""));
+    for (std::size_t g = 0; g < scratch_guard; ++g) scratch[share + g] = guard_value(g);
+    region_output out;
+    out.re.assign(z.size(), fill);
+    out.im.assign(z.size(), fill);
+    const qelm::region_batch batch{idx.data(),     count,          z.data(),
+                                   row.takes_x_half ? x_half.data() : nullptr,
+                                   scratch.data(), out.re.data(), out.im.data(),
+                                   &out.notes};
+    row.evaluate(batch, constants);
+    for (std::size_t g = 0; g < scratch_guard; ++g)
+        if (!same_bits(scratch[share + g], guard_value(g)))
+            throw std::runtime_error(std::string(row.name) + " wrote past its scratch share");
+    return out;
+}
+
+// The same on every position of z (idx = 0 .. n-1).
+template <typename Constants>
+region_output run_region(const qelm::region_entry<Constants>& row, const Constants& constants,
+                         const std::vector<double>& z) {
+    std::vector<std::int64_t> idx(z.size());
+    for (std::size_t i = 0; i < z.size(); ++i) idx[i] = static_cast<std::int64_t>(i);
+    return run_region(row, constants, z, idx);
+}
+
+// The even and odd rows by name.
+inline const qelm::even_region& even_row(const std::string& name) {
+    return region_row(qelm::even_region_table, name);
+}
+inline const qelm::odd_region& odd_row(const std::string& name) {
+    return region_row(qelm::odd_region_table, name);
 }
 
 }  // namespace qelm_test

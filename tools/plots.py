@@ -49,7 +49,7 @@ def qelm_eval(exe, v1, v2, z):
 SPLIT_POINT_PROGRAM = r"""
 #include <cstdio>
 #include <cstdlib>
-#include "driver/family.h"
+#include "core/family_constants.h"
 int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const qelm::even_constants ec =

@@ -4,7 +4,7 @@
 // Built by tools/reference.py from the library sources.
 #include <cstdio>
 
-#include "driver/family.h"
+#include "core/family_constants.h"
 
 int main() {
     double v1 = 0.0, v2 = 0.0;

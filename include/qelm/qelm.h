@@ -16,12 +16,25 @@ enum qelm_status : int {
 // The fixed message for a status, e.g. "v1 and v2 must be nonnegative integers.".
 const char* qelm_status_message(qelm_status status);
 
-// Evaluates F at the n points z[0..n-1].  w_re and w_im must hold n doubles set
-// to zero by the caller; each element's real part goes to w_re and, for the
-// even family with z > 1, its imaginary part (lower side of the cut, F(x - i0))
-// to w_im.  v1 and v2 are exchanged in place so that v1 >= v2.  is_real is set
-// true when no element received an imaginary part.  z is only read; n <= 0
-// means no element.  On qelm_bad_order nothing is written and is_real is true.
+// What a successful call noted about its values (bits, or-ed together).
+enum qelm_note : std::uint32_t {
+    qelm_note_none = 0,
+    // Some series or iteration stopped at its term cap before its stopping
+    // rule held: the values it gave may be less accurate than documented.
+    qelm_note_series_capped = 1,
+};
+
+// Evaluates F at the n points z[0..n-1].  Every element's real part goes to
+// w_re (NaN elements receive 0).  When an element of the even family has
+// z > 1, is_real is set false and every element's imaginary part goes to w_im
+// (the lower side of the cut, F(x - i0); 0 for the real elements); otherwise
+// is_real is true and w_im is not written.  v1 and v2 are exchanged in place
+// so that v1 >= v2.  z is only read; n <= 0 means no element.  notes receives
+// qelm_note bits.  On qelm_bad_order nothing is written and is_real is true.
+qelm_status eval_hyp2f1_vec(double& v1, double& v2, const double* z, double* w_re, double* w_im,
+                            std::int64_t n, bool& is_real, std::uint32_t& notes);
+
+// The same, without the notes.
 qelm_status eval_hyp2f1_vec(double& v1, double& v2, const double* z, double* w_re, double* w_im,
                             std::int64_t n, bool& is_real);
 

@@ -17,7 +17,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "driver/family.h"
+#include "core/family_constants.h"
+#include "core/numeric_constants.h"
 #include "specfun/specfun.h"
 
 namespace qelm {
@@ -39,7 +40,6 @@ constexpr double rescale_factor = 1e-250;
 constexpr double log_rescale = 575.64627324851142;  // 250 ln 10
 // Beyond this log-ratio one of the two sums is negligible next to the other.
 constexpr double log_negligible = 40.0;
-constexpr double pi = 3.141592653589793;
 
 // True when the ray expansion is well conditioned at |z| = t_split_high:
 // with u = 2/(1 + 20), the value S1 + S2 is formed without losing more than

@@ -5,14 +5,12 @@
 // besides a finite sum of 2m terms the formula has a logarithmic series
 //   sum_k (v1)_k Gamma(h + k) / (k! (2m + k)!) u^(v1 + k) L_k,
 //   L_k = psi(1 + k) + psi(2m + 1 + k) - psi(v1 + k) - psi(h + k) - ln u,
-// with h = m + 1/2.  The two rays share its per-call constants and its passes.
+// with h = m + 1/2.  The two rays share its passes.
 #ifndef QELM_LOG_SERIES_RAY_H
 #define QELM_LOG_SERIES_RAY_H
 
 #include <cmath>
 #include <cstdint>
-
-#include "driver/family.h"
 
 namespace qelm {
 
@@ -21,25 +19,6 @@ constexpr std::int32_t log_series_max_passes = 10000;
 
 // Relative size of the last term below which an element counts as converged.
 constexpr double log_series_tolerance = 1e-16;
-
-// Per-call constants of both rays, in logarithmic form where they are Gamma
-// ratios.  a_fin is ln(Gamma(c) Gamma(2m) / (Gamma(v1) Gamma(h))) and is only
-// formed (else 0) when m >= 1; b_log is ln(Gamma(c) Gamma(h) / (Gamma(v2)
-// Gamma(2m + 1))); psi_* are the four digamma values of the first bracket.
-struct ray_constants {
-    double c;        // m + v2 + 1/2
-    double h;        // m + 1/2
-    double two_m_1;  // 2m + 1
-    double a_fin;
-    double b_log;
-    double psi_1;        // psi(1)
-    double psi_two_m_1;  // psi(2m + 1)
-    double psi_v1;       // psi(v1)
-    double psi_h;        // psi(h)
-};
-
-// Forms the constants above from the family constants.
-ray_constants make_ray_constants(const even_constants& ec);
 
 // How the half-integer factor m + k - 1/2 of the term ratio is rounded: the
 // left ray forms (m - 0.5) + k, the right ray (m + k) - 0.5 (the same number
@@ -55,17 +34,6 @@ enum class half_shift { before_k, after_k };
 // passes run.
 std::int32_t run_log_series(std::int64_t count, const double* u, double* bracket, double* coef,
                             double* sum, double v1, std::int32_t m, half_shift shift);
-
-// exp(n ln u + b) loses about |n ln u| ulps to the rounding of its argument
-// (ln u itself and the product).  Where |n ln u| > power_exp_direct_max and
-// exp(b) is a normal double, ray_power_exp forms u^n by scaled_power instead
-// (about one rounding per 1022 units of n) and returns u^n exp(b); elsewhere
-// the callers keep their exp form.
-constexpr double power_exp_direct_max = 32.0;
-inline bool ray_power_exp_needed(double n_log_u, double b) {
-    return std::fabs(n_log_u) > power_exp_direct_max && std::fabs(b) < 700.0;
-}
-double ray_power_exp(double u, double n, double b);
 
 }  // namespace qelm
 

@@ -1,43 +1,12 @@
 // Per-call constants and collective passes of the logarithmic series that the
 // two far rays of the even family share.
-#include "regions_even/log_series_ray.h"
+#include "specfun/log_series_ray.h"
 
 #include <cmath>
 
 #include "specfun/lane_pair.h"
-#include "specfun/scaled_power.h"
-#include "specfun/specfun.h"
 
 namespace qelm {
-
-// u^n exp(b) for 0 < u < 1, integral n >= 1 and |b| < 700.
-double ray_power_exp(double u, double n, double b) {
-    double mant = 0.0;
-    std::int64_t e = 0;
-    scaled_power(u, n, mant, e);
-    return scaled_to_double(mant * std::exp(b), e);
-}
-
-ray_constants make_ray_constants(const even_constants& ec) {
-    ray_constants rc{};
-    const std::int64_t m = ec.m;
-    const std::int64_t two_m = 2 * m;
-    rc.c = static_cast<double>(m + static_cast<std::int64_t>(ec.v2_int)) + 0.5;
-    rc.h = static_cast<double>(m) + 0.5;
-    rc.two_m_1 = static_cast<double>(two_m) + 1.0;
-    const double lg_c = log_gamma(rc.c);
-    const double lg_v1 = log_gamma(ec.v1);
-    const double lg_h = log_gamma(rc.h);
-    if (m >= 1) {
-        rc.a_fin = ((lg_c + log_gamma(static_cast<double>(two_m))) - lg_v1) - lg_h;
-    }
-    rc.b_log = ((lg_c - log_gamma(static_cast<double>(ec.v2_int))) - log_gamma(rc.two_m_1)) + lg_h;
-    rc.psi_1 = digamma(1.0);
-    rc.psi_two_m_1 = digamma(rc.two_m_1);
-    rc.psi_v1 = digamma(ec.v1);
-    rc.psi_h = digamma(rc.h);
-    return rc;
-}
 
 std::int32_t run_log_series(std::int64_t count, const double* u, double* bracket, double* coef,
                             double* sum, double v1, std::int32_t m, half_shift shift) {

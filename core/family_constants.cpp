@@ -1,0 +1,53 @@
+// The quantities that a call forms once for the region evaluators of its family.
+#include <cstdint>
+
+#include "core/family_constants.h"
+#include "specfun/specfun.h"
+
+namespace qelm {
+
+even_constants make_even_constants(double v1, double v2) {
+    even_constants ec{};
+    ec.v1 = v1;
+    ec.v2 = v2;
+    ec.c_minus_1 = ((v1 + v2) - 1.0) * 0.5;
+    ec.m = static_cast<std::int32_t>((v1 - v2) * 0.5);
+    ec.v2_int = static_cast<std::int32_t>(v2);
+    ec.two_m = 2 * ec.m;        // <= v1 - v2 < 2^31
+    ec.two_m_1 = ec.two_m + 1;  // <= v1
+    ec.m_half = static_cast<double>(ec.m) + 0.5;
+    ec.t_split = t_split(v1, ec.m);
+    return ec;
+}
+
+odd_constants make_odd_constants(double v1, double v2) {
+    odd_constants oc{};
+    oc.v1 = v1;
+    oc.v2 = v2;
+    oc.c_minus_1 = ((v1 + v2) - 1.0) * 0.5;
+    oc.k = static_cast<std::int32_t>(((v1 - v2) - 1.0) * 0.5);
+    return oc;
+}
+
+ray_constants make_ray_constants(const even_constants& ec) {
+    ray_constants rc{};
+    const std::int64_t m = ec.m;
+    const std::int64_t two_m = 2 * m;
+    rc.c = static_cast<double>(m + static_cast<std::int64_t>(ec.v2_int)) + 0.5;
+    rc.h = static_cast<double>(m) + 0.5;
+    rc.two_m_1 = static_cast<double>(two_m) + 1.0;
+    const double lg_c = log_gamma(rc.c);
+    const double lg_v1 = log_gamma(ec.v1);
+    const double lg_h = log_gamma(rc.h);
+    if (m >= 1) {
+        rc.a_fin = ((lg_c + log_gamma(static_cast<double>(two_m))) - lg_v1) - lg_h;
+    }
+    rc.b_log = ((lg_c - log_gamma(static_cast<double>(ec.v2_int))) - log_gamma(rc.two_m_1)) + lg_h;
+    rc.psi_1 = digamma(1.0);
+    rc.psi_two_m_1 = digamma(rc.two_m_1);
+    rc.psi_v1 = digamma(ec.v1);
+    rc.psi_h = digamma(rc.h);
+    return rc;
+}
+
+}  // namespace qelm
