@@ -1,6 +1,6 @@
 function build_qelm(outdir)
 %BUILD_QELM  Build the qelm MEX file with MATLAB's mex command.
-%   BUILD_QELM compiles gateway/qelm_mex.cpp and the numerical core (driver/,
+%   BUILD_QELM compiles gateway/qelm_mex.cpp and the numerical core (core/, driver/,
 %   regions_even/, regions_odd/, specfun/) into the MEX file qelm (qelm.mexw64
 %   on Windows, qelm.mexa64 on Linux, qelm.mexmaca64/.mexmaci64 on macOS) in
 %   the folder build/ of the source tree, and copies the help file qelm.m next
@@ -23,7 +23,7 @@ if ~exist(outdir, 'dir')
 end
 
 sources = {fullfile(root, 'gateway', 'qelm_mex.cpp')};
-for d = {'driver', 'regions_even', 'regions_odd', 'specfun'}
+for d = {'core', 'driver', 'regions_even', 'regions_odd', 'specfun'}
     files = dir(fullfile(root, d{1}, '*.cpp'));
     sources = [sources, fullfile(root, d{1}, {files.name})]; %#ok<AGROW>
 end

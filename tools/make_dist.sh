@@ -30,7 +30,7 @@ cp "$root/gateway/qelm.m" "$pkgdir/inst/qelm.m"
 cp "$root/packaging/Makefile.src" "$pkgdir/src/Makefile"
 
 # The sources keep their folders, so their #include paths hold unchanged.
-(cd "$root" && find gateway driver regions_even regions_odd specfun include/qelm \
+(cd "$root" && find gateway core driver regions_even regions_odd specfun include/qelm \
    -type f \( -name '*.cpp' -o -name '*.h' \) -print0 |
    xargs -0 cp --parents -t "$pkgdir/src")
 

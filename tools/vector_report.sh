@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 what=-fopt-info-vec-optimized
 [ "${1:-}" = "--missed" ] && what=-fopt-info-vec-all
-for f in specfun/*.cpp driver/*.cpp regions_even/*.cpp regions_odd/*.cpp; do
+for f in specfun/*.cpp core/*.cpp driver/*.cpp regions_even/*.cpp regions_odd/*.cpp; do
   # Loops of shared headers are reported under the header's name.
   g++ -std=c++17 -O3 -ffp-contract=off -fno-fast-math -I. -Iinclude -c "$f" -o /dev/null \
       "$what" 2>&1 |
@@ -18,4 +18,4 @@ for f in specfun/*.cpp driver/*.cpp regions_even/*.cpp regions_odd/*.cpp; do
     sed -E -e 's/: (optimized|missed): /: /' -e 's%^\./%%' || true
 done | sort -u -t: -k1,1 -k2,2n
 echo "-- lane-pair code:"
-grep -l "lane_pair" specfun/*.cpp driver/*.cpp regions_even/*.cpp regions_odd/*.cpp | sed 's/^/   /'
+grep -l "lane_pair" specfun/*.cpp core/*.cpp driver/*.cpp regions_even/*.cpp regions_odd/*.cpp | sed 's/^/   /'
