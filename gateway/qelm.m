@@ -25,6 +25,7 @@
 %     qelm:badOrder   v1 and v2 must be nonnegative integers.
 %     qelm:complexZ   z must be real.
 %     qelm:notVector  z must be a vector.   (also for empty or N-d Z)
+%     qelm:outOfMemory  out of memory: the working arrays for z do not fit.
 %
 %   Example:
 %     qelm(2, 1, [0.5 -0.5 1 1.5 -3])   % returns [4 4/3 Inf -4 1/2]

@@ -4,6 +4,7 @@
 // This is the only file that uses the MATLAB/Octave MEX interface.  It builds
 // against both Octave's and MATLAB's mex.h with separate real/imaginary storage.
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "mex.h"
@@ -24,6 +25,8 @@ constexpr gateway_error err_v2_scalar{"qelm:notScalar", "v2 must be scalar"};
 constexpr gateway_error err_order{"qelm:badOrder", "v1 and v2 must be nonnegative integers."};
 constexpr gateway_error err_complex_z{"qelm:complexZ", "z must be real."};
 constexpr gateway_error err_vector{"qelm:notVector", "z must be a vector."};
+constexpr gateway_error err_memory{"qelm:outOfMemory",
+                                   "out of memory: the working arrays for z do not fit."};
 
 // Full real-valued data that can be read by value: any numeric class or logical,
 // never sparse.  char, cell, struct, function handles and objects are refused.
@@ -107,15 +110,26 @@ gateway_error run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     if (mxIsDouble(a_z)) {
         z = mxGetPr(a_z);
     } else {
-        z_converted.resize(static_cast<std::size_t>(n));
+        try {
+            z_converted.resize(static_cast<std::size_t>(n));
+        } catch (const std::bad_alloc&) {
+            return err_memory;
+        }
         convert_to_double(a_z, z_converted);
         z = z_converted.data();
     }
 
+    // The host raises its own error if the result itself cannot be allocated.
     mxArray* w = mxCreateDoubleMatrix(rows, cols, mxCOMPLEX);
     bool is_real = true;
-    const qelm::qelm_status status =
-        qelm::eval_hyp2f1_vec(v1, v2, z, mxGetPr(w), mxGetPi(w), n, is_real);
+    qelm::qelm_status status = qelm::qelm_ok;
+    try {
+        status = qelm::eval_hyp2f1_vec(v1, v2, z, mxGetPr(w), mxGetPi(w), n, is_real);
+    } catch (const std::bad_alloc&) {
+        // The driver's working arrays did not fit; nothing of the call survives.
+        mxDestroyArray(w);
+        return err_memory;
+    }
     if (status != qelm::qelm_ok) {
         mxDestroyArray(w);
         return err_order;
