@@ -3,7 +3,8 @@
 #   find_package(qelm REQUIRED)
 #   target_link_libraries(app PRIVATE qelm::qelm)
 # The exported target carries the include directory and the library's
-# INTERFACE compile options (-ffp-contract=off -fno-fast-math).
+# INTERFACE compile options (-ffp-contract=off -fno-fast-math for gcc and clang,
+# /fp:precise for MSVC).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 

@@ -21,9 +21,6 @@ matlab_add_mex(NAME qelm_matlab
   LINK_TO qelm
   R2017b)
 
-# No contraction into fused multiply-adds.  gcc and clang get
-# -ffp-contract=off from the library target; MSVC's equivalent is /fp:precise.
-if(MSVC)
-  target_compile_options(qelm PRIVATE /fp:precise)
-  target_compile_options(qelm_matlab PRIVATE /fp:precise)
-endif()
+# The gateway with the project's floating-point flags (GCC-style for gcc and
+# clang; /fp:precise and the force-included contraction pragma for MSVC).
+qelm_target_flags(qelm_matlab -O2)

@@ -10,8 +10,10 @@ function build_qelm(outdir)
 %
 %   The build uses the separate complex storage API (-R2017b), C++17, and no
 %   contraction of multiplications and additions into fused multiply-adds
-%   (gcc/clang: -ffp-contract=off -fno-fast-math; MSVC: /fp:precise), so that
-%   the results are the same bits as in the Octave and C++ builds.
+%   (gcc/clang: -ffp-contract=off -fno-fast-math; MSVC: /fp:precise with
+%   #pragma fp_contract(off); Intel on Windows: also /Qfma-), so that the
+%   results are the same bits as in the Octave and C++ builds on the same
+%   operating system and mathematical library.  Other compilers are refused.
 %   Needs a C++17 compiler selected with "mex -setup C++".
 
 root = fileparts(fileparts(mfilename('fullpath')));
@@ -32,11 +34,29 @@ cc = mex.getCompilerConfigurations('C++', 'Selected');
 if isempty(cc)
     error('build_qelm:noCompiler', 'No C++ compiler selected; run "mex -setup C++" first.');
 end
-if strcmp(cc.Manufacturer, 'Microsoft')
-    flags = {'COMPFLAGS=$COMPFLAGS /std:c++17 /fp:precise'};
-else
-    % gcc (Linux, MinGW) and clang (macOS).
+% mex passes COMPFLAGS to the Windows compilers whose option file is not
+% GNU's (Microsoft, Intel) and CXXFLAGS to gcc, clang and MinGW-w64.
+% Older MSVC contracts into fused multiply-adds even under /fp:precise, so
+% core/fp_contract.h (#pragma fp_contract(off)) is force-included.
+contract = fullfile(root, 'core', 'fp_contract.h');
+if ispc && ~strcmp(cc.Manufacturer, 'GNU')
+    switch cc.Manufacturer
+        case 'Microsoft'
+            flags = {['COMPFLAGS=$COMPFLAGS /std:c++17 /fp:precise /FI"' contract '"']};
+        case 'Intel'
+            flags = {['COMPFLAGS=$COMPFLAGS /Qstd=c++17 /fp:precise /Qfma- /FI"' contract '"']};
+        otherwise
+            error('build_qelm:unknownCompiler', ...
+                  'build_qelm does not know the compiler "%s" (%s); select MSVC, Intel or MinGW-w64 with "mex -setup C++".', ...
+                  cc.Name, cc.Manufacturer);
+    end
+elseif any(strcmp(cc.Manufacturer, {'GNU', 'Apple', 'Intel'}))
+    % gcc (Linux, MinGW-w64), Apple's clang (macOS), Intel's compilers on Linux.
     flags = {'CXXFLAGS=$CXXFLAGS -std=c++17 -ffp-contract=off -fno-fast-math'};
+else
+    error('build_qelm:unknownCompiler', ...
+          'build_qelm does not know the compiler "%s" (%s); select gcc or clang with "mex -setup C++".', ...
+          cc.Name, cc.Manufacturer);
 end
 
 mex('-R2017b', flags{:}, ['-I' root], ['-I' fullfile(root, 'include')], ...
