@@ -1,5 +1,11 @@
 // F at z = 0 by Gauss's second summation theorem:
-// 2F1(a, b; (a + b + 1)/2; 1/2) = sqrt(pi) Gamma((a+b+1)/2) / (Gamma((a+1)/2) Gamma((b+1)/2)).
+// 2F1(a, b; (a + b + 1)/2; 1/2) = sqrt(pi) Gamma((a+b+1)/2) / (Gamma((a+1)/2) Gamma((b+1)/2))
+// (DLMF 15.4.28), as the exponential of a difference of log-Gammas.
+//
+// Accuracy: docs/accuracy.md, z = 0 rows (the absolute error of the log-Gamma
+// difference, about eps * v ln v, becomes the relative error: 7 ulps at orders
+// up to 10, about 7e3 at orders 1000 to 4000).
+// Limits: overflows to +Inf for large orders; constant cost.
 #include <cmath>
 
 #include "core/numeric_constants.h"

@@ -4,7 +4,11 @@
 // without bound as z -> 1-, but the real part of its continuation above 1
 // tends to the finite Gauss value
 //   Gamma(c) Gamma(c - v1 - v2) / (Gamma(c - v1) Gamma(c - v2)) = (-1)^v2,
-// which is what this point receives (v1 and v2 have the same parity here).
+// which is what this point receives (v1 and v2 have the same parity here):
+// Gauss's sum, DLMF 15.4.20, for the continuation's real part.
+//
+// Accuracy: exact (docs/accuracy.md, even family, z = 1).
+// Limits: none; constant cost.
 
 #include <cmath>
 #include <cstdint>

@@ -1,5 +1,7 @@
 // Odd family at z = 1: F = P_k(x)/(1 - x)^(c-1) has a pole with P_k(1) > 0, and
 // the value written is the limit from below, +Infinity, whatever the orders.
+//
+// Accuracy: exact. Limits: none; constant cost.
 #include <limits>
 
 #include "regions_odd/odd_regions.h"

@@ -1,6 +1,14 @@
 // Odd family on -1 < z < 1.  Pfaff's transformation turns F into k + 1 terms:
 //   F = (2/(1 - z))^v2 * sum_{j=0..k} (-k)_j (v2)_j / ((c)_j j!) w^j,
 // w = (1 + z)/(z - 1) < 0, so every term is positive and the sum does not cancel.
+// Pfaff's transformation is DLMF 15.8.1; the series terminates because the
+// first parameter -k is a nonpositive integer.
+//
+// Accuracy: docs/accuracy.md, odd family, -1 < z < 1 (about one rounding per
+// term: peak 5 ulps for orders up to 10, 1.4e3 at orders up to 4000, where the
+// rounded base of the power (2/(1 - z))^v2 is magnified v2 times).
+// Limits: at z -> 1 the power overflows to +Inf (the pole); at z -> -1 the
+// value tends to 1.  Cost k + 1 terms per element.
 #include <cmath>
 #include <cstdint>
 
