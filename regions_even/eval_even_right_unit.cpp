@@ -6,9 +6,9 @@
 // raised to (2m + 1, 1) by a two-term recurrence in the first order (step +2)
 // and then to (2m + v2, v2) = (v1, v2) by a three-term recurrence that raises
 // both orders by one.  Every step is exact algebra in z; all terms are positive.
-// The closed form is 2F1(1/2, 1/2; 3/2; sin^2 t) = t / sin t (DLMF 15.4.4) after
-// the contiguous step to (1, 1; 3/2); the two recurrences are Gauss's
-// contiguous relations (DLMF 15.5(ii)) in the orders.
+// The closed form is 2F1(1/2, 1/2; 3/2; sin^2 t) = t / sin t (DLMF 15.4.4)
+// under Euler's transformation (DLMF 15.8.1), with sin^2 t = x; the two
+// recurrences are Gauss's contiguous relations (DLMF 15.5(ii)) in the orders.
 //
 // Accuracy: docs/accuracy.md, even family, 0 < z < 1 (about 1 ulp per step:
 // peak 11 ulps for orders up to 10, 2.3e3 at orders up to 4000).
