@@ -141,6 +141,17 @@ region_output run_region(const qelm::region_entry<Constants>& row, const Constan
     return run_region(row, constants, z, idx);
 }
 
+// The value of one element evaluated alone (position 0 of a one-element call).
+struct value_pair {
+    double re, im;
+};
+template <typename Constants>
+value_pair evaluate_alone(const qelm::region_entry<Constants>& row, const Constants& constants,
+                          double z) {
+    const region_output out = run_region(row, constants, std::vector<double>{z});
+    return {out.re[0], out.im[0]};
+}
+
 // The even and odd rows by name.
 inline const qelm::even_region& even_row(const std::string& name) {
     return region_row(qelm::even_region_table, name);
