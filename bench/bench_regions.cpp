@@ -43,30 +43,7 @@ const order_pair table_orders[] = {{1, 1},       {3, 1},     {2, 1},
                                    {1000, 1000}, {1001, 10}, {1000000, 1000000}};
 const std::int64_t table_sizes[] = {1, 1000, 1000000};
 
-// Fixed points of the order sweeps, one per region (inside it for every T).
-double sweep_point(region_id r) {
-    switch (r) {
-        case region_id::even_right_unit:
-            return 0.5;
-        case region_id::even_left_unit:
-            return -0.5;
-        case region_id::even_left_interval:
-            return -2.0;
-        case region_id::even_left_ray:
-            return -1e4;
-        case region_id::even_right_interval:
-            return 2.0;
-        case region_id::even_right_ray:
-            return 1e4;
-        case region_id::odd_left_ray:
-            return -3.0;
-        case region_id::odd_interval:
-            return 0.5;
-        case region_id::odd_right_ray:
-            return 3.0;
-    }
-    return 0.0;
-}
+// Elements per call of the order sweeps, all at the region's sweep point.
 constexpr std::int64_t sweep_size = 256;
 
 bool is_even(double v1, double v2) {
@@ -95,30 +72,21 @@ double ray_passes(const std::vector<double>& z, double v1, double v2, bool left)
 
 // Recurrence steps per element of a region (0 for the series regions, whose
 // work per element is a number of series terms that varies with z).
-double steps_per_element(region_id r, double v1, double v2, const std::vector<double>& z) {
+double steps_per_element(const region_info& r, double v1, double v2, const std::vector<double>& z) {
+    const std::string name = r.name;
     if (is_even(v1, v2)) {
         const double m = (v1 - v2) / 2.0;
-        switch (r) {
-            case region_id::even_right_unit:
-                return m + (v2 - 1.0);
-            case region_id::even_left_ray:
-                return (m > 0 ? 2.0 * m - 1.0 : 0.0) + ray_passes(z, v1, v2, true);
-            case region_id::even_right_ray:
-                return (m > 0 ? 2.0 * m - 1.0 : 0.0) + ray_passes(z, v1, v2, false) + (v2 - 1.0);
-            default:
-                return 0.0;
-        }
+        if (name == "even_right_unit") return m + (v2 - 1.0);
+        if (name == "even_left_ray")
+            return (m > 0 ? 2.0 * m - 1.0 : 0.0) + ray_passes(z, v1, v2, true);
+        if (name == "even_right_ray")
+            return (m > 0 ? 2.0 * m - 1.0 : 0.0) + ray_passes(z, v1, v2, false) + (v2 - 1.0);
+        return 0.0;
     }
     const double k = (v1 - v2 - 1.0) / 2.0;
-    switch (r) {
-        case region_id::odd_left_ray:
-        case region_id::odd_interval:
-            return k;
-        case region_id::odd_right_ray:
-            return k > 1.0 ? k - 1.0 : 0.0;
-        default:
-            return 0.0;
-    }
+    if (name == "odd_left_ray" || name == "odd_interval") return k;
+    if (name == "odd_right_ray") return k > 1.0 ? k - 1.0 : 0.0;
+    return 0.0;
 }
 
 // One public call on z, with the caller's zeroing of the result.
@@ -182,7 +150,7 @@ void register_region(const char* prefix, const region_info& r, double v1, double
         })->Iterations(1);
         return;
     }
-    const double steps = steps_per_element(r.id, v1, v2, z);
+    const double steps = steps_per_element(r, v1, v2, z);
     auto* b = benchmark::RegisterBenchmark(
         name.c_str(), [v1, v2, z, steps](benchmark::State& s) { run_points(s, v1, v2, z, steps); });
     b->Unit(benchmark::kMicrosecond);
@@ -320,7 +288,7 @@ int main(int argc, char** argv) {
         // Even family: (10^p, 10); odd family: (10^p + 1, 10).
         for (double v = 10; v <= 1e6; v *= 10) {
             const double v1 = r.even ? v : v + 1.0;
-            const std::vector<double> z(sweep_size, sweep_point(r.id));
+            const std::vector<double> z(sweep_size, r.sweep_point);
             register_region("sweep", r, v1, 10.0, z);
         }
     }

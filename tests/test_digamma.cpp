@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "specfun/specfun.h"
@@ -12,54 +11,41 @@
 namespace qelm {
 namespace {
 
-using qelm_test::ulp_error;
-
-struct ref_case {
-    double x;
-    double expected;  // mpmath, 50 digits, rounded to the nearest double
-    double max_ulps;
-};
+using ref_case = qelm_test::ref_case<1>;  // {{x}, mpmath at 50 digits rounded to double, ulps}
 
 // Reference: mpmath.digamma(mpf(x)) with mp.dps = 50, printed as
 // repr(float()).  Comments name the path taken.  Through the reflection the
 // cotangent of a reduced argument costs a few more ulps; near the zero of
 // psi at 1.4616 and of the reflected result the relative error grows.
 const ref_case digamma_table[] = {
-    {0.5, -1.9635100260214235, 2},  // [1/2, 3]
-    {1.0, -0.5772156649015329, 2},
-    {2.0, 0.42278433509846713, 2},
-    {2.9, 0.8824999506377439, 2},
-    {3.0, 0.9227843350984671, 2},
-    {3.1, 0.9615264448703085, 2},  // beyond 3: ln x + correction
-    {3.5, 1.103156640645243, 2},
-    {10.0, 2.251752589066721, 2},
-    {100.5, 4.605174352581845, 2},
-    {1000000.0, 13.815510057964191, 2},
-    {3e14, 33.33480359058475, 2},     // correction dropped
-    {1e-10, -10000000000.577215, 2},  // -1/x
-    {-1e-10, 9999999999.422785, 2},
-    {0.25, -4.2274535333762655, 4},  // 4 tan(zz) sgn
-    {0.1, -10.423754940411076, 4},   // 4 / tan(zz) sgn
-    {0.3, -3.502524222200133, 4},
-    {0.45, -2.233538644808668, 4},
-    {-0.3, 2.113309779635399, 4},
-    {-0.75, -2.894120200042932, 4},
-    {-1.2, 4.868324766627196, 4},
-    {-2.5, 1.103156640645243, 4},  // tan(0) = 0: no reflection term
-    {-3.6, 0.39267528447471195, 8},
-    {-7.9, -7.540007224419479, 8},
-    {-100.25, 7.754238959208646, 8},
+    {{0.5}, -1.9635100260214235, 2},  // [1/2, 3]
+    {{1.0}, -0.5772156649015329, 2},
+    {{2.0}, 0.42278433509846713, 2},
+    {{2.9}, 0.8824999506377439, 2},
+    {{3.0}, 0.9227843350984671, 2},
+    {{3.1}, 0.9615264448703085, 2},  // beyond 3: ln x + correction
+    {{3.5}, 1.103156640645243, 2},
+    {{10.0}, 2.251752589066721, 2},
+    {{100.5}, 4.605174352581845, 2},
+    {{1000000.0}, 13.815510057964191, 2},
+    {{3e14}, 33.33480359058475, 2},     // correction dropped
+    {{1e-10}, -10000000000.577215, 2},  // -1/x
+    {{-1e-10}, 9999999999.422785, 2},
+    {{0.25}, -4.2274535333762655, 4},  // 4 tan(zz) sgn
+    {{0.1}, -10.423754940411076, 4},   // 4 / tan(zz) sgn
+    {{0.3}, -3.502524222200133, 4},
+    {{0.45}, -2.233538644808668, 4},
+    {{-0.3}, 2.113309779635399, 4},
+    {{-0.75}, -2.894120200042932, 4},
+    {{-1.2}, 4.868324766627196, 4},
+    {{-2.5}, 1.103156640645243, 4},  // tan(0) = 0: no reflection term
+    {{-3.6}, 0.39267528447471195, 8},
+    {{-7.9}, -7.540007224419479, 8},
+    {{-100.25}, 7.754238959208646, 8},
 };
 
 TEST(Digamma, MatchesReference) {
-    double worst = 0.0;
-    for (const ref_case& r : digamma_table) {
-        const double e = ulp_error(digamma(r.x), r.expected);
-        EXPECT_LE(e, r.max_ulps) << "digamma(" << r.x << ") = " << digamma(r.x);
-        if (e > worst) worst = e;
-    }
-    std::printf("digamma: max error %.2f ulps over %zu arguments\n", worst,
-                sizeof digamma_table / sizeof digamma_table[0]);
+    qelm_test::check_table("digamma", digamma, digamma_table);
 }
 
 TEST(Digamma, DocumentedValues) {

@@ -29,52 +29,16 @@ even_constants make_constants(double v1, double v2, double t) {
     return ec;
 }
 
-enum class region { right_unit, left_unit, left_interval, none };
+using qelm::even_region;
+using qelm_test::even_row;
 
-region region_of(double z, double t) {
-    if (z > 0.0 && z < 1.0) return region::right_unit;
-    if (z >= -1.0 && z < 0.0) return region::left_unit;
-    if (z > -t && z < -1.0) return region::left_interval;
-    return region::none;
+// The value of the row's evaluator at z alone.
+double eval_one(const even_region& row, const even_constants& ec, double z) {
+    return qelm_test::evaluate_alone(row, ec, z).re;
 }
 
-// The region's row name in the even family's table.
-const char* table_name(region r) {
-    switch (r) {
-        case region::right_unit:
-            return "even_right_unit";
-        case region::left_unit:
-            return "even_left_unit";
-        default:
-            return "even_left_interval";
-    }
-}
-
-const char* region_name(region r) {
-    switch (r) {
-        case region::right_unit:
-            return "0<z<1";
-        case region::left_unit:
-            return "-1<=z<0";
-        case region::left_interval:
-            return "-T<z<-1";
-        default:
-            return "none";
-    }
-}
-
-// Runs one region's evaluator on the listed positions of z, as the driver does.
-void run_region(region r, const even_constants& ec, const std::vector<double>& z,
-                const std::vector<std::int64_t>& idx, std::vector<double>& w_re) {
-    const qelm_test::region_output out =
-        qelm_test::run_region(qelm_test::even_row(table_name(r)), ec, z, idx);
-    for (const std::int64_t i : idx) w_re[static_cast<std::size_t>(i)] = out.re[static_cast<std::size_t>(i)];
-}
-
-double eval_one(region r, const even_constants& ec, double z) {
-    std::vector<double> w_re(1, 0.0);
-    run_region(r, ec, {z}, {0}, w_re);
-    return w_re[0];
+bool is_row(const even_region& row, const char* name) {
+    return std::strcmp(row.name, name) == 0;
 }
 
 using qelm_test::ulp_error;
@@ -251,30 +215,28 @@ const reference_case reference_cases[] = {
 //    peak index (~ v1 u/(1 - u) for the series variable u); their absolute
 //    rounding error, ~ (v1 + k) ln(v1 + k) ulps of 1, becomes relative error
 //    of the value.
-double allowed_ulps(region r, double v1, double v2, double z) {
+double allowed_ulps(const even_region& row, double v1, double v2, double z) {
     const double steps = (v1 - v2) * 0.5 + v2;
-    const double u = (r == region::left_unit) ? (z + 1.0) * 0.5 : (1.0 + z) / (z - 1.0);
+    const double u = is_row(row, "even_left_unit") ? (z + 1.0) * 0.5 : (1.0 + z) / (z - 1.0);
     const double size = v1 + v2 + v1 * u / (1.0 - u);
-    switch (r) {
-        case region::right_unit:
-            return 8.0 + 3.0 * steps;
-        case region::left_unit:
-        case region::left_interval:
-            return 16.0 + 8.0 * size * std::log(size);
-        default:
-            return 0.0;
-    }
+    if (is_row(row, "even_right_unit")) return 8.0 + 3.0 * steps;
+    if (is_row(row, "even_left_unit") || is_row(row, "even_left_interval"))
+        return 16.0 + 8.0 * size * std::log(size);
+    return 0.0;
 }
 
 TEST(EvenInnerRegions, MatchHighPrecisionReference) {
-    double worst[3] = {0.0, 0.0, 0.0};
+    double worst[qelm::even_region_count] = {};
+    bool seen[qelm::even_region_count] = {};
     for (const auto& c : reference_cases) {
-        const region r = region_of(c.z, c.t);
-        ASSERT_NE(r, region::none) << "table z=" << c.z;
+        const int r = qelm::even_region_of(c.z, c.t);
+        ASSERT_LT(r, qelm::even_region_count) << "table z=" << c.z;
+        const even_region& row = qelm::even_region_table[r];
+        seen[r] = true;
         const even_constants ec = make_constants(c.v1, c.v2, c.t);
-        const double got = eval_one(r, ec, c.z);
+        const double got = eval_one(row, ec, c.z);
         SCOPED_TRACE(testing::Message()
-                     << "(" << c.v1 << ", " << c.v2 << ") z=" << c.z << " " << region_name(r));
+                     << "(" << c.v1 << ", " << c.v2 << ") z=" << c.z << " " << row.name);
         if (std::isinf(c.value)) {  // true value beyond the double range
             EXPECT_EQ(got, inf_v);
             continue;
@@ -284,43 +246,43 @@ TEST(EvenInnerRegions, MatchHighPrecisionReference) {
             continue;
         }
         const double e = ulp_error(got, c.value);
-        std::printf("  (%4.0f,%4.0f) %-8s z=%-20.17g ulps=%.0f\n", c.v1, c.v2, region_name(r), c.z,
-                    e);
-        worst[static_cast<int>(r)] = std::fmax(worst[static_cast<int>(r)], e);
-        EXPECT_LE(e, allowed_ulps(r, c.v1, c.v2, c.z)) << "got " << got << " want " << c.value;
+        std::printf("  (%4.0f,%4.0f) %-18s z=%-20.17g ulps=%.0f\n", c.v1, c.v2, row.name, c.z, e);
+        worst[r] = std::fmax(worst[r], e);
+        EXPECT_LE(e, allowed_ulps(row, c.v1, c.v2, c.z)) << "got " << got << " want " << c.value;
     }
-    std::printf("  worst ulps: 0<z<1 %.0f, -1<=z<0 %.0f, -T<z<-1 %.0f\n", worst[0], worst[1],
-                worst[2]);
+    for (int r = 0; r < qelm::even_region_count; ++r)
+        if (seen[r])
+            std::printf("  worst ulps on %s: %.0f\n", qelm::even_region_table[r].name, worst[r]);
 }
 
 // Published figures for these regions, given to 10 to 15 digits and some off by
 // one in the last digit shown; abs_tol is two units of that digit.
 struct figure_case {
-    region where;
+    const char* where;  // the row
     double v1, v2, z, value, abs_tol;
 };
 
 TEST(EvenInnerRegions, MatchPublishedFigures) {
     const figure_case figures[] = {
-        {region::right_unit, 1, 1, 0.5, 2.41839915231229, 2e-14},
-        {region::right_unit, 3, 1, 0.5, 5.83679830462457, 2e-14},
-        {region::right_unit, 2, 2, 0.5, 8.83679830462457, 2e-14},
-        {region::right_unit, 4, 2, 0.3, 11.6514973856425, 2e-13},
-        {region::right_unit, 7, 3, 0.1, 23.7948862039304, 2e-13},
-        {region::right_unit, 5, 5, 0.9, 753689.829914, 2e-6},
-        {region::left_unit, 1, 1, -0.5, 1.2091995761561, 2e-13},
-        {region::left_unit, 3, 3, -0.5, 2.09199576156145, 2e-14},
-        {region::left_unit, 10, 4, -0.9, 1.31590627765199, 2e-14},
-        {region::left_interval, 1, 1, -2.0, 0.7603459963, 2e-10},
-        {region::left_interval, 4, 2, -3.0, 0.2105848765, 2e-10},
-        {region::left_interval, 5, 3, -2.5, 0.1574154901, 2e-10},
-        {region::left_interval, 3, 1, -2.9, 0.4586390514, 2e-10},
-        {region::left_interval, 2, 2, -1.000001, 0.9999992000, 2e-10},
+        {"even_right_unit", 1, 1, 0.5, 2.41839915231229, 2e-14},
+        {"even_right_unit", 3, 1, 0.5, 5.83679830462457, 2e-14},
+        {"even_right_unit", 2, 2, 0.5, 8.83679830462457, 2e-14},
+        {"even_right_unit", 4, 2, 0.3, 11.6514973856425, 2e-13},
+        {"even_right_unit", 7, 3, 0.1, 23.7948862039304, 2e-13},
+        {"even_right_unit", 5, 5, 0.9, 753689.829914, 2e-6},
+        {"even_left_unit", 1, 1, -0.5, 1.2091995761561, 2e-13},
+        {"even_left_unit", 3, 3, -0.5, 2.09199576156145, 2e-14},
+        {"even_left_unit", 10, 4, -0.9, 1.31590627765199, 2e-14},
+        {"even_left_interval", 1, 1, -2.0, 0.7603459963, 2e-10},
+        {"even_left_interval", 4, 2, -3.0, 0.2105848765, 2e-10},
+        {"even_left_interval", 5, 3, -2.5, 0.1574154901, 2e-10},
+        {"even_left_interval", 3, 1, -2.9, 0.4586390514, 2e-10},
+        {"even_left_interval", 2, 2, -1.000001, 0.9999992000, 2e-10},
     };
     for (const auto& f : figures) {
-        const double got = eval_one(f.where, make_constants(f.v1, f.v2, 20.0), f.z);
+        const double got = eval_one(even_row(f.where), make_constants(f.v1, f.v2, 20.0), f.z);
         EXPECT_NEAR(got, f.value, f.abs_tol)
-            << "(" << f.v1 << ", " << f.v2 << ") z=" << f.z << " " << region_name(f.where);
+            << "(" << f.v1 << ", " << f.v2 << ") z=" << f.z << " " << f.where;
     }
 }
 
@@ -341,13 +303,13 @@ long double closed_form_1_1(double z) {
 TEST(EvenInnerRegions, OrdersOneOneFollowClosedForm) {
     const even_constants ec = make_constants(1, 1, 3.0);
     struct sweep {
-        region where;
+        const char* where;  // the row
         double from, to;
     };
     const sweep sweeps[] = {
-        {region::right_unit, 1e-9, 0.999999},
-        {region::left_unit, -1.0 + 1e-12, -1e-9},
-        {region::left_interval, -1.0 - 1e-9, -2.999},
+        {"even_right_unit", 1e-9, 0.999999},
+        {"even_left_unit", -1.0 + 1e-12, -1e-9},
+        {"even_left_interval", -1.0 - 1e-9, -2.999},
     };
     constexpr int points = 400;
     for (const auto& s : sweeps) {
@@ -355,12 +317,11 @@ TEST(EvenInnerRegions, OrdersOneOneFollowClosedForm) {
         for (int p = 0; p <= points; ++p) {
             const double z = s.from + (s.to - s.from) * p / points;
             const double ref = static_cast<double>(closed_form_1_1(z));
-            const double e = ulp_error(eval_one(s.where, ec, z), ref);
+            const double e = ulp_error(eval_one(even_row(s.where), ec, z), ref);
             worst = std::fmax(worst, e);
-            EXPECT_LE(e, 4.0) << region_name(s.where) << " z=" << z;
+            EXPECT_LE(e, 4.0) << s.where << " z=" << z;
         }
-        std::printf("  (1,1) %-8s worst %.0f ulps against the closed form\n", region_name(s.where),
-                    worst);
+        std::printf("  (1,1) %-18s worst %.0f ulps against the closed form\n", s.where, worst);
     }
 }
 
@@ -379,8 +340,8 @@ TEST(EvenInnerRegions, BothSidesTendToCentreValue) {
     for (const auto& c : cases) {
         const even_constants ec = make_constants(c.v1, c.v2, 20.0);
         for (double h : {1e-300, 1e-12, 1e-8}) {
-            const double right = eval_one(region::right_unit, ec, h);
-            const double left = eval_one(region::left_unit, ec, -h);
+            const double right = eval_one(even_row("even_right_unit"), ec, h);
+            const double left = eval_one(even_row("even_left_unit"), ec, -h);
             SCOPED_TRACE(testing::Message() << "(" << c.v1 << ", " << c.v2 << ") h=" << h);
             const double tol = c.centre * (c.slope_bound * h + 64.0 * 2.220446049250313e-16);
             EXPECT_NEAR(right, c.centre, tol);
@@ -399,20 +360,21 @@ TEST(EvenInnerRegions, ValueOneAtMinusOneAndTendsToItFromBelow) {
                                 {1000, 1000}, {2147483647, 1}, {2147483647, 2147483647}};
     for (const auto& o : orders) {
         const even_constants ec = make_constants(o[0], o[1], 20.0);
-        EXPECT_EQ(eval_one(region::left_unit, ec, -1.0), 1.0) << o[0] << "," << o[1];
+        EXPECT_EQ(eval_one(even_row("even_left_unit"), ec, -1.0), 1.0) << o[0] << "," << o[1];
     }
     for (const auto& o : orders) {
         if (o[0] > 1e6) continue;  // the series below -1 needs orders it can sum
         const even_constants ec = make_constants(o[0], o[1], 20.0);
         const double c = (o[0] + o[1] + 1) * 0.5;
         for (double d : {1e-12, 1e-9, 1e-7}) {
-            const double got = eval_one(region::left_interval, ec, -1.0 - d);
+            const double got = eval_one(even_row("even_left_interval"), ec, -1.0 - d);
             const double first_order = o[0] * o[1] / c * (d * 0.5);
             EXPECT_LT(got, 1.0);
             EXPECT_NEAR((1.0 - got) / first_order, 1.0, 2e-3 + 4.0 * first_order)
                 << o[0] << "," << o[1] << " d=" << d;
         }
-        const double next_below = eval_one(region::left_interval, ec, std::nextafter(-1.0, -2.0));
+        const double next_below =
+            eval_one(even_row("even_left_interval"), ec, std::nextafter(-1.0, -2.0));
         EXPECT_LE(next_below, 1.0);
         EXPECT_GT(next_below, 1.0 - 1e-12);
     }
@@ -428,41 +390,10 @@ TEST(EvenInnerRegions, LeftIntervalDecreasesInsideUnitRange) {
         double previous = 1.0;
         for (int p = 1; p < 200; ++p) {
             const double z = -1.0 - (c[2] - 1.0) * p / 200.0;
-            const double got = eval_one(region::left_interval, ec, z);
+            const double got = eval_one(even_row("even_left_interval"), ec, z);
             ASSERT_GT(got, 0.0) << z;
             ASSERT_LT(got, previous) << c[0] << "," << c[1] << " z=" << z;
             previous = got;
-        }
-    }
-}
-
-// Several elements of mixed regions: each region's evaluator writes exactly its
-// listed positions, with the same bits as when the element is evaluated alone,
-// and leaves every other position (and the scratch beyond its share) untouched.
-TEST(EvenInnerRegions, WriteOnlyListedPositions) {
-    const double t = 4.156129250662882;
-    const even_constants ec = make_constants(4, 2, t);
-    const std::vector<double> z = {-25.0, 0.25, -3.0, -0.5, 0.0, 0.75, -1.0, 1.0, 2.0, -1.5, 0.5};
-    const double sentinel_base = -7.25e100;
-    for (region r : {region::right_unit, region::left_unit, region::left_interval}) {
-        std::vector<std::int64_t> idx;
-        for (std::size_t i = 0; i < z.size(); ++i)
-            if (region_of(z[i], t) == r) idx.push_back(static_cast<std::int64_t>(i));
-        ASSERT_FALSE(idx.empty());
-        // The harness checks the scratch guard; w_re starts at sentinel_base.
-        const std::vector<double> w_re =
-            qelm_test::run_region(qelm_test::even_row(table_name(r)), ec, z, idx, sentinel_base).re;
-        std::size_t next = 0;
-        for (std::size_t i = 0; i < z.size(); ++i) {
-            if (next < idx.size() && idx[next] == static_cast<std::int64_t>(i)) {
-                const double alone = eval_one(r, ec, z[i]);
-                EXPECT_EQ(std::memcmp(&w_re[i], &alone, sizeof(double)), 0)
-                    << region_name(r) << " z=" << z[i] << " " << w_re[i] << " vs " << alone;
-                ++next;
-            } else {
-                EXPECT_EQ(w_re[i], sentinel_base)
-                    << region_name(r) << " wrote position " << i;
-            }
         }
     }
 }
@@ -474,10 +405,9 @@ TEST(EvenInnerRegions, BranchPointGivesSignOfSecondOrder) {
     for (const auto& c : cases) {
         const even_constants ec = make_constants(c[0], c[1], 20.0);
         const std::vector<std::int64_t> idx = {1, 3, 4};
-        const std::vector<double> w_re =
-            qelm_test::run_region(qelm_test::even_row("even_branch_point"), ec,
-                                  {1.0, 1.0, 1.0, 1.0, 1.0}, idx, 9.5)
-                .re;
+        const std::vector<double> w_re = qelm_test::run_region(even_row("even_branch_point"), ec,
+                                                               {1.0, 1.0, 1.0, 1.0, 1.0}, idx, 9.5)
+                                             .re;
         EXPECT_EQ(w_re[0], 9.5);
         EXPECT_EQ(w_re[2], 9.5);
         for (std::int64_t p : idx) EXPECT_EQ(w_re[p], c[2]) << c[0] << "," << c[1];

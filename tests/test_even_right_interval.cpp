@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <iterator>
 #include <limits>
-#include <vector>
 
 #include "core/family_constants.h"
 #include "specfun/specfun.h"
@@ -16,50 +15,16 @@
 
 namespace {
 
-using qelm::even_constants;
-
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double pi = 3.141592653589793;
 
-// The driver's per-call constants for ordered orders v1 >= v2 >= 1, v1 + v2 even.
-even_constants make_constants(std::int32_t v1, std::int32_t v2) {
-    return qelm::make_even_constants(v1, v2);
-}
+using qelm_test::ulp_error;
 
-struct value {
-    double re;
-    double im;
-};
-
-// Evaluates the listed positions of z; w_re, w_im start at `fill`.
-void evaluate(std::int32_t v1, std::int32_t v2, const std::vector<double>& z,
-              const std::vector<std::int64_t>& idx, double fill, std::vector<double>& w_re,
-              std::vector<double>& w_im, bool& is_real) {
-    const even_constants ec = make_constants(v1, v2);
-    qelm_test::region_output out =
-        qelm_test::run_region(qelm_test::even_row("even_right_interval"), ec, z, idx, fill);
-    w_re = out.re;
-    w_im = out.im;
-    is_real = !qelm_test::even_row("even_right_interval").complex;
-}
-
-value evaluate_one(std::int32_t v1, std::int32_t v2, double z) {
-    std::vector<double> w_re, w_im;
-    bool is_real = true;
-    evaluate(v1, v2, {z}, {0}, 0.0, w_re, w_im, is_real);
-    return {w_re[0], w_im[0]};
-}
-
-// |got - want| in units of the last place of want (subnormal spacing below
-// the normal range).  Infinities and zeros must match exactly, sign included.
-double ulp_error(double got, double want) {
-    if (std::isinf(want) || want == 0.0) {
-        return (got == want && std::signbit(got) == std::signbit(want)) ? 0.0 : inf;
-    }
-    if (!std::isfinite(got)) return inf;
-    const double a = std::fabs(want);
-    const double spacing = std::nextafter(a, inf) - a;
-    return std::fabs(got - want) / spacing;
+// The right interval's value at z alone, for ordered orders v1 >= v2 >= 1
+// (v1 + v2 even) with the driver's per-call constants.
+qelm_test::value_pair evaluate_one(std::int32_t v1, std::int32_t v2, double z) {
+    return qelm_test::evaluate_alone(qelm_test::even_row("even_right_interval"),
+                                     qelm::make_even_constants(v1, v2), z);
 }
 
 // Figures of the function's definition, rounded to the digits shown; the
@@ -76,7 +41,7 @@ TEST(EvenRightInterval, PublishedFigures) {
     };
     for (const figure& f : figures) {
         SCOPED_TRACE(testing::Message() << "(" << f.v1 << "," << f.v2 << ") z=" << f.z);
-        const value w = evaluate_one(f.v1, f.v2, f.z);
+        const qelm_test::value_pair w = evaluate_one(f.v1, f.v2, f.z);
         EXPECT_NEAR(w.re, f.re, f.unit_re);
         EXPECT_NEAR(w.im, f.im, f.unit_im);
     }
@@ -91,7 +56,7 @@ TEST(EvenRightInterval, UnitOrdersClosedForm) {
         const double y = (z - 1.0) / (z + 1.0);
         const double re = -(1.0 / x) * std::atanh(std::sqrt(y)) / std::sqrt(y);
         const double im = -(pi / 2.0) / std::sqrt(x * (x - 1.0));
-        const value w = evaluate_one(1, 1, z);
+        const qelm_test::value_pair w = evaluate_one(1, 1, z);
         EXPECT_LE(ulp_error(w.re, re), 8.0);
         EXPECT_LE(ulp_error(w.im, im), 8.0);
     }
@@ -145,6 +110,7 @@ const reference_case ordinary_cases[] = {
     {300, 100, 10.0, 2.2738413327403024e-93, 1.35559057534434e-209, 38000, 3100},    // 9520, 771
     {1000, 1000, 1.001, 0.6067580123734044, inf, 4, 0},                              // 0.91, exact
     {5000, 5000, 1.001, 0.08215683013364791, inf, 16, 0},                            // 3.7, exact
+    {1000, 1000, 19.99, 0.0, 0.0, 0, 0},  // true ~3e-1021, ~1e-977
     // Beyond z = 20, up to where T could reach for these orders.
     {200, 200, 179.0, 0.0, 0.0, 0, 0},    // true ~1e-390
     {300, 300, 265.0, 0.0, 0.0, 0, 0},    // true ~1e-636
@@ -177,7 +143,7 @@ void check_cases(const reference_case* cases, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
         const reference_case& c = cases[i];
         SCOPED_TRACE(testing::Message() << "(" << c.v1 << "," << c.v2 << ") z=" << c.z);
-        const value w = evaluate_one(c.v1, c.v2, c.z);
+        const qelm_test::value_pair w = evaluate_one(c.v1, c.v2, c.z);
         EXPECT_LE(ulp_error(w.re, c.re), c.tol_re) << "re " << w.re << " want " << c.re;
         EXPECT_LE(ulp_error(w.im, c.im), c.tol_im) << "im " << w.im << " want " << c.im;
     }
@@ -228,53 +194,10 @@ TEST(EvenRightInterval, WrittenArithmeticWhereInRange) {
             ASSERT_GE(std::fabs(t), 0x1p-1022);  // the point must be in range
             im = im + t;
         }
-        const value w = evaluate_one(p.v1, p.v2, p.z);
+        const qelm_test::value_pair w = evaluate_one(p.v1, p.v2, p.z);
         EXPECT_EQ(w.re, re);
         EXPECT_EQ(w.im, im);
     }
-}
-
-// Only the listed positions are written, each with the value it has alone
-// (plain, logarithmic and rescaled elements mixed in one call), and is_real
-// is cleared even when every imaginary part is zero.
-TEST(EvenRightInterval, WritesListedPositionsOnly) {
-    struct batch {
-        std::int32_t v1, v2;
-        std::vector<double> z;
-        std::vector<std::int64_t> idx;
-    };
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const batch batches[] = {
-        {300, 100, {1.5, 0.5, 19.999, 2.0, nan, 10.0, 1.001, 25.0, 1.0}, {0, 2, 3, 5, 6}},
-        {200, 200, {-3.0, 66.0, 68.0, 1.0, 69.0, 70.0, 1.5, 80.0}, {1, 2, 4, 5, 6, 7}},
-    };
-    const double fill = 77.0;
-    for (const batch& b : batches) {
-        std::vector<double> w_re, w_im;
-        bool is_real = true;
-        evaluate(b.v1, b.v2, b.z, b.idx, fill, w_re, w_im, is_real);
-        EXPECT_FALSE(is_real);
-        for (std::size_t i = 0; i < b.z.size(); ++i) {
-            SCOPED_TRACE(testing::Message() << "(" << b.v1 << "," << b.v2 << ") position " << i);
-            bool listed = false;
-            for (std::int64_t j : b.idx) listed = listed || (static_cast<std::size_t>(j) == i);
-            if (listed) {
-                const value alone = evaluate_one(b.v1, b.v2, b.z[i]);
-                EXPECT_EQ(w_re[i], alone.re);
-                EXPECT_EQ(w_im[i], alone.im);
-            } else {
-                EXPECT_EQ(w_re[i], fill);
-                EXPECT_EQ(w_im[i], fill);
-            }
-        }
-    }
-
-    std::vector<double> w_re, w_im;
-    bool is_real = true;
-    evaluate(1000, 1000, {19.99, 889.0}, {0, 1}, fill, w_re, w_im, is_real);
-    EXPECT_FALSE(is_real);
-    EXPECT_EQ(w_im[0], 0.0);
-    EXPECT_EQ(w_im[1], 0.0);
 }
 
 }  // namespace

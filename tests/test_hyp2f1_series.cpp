@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <vector>
 
 #include "specfun/specfun.h"
 #include "test_util.h"
@@ -15,7 +16,10 @@
 namespace qelm {
 namespace {
 
+using qelm_test::check_table;
+using qelm_test::ref_case;
 using qelm_test::ulp_error;
+using qelm_test::ulp_of;
 
 struct series_case {
     double a, b, c, x;
@@ -25,6 +29,13 @@ struct series_case {
 };
 
 constexpr double inf = std::numeric_limits<double>::infinity();
+
+double series_value(double a, double b, double c, double x) {
+    return hyp2f1_series(a, b, c, x, false);
+}
+double series_log(double a, double b, double c, double x) {
+    return hyp2f1_series(a, b, c, x, true);
+}
 
 // Reference: mpmath.hyp2f1(a, b, c, x, maxterms=10**7) and its log at
 // mp.dps = 50, rounded to the nearest double; k from the peak formula.
@@ -77,34 +88,27 @@ TEST(Hyp2f1Series, ModeratePeakValueFromTheProductOfRatios) {
         {7.5, 9.5, 9.9, 0.95, 116, 1933799427.747559, 21.382752520092463},
         {30.5, 31.0, 1.5, 0.9, 545, 2.1289882869714514e+75, 173.44952885879226},
     };
-    for (const series_case& r : cases) {
-        const double v = hyp2f1_series(r.a, r.b, r.c, r.x, false);
-        // sqrt(k) growth of independent roundings, with room: 4 + 2 sqrt(5 k).
-        EXPECT_LE(ulp_error(v, r.value), 4.0 + 2.0 * std::sqrt(5.0 * r.k))
-            << r.a << " " << r.b << " " << r.c << " " << r.x;
-    }
+    // sqrt(k) growth of independent roundings, with room: 4 + 2 sqrt(5 k).
+    std::vector<ref_case<4>> values;
+    for (const series_case& r : cases)
+        values.push_back({{r.a, r.b, r.c, r.x}, r.value, 4.0 + 2.0 * std::sqrt(5.0 * r.k)});
+    check_table("hyp2f1_series", series_value, values);
 }
 
+// The bound of each case as ulps of its value (a relative bound) and of its
+// logarithm (an absolute bound); a value beyond the double range must be +Inf.
 TEST(Hyp2f1Series, MatchesReference) {
-    double worst_value = 0.0;
-    double worst_log = 0.0;
+    std::vector<ref_case<4>> values, logs;
     for (const series_case& r : series_table) {
         const double bound = error_bound(r);
-        const double v = hyp2f1_series(r.a, r.b, r.c, r.x, false);
-        const double lv = hyp2f1_series(r.a, r.b, r.c, r.x, true);
-        EXPECT_LE(std::fabs(lv - r.log_value), bound)
-            << r.a << " " << r.b << " " << r.c << " " << r.x;
-        worst_log = std::fmax(worst_log, ulp_error(lv, r.log_value));
-        if (std::isinf(r.value)) {
-            EXPECT_TRUE(std::isinf(v)) << r.a << " " << r.b << " " << r.c << " " << r.x;
-            continue;
-        }
-        EXPECT_LE(std::fabs(v / r.value - 1.0), bound)
-            << r.a << " " << r.b << " " << r.c << " " << r.x;
-        worst_value = std::fmax(worst_value, ulp_error(v, r.value));
+        values.push_back(
+            {{r.a, r.b, r.c, r.x},
+             r.value,
+             std::isinf(r.value) ? 0.0 : bound * std::fabs(r.value) / ulp_of(r.value)});
+        logs.push_back({{r.a, r.b, r.c, r.x}, r.log_value, bound / ulp_of(r.log_value)});
     }
-    std::printf("hyp2f1_series: max error %.2f ulps (value), %.2f ulps (log)\n", worst_value,
-                worst_log);
+    check_table("hyp2f1_series", series_value, values);
+    check_table("hyp2f1_series (log)", series_log, logs);
 }
 
 TEST(Hyp2f1Series, DocumentedValues) {
@@ -176,31 +180,22 @@ TEST(StirlingErr, TableAndSeriesBranches) {
 }
 
 TEST(DevianceTerm, SeriesNearPeakAndDirectFormAway) {
-    struct case_t {
-        std::int32_t k;
-        double x;
-        double expected;  // mpmath: k ln(k/x) + x - k at 50 digits
-        double max_ulps;
+    // {{k, x}, mpmath: k ln(k/x) + x - k at 50 digits, ulps}
+    const ref_case<2> cases[] = {
+        {{10, 10.5}, 0.01209835830567997, 4},  // series: |k - x| < 0.1 (k + x)
+        {{100, 99.0}, 0.005033585350144119, 4},
+        {{1000, 1000.001}, 4.999996666432699e-10, 4},
+        {{1, 1.05}, 0.001209835830567999, 4},
+        {{50, 45.5}, 0.21553397356206636, 4},
+        {{2147483647, 2147483000.0}, 9.746502253104892e-05, 4},
+        {{5, 0.3}, 9.367053583800182, 4},  // direct form
+        {{1, 3.0}, 0.9013877113318903, 4},
+        {{20, 14.0}, 1.1334988787746476, 8},
+        {{3, 0.8}, 1.7652675199469583, 4},
     };
-    const case_t cases[] = {
-        {10, 10.5, 0.01209835830567997, 4},  // series: |k - x| < 0.1 (k + x)
-        {100, 99.0, 0.005033585350144119, 4},
-        {1000, 1000.001, 4.999996666432699e-10, 4},
-        {1, 1.05, 0.001209835830567999, 4},
-        {50, 45.5, 0.21553397356206636, 4},
-        {2147483647, 2147483000.0, 9.746502253104892e-05, 4},
-        {5, 0.3, 9.367053583800182, 4},  // direct form
-        {1, 3.0, 0.9013877113318903, 4},
-        {20, 14.0, 1.1334988787746476, 8},
-        {3, 0.8, 1.7652675199469583, 4},
-    };
-    double worst = 0.0;
-    for (const case_t& c : cases) {
-        const double e = ulp_error(deviance_term(c.k, c.x), c.expected);
-        EXPECT_LE(e, c.max_ulps) << c.k << " " << c.x;
-        if (e > worst) worst = e;
-    }
-    std::printf("deviance_term: max error %.2f ulps\n", worst);
+    check_table(
+        "deviance_term",
+        [](double k, double x) { return deviance_term(static_cast<std::int32_t>(k), x); }, cases);
 }
 
 TEST(Log1pAcc, CorrectedNearZeroDirectBeyond) {
@@ -208,24 +203,15 @@ TEST(Log1pAcc, CorrectedNearZeroDirectBeyond) {
     EXPECT_EQ(log1p_acc(0.0), 0.0);
     EXPECT_EQ(log1p_acc(-0.5), std::log(0.5));
     EXPECT_EQ(log1p_acc(0.376), std::log(1.376));
-    struct case_t {
-        double s;
-        double expected;  // mpmath log1p at 50 digits
+    // {{s}, mpmath log1p at 50 digits, ulps}
+    const ref_case<1> cases[] = {
+        {{1e-10}, 9.999999999500001e-11, 2}, {{3e-08}, 2.9999999550000006e-08, 2},
+        {{0.3}, 0.26236426446749106, 2},     {{-0.3}, -0.35667494393873234, 2},
+        {{0.375}, 0.3184537311185346, 2},    {{-0.375}, -0.4700036292457356, 2},
+        {{0.376}, 0.31918073951115195, 2},   {{2.5}, 1.252762968495368, 2},
+        {{-0.9}, -2.302585092994046, 2},
     };
-    const case_t cases[] = {
-        {1e-10, 9.999999999500001e-11}, {3e-08, 2.9999999550000006e-08},
-        {0.3, 0.26236426446749106},     {-0.3, -0.35667494393873234},
-        {0.375, 0.3184537311185346},    {-0.375, -0.4700036292457356},
-        {0.376, 0.31918073951115195},   {2.5, 1.252762968495368},
-        {-0.9, -2.302585092994046},
-    };
-    double worst = 0.0;
-    for (const case_t& c : cases) {
-        const double e = ulp_error(log1p_acc(c.s), c.expected);
-        EXPECT_LE(e, 2.0) << c.s;
-        if (e > worst) worst = e;
-    }
-    std::printf("log1p_acc: max error %.2f ulps\n", worst);
+    check_table("log1p_acc", log1p_acc, cases);
 }
 
 }  // namespace
