@@ -17,6 +17,7 @@
 #include <limits>
 
 #include "core/element_block.h"
+#include "core/numeric_constants.h"
 #include "regions_odd/odd_regions.h"
 #include "specfun/scaled_power.h"
 
@@ -32,31 +33,10 @@ constexpr double switch_margin = 4.0;
 // Below z = 3 the difference 1 - x formed from the rounded x loses more than a
 // bit, while (1 - z)/2 is exact.
 constexpr double exact_difference_below = 3.0;
-constexpr double rescale_above = 0x1p512;
-constexpr double rescale_below = 0x1p-512;
-constexpr std::int64_t rescale_bits = 512;
 // Terms of 2F1(v1, k + 1; 2k + 2; u) are added until they fall below this
 // fraction of the sum, at most connection_max_terms of them.
 constexpr double series_tol = 0x1p-60;
 constexpr std::int64_t connection_max_terms = 1000000;
-
-// A double as mantissa * 2^exp, for products and sums beyond the double range.
-struct scaled {
-    double m;
-    std::int64_t e;
-};
-
-void renormalize(scaled& s) {
-    int e = 0;
-    s.m = std::frexp(s.m, &e);
-    s.e += e;
-}
-
-scaled scaled_mul(scaled a, scaled b) {
-    scaled r{a.m * b.m, a.e + b.e};
-    renormalize(r);
-    return r;
-}
 
 // prod_{i=lo..hi} (num0 + i) / (den0 + i), held scaled (all factors positive).
 scaled ratio_product(double num0, double den0, std::int64_t lo, std::int64_t hi) {
@@ -64,10 +44,9 @@ scaled ratio_product(double num0, double den0, std::int64_t lo, std::int64_t hi)
     for (std::int64_t i = lo; i <= hi; ++i) {
         const double id = static_cast<double>(i);
         p.m = p.m * ((num0 + id) / (den0 + id));
-        if (p.m < rescale_below) renormalize(p);
+        if (p.m < rescale_below) p = normalize(p);
     }
-    renormalize(p);
-    return p;
+    return normalize(p);
 }
 
 // The factors of the connection formula that depend on the orders alone.
@@ -98,12 +77,11 @@ void terminating_sums(std::int64_t len, const double* __restrict u, double v2, s
         const double jd = static_cast<double>(j);
         const double coef = ((v2 + jd - 1.0) * (kd - jd + 1.0)) / ((2.0 * kd - jd + 1.0) * jd);
         for (std::int64_t i = 0; i < len; ++i) {
-            const double t = term[i] * coef * u[i];
-            const double s = a_m[i] + t;
-            const bool rescale = s > rescale_above;
-            a_m[i] = rescale ? s * 0x1p-512 : s;
-            term[i] = rescale ? t * 0x1p-512 : t;
-            a_e[i] += rescale ? rescale_bits : 0;
+            double t = term[i] * coef * u[i];
+            double s = a_m[i] + t;
+            rescale_term_sum(s, t, a_e[i]);
+            a_m[i] = s;
+            term[i] = t;
         }
     }
 }
@@ -142,11 +120,7 @@ void connection_series(std::int64_t len, const double* __restrict u, double v1, 
             const double ratio = coef * u[i];
             term[i] = term[i] * ratio;
             b_m[i] += term[i];
-            if (b_m[i] > rescale_above) {
-                b_m[i] *= 0x1p-512;
-                term[i] *= 0x1p-512;
-                b_e[i] += rescale_bits;
-            }
+            rescale_term_sum(b_m[i], term[i], b_e[i]);
             if (ratio < 1.0 && term[i] <= series_tol * b_m[i]) {
                 converged[i] = true;
                 live[l] = live[--n_live];
@@ -167,11 +141,7 @@ void connection_series(std::int64_t len, const double* __restrict u, double v1, 
             const double ratio = connection_ratio_coef(v1, kd, jd) * ui;
             t = t * ratio;
             b += t;
-            if (b > rescale_above) {
-                b *= 0x1p-512;
-                t *= 0x1p-512;
-                e += rescale_bits;
-            }
+            rescale_term_sum(b, t, e);
             if (ratio < 1.0 && t <= series_tol * b) {
                 converged[i] = true;
                 break;
@@ -205,41 +175,28 @@ double connection_value(double u, double v1, double v2, std::int64_t k,
                         const connection_factors& cf, scaled a, scaled b, bool converged,
                         double& loss) {
     const double kd = static_cast<double>(k);
-    renormalize(a);
-    scaled uv2;
-    scaled_power(u, v2, uv2.m, uv2.e);
-    scaled t2 = scaled_mul(scaled_mul(cf.c2, uv2), a);
-
-    renormalize(b);
-    scaled uv1;
-    scaled_power(u, v1, uv1.m, uv1.e);
-    scaled t1 = scaled_mul(scaled_mul(cf.c1, uv1), b);
+    scaled t2 = multiply(multiply(cf.c2, scaled_power(u, v2)), normalize(a));
+    scaled t1 = multiply(multiply(cf.c1, scaled_power(u, v1)), normalize(b));
 
     // Signs: T2 carries (-1)^v2, T1 carries (-1)^(v2 + k).
     if (std::fmod(v2, 2.0) == 1.0) t2.m = -t2.m;
     if (std::fmod(v2 + kd, 2.0) == 1.0) t1.m = -t1.m;
 
-    const std::int64_t e = t1.e > t2.e ? t1.e : t2.e;
-    const std::int64_t d1 = t1.e - e < -1100 ? -1100 : t1.e - e;
-    const std::int64_t d2 = t2.e - e < -1100 ? -1100 : t2.e - e;
-    const double m1 = std::ldexp(t1.m, static_cast<int>(d1));
-    const double m2 = std::ldexp(t2.m, static_cast<int>(d2));
-    const double sum = m1 + m2;
-    loss = converged ? (std::fabs(m1) + std::fabs(m2)) / std::fabs(sum)
+    const aligned_pair terms = align(t1, t2);
+    const double sum = terms.a + terms.b;
+    loss = converged ? (std::fabs(terms.a) + std::fabs(terms.b)) / std::fabs(sum)
                      : std::numeric_limits<double>::infinity();
-    return scaled_to_double(sum, e);
+    return to_double(scaled{sum, terms.e});
 }
 
 // P / (1 - x)^n, P = p 2^p_exp, for a (1 - x)^n outside the normal range,
 // n = v2 + k integral.
 double euler_scaled_quotient(double p, std::int64_t p_exp, double one_minus_x, double n) {
-    scaled pw;
-    scaled_power(std::fabs(one_minus_x), n, pw.m, pw.e);
-    scaled q{p, p_exp};
-    renormalize(q);
+    const scaled pw = scaled_power(std::fabs(one_minus_x), n);
+    const scaled q = normalize(scaled{p, p_exp});
     double m = q.m / pw.m;
     if (std::fmod(n, 2.0) == 1.0) m = -m;  // negative base, odd exponent
-    return scaled_to_double(m, q.e - pw.e);
+    return to_double(scaled{m, q.e - pw.e});
 }
 
 // Coefficients of step j of Gauss's contiguous relation for P_j, depending on
@@ -329,16 +286,16 @@ void euler_rescaled(double x, std::int64_t k, double v2, double& p, double& m, s
         m_prev = m_cur;
         m_cur = m_next;
         if (m_cur > rescale_above) {
-            p_prev *= 0x1p-512;
-            p_cur *= 0x1p-512;
-            m_prev *= 0x1p-512;
-            m_cur *= 0x1p-512;
+            p_prev *= rescale_down;
+            p_cur *= rescale_down;
+            m_prev *= rescale_down;
+            m_cur *= rescale_down;
             e += rescale_bits;
         } else if (m_cur < rescale_below && m_prev < rescale_above) {
-            p_prev *= 0x1p512;
-            p_cur *= 0x1p512;
-            m_prev *= 0x1p512;
-            m_cur *= 0x1p512;
+            p_prev *= rescale_up;
+            p_cur *= rescale_up;
+            m_prev *= rescale_up;
+            m_cur *= rescale_up;
             e -= rescale_bits;
         }
     }
