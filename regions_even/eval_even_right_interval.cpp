@@ -181,7 +181,7 @@ void scaled_terms(std::int64_t len, const double* y, const interval_constants& i
         for (std::int64_t j = 0; j < n; ++j) {
             term[j] = (ys[j] * f_k) * term[j];
             sum[j].m = sum[j].m + term[j];
-            rescale_term_sum(sum[j].m, term[j], sum[j].e);
+            rescale_term_sum(std::fabs(sum[j].m), sum[j].m, term[j], sum[j].e);
         }
     }
     for (std::int64_t j = 0; j < n; ++j) im[place[j]] = to_double(sum[j]);

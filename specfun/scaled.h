@@ -76,15 +76,18 @@ inline std::int64_t exponent_from_double(double e) {
     return static_cast<std::int64_t>(std::fmin(limit, std::fmax(-limit, e)));
 }
 
-// A running sum and its latest term, both relative to 2^e: once |sum| passes
-// rescale_above, both are scaled by rescale_down and e grows by rescale_bits,
-// so that the next term cannot overflow.  Written as selections, so that a
-// loop over elements vectorizes.
-inline void rescale_term_sum(double& sum, double& term, std::int64_t& e) {
-    const bool over = std::fabs(sum) > rescale_above;
-    sum = over ? sum * rescale_down : sum;
-    term = over ? term * rescale_down : term;
-    e += over ? rescale_bits : 0;
+// A running sum and its latest term, both relative to 2^e: once the sum's
+// magnitude (|sum|, or the sum itself where its terms are known positive)
+// passes rescale_above, both are scaled by rescale_down and e grows by
+// rescale_bits, so that the next term cannot overflow.  A branch, so that a sum
+// carried through a long serial loop waits on no scaling while none is due; on
+// local values an element loop still vectorizes it as selections.
+inline void rescale_term_sum(double magnitude, double& sum, double& term, std::int64_t& e) {
+    if (magnitude > rescale_above) {
+        sum *= rescale_down;
+        term *= rescale_down;
+        e += rescale_bits;
+    }
 }
 
 // Two exponents side by side (a lane_mask is one whose components are -1 and 0).
