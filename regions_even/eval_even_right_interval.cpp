@@ -190,30 +190,32 @@ void scaled_terms(std::int64_t len, const double* y, const interval_constants& i
 }  // namespace
 
 // Writes w_re[idx[i]] + i w_im[idx[i]] = F(x - i0) for the listed elements
-// (1 < z < T), a block at a time in its own arrays; the driver's scratch is not
-// used.
+// (1 < z < T).  The real part is one series call over all elements (the
+// series shares its setup across a call), in scratch arrays 0 to 2; the
+// imaginary part goes a block at a time in its own arrays.
 void eval_even_right_interval(const region_batch& batch, const even_constants& ec) {
+    const std::int64_t count = batch.count;
     const interval_constants ic = make_interval_constants(ec);
-    double y[element_block];
-    double work[element_block];
-    double re[element_block];
+    double* y = batch.scratch;
+    double* log_series = batch.scratch + count;
+    double* re = batch.scratch + 2 * count;
+    for (std::int64_t i = 0; i < count; ++i) {
+        const double zi = batch.z[batch.idx[i]];
+        y[i] = (zi - 1.0) / (zi + 1.0);
+    }
+    real_part(count, y, ic, log_series, re);
+    for (std::int64_t i = 0; i < count; ++i) batch.w_re[batch.idx[i]] = re[i];
+
+    double term[element_block];
     double im[element_block];
     im_status status[element_block];
-    for (std::int64_t b = 0; b < batch.count; b += element_block) {
-        const std::int64_t len = batch.count - b < element_block ? batch.count - b : element_block;
-        const std::int64_t* ib = batch.idx + b;
-        for (std::int64_t i = 0; i < len; ++i) {
-            const double zi = batch.z[ib[i]];
-            y[i] = (zi - 1.0) / (zi + 1.0);
-        }
-        real_part(len, y, ic, work, re);
-        leading_term(len, y, ic, work, im, status);
-        plain_terms(len, y, ic, work, im, status);
-        scaled_terms(len, y, ic, status, im);
-        for (std::int64_t i = 0; i < len; ++i) {
-            batch.w_re[ib[i]] = re[i];
-            batch.w_im[ib[i]] = im[i];
-        }
+    for (std::int64_t b = 0; b < count; b += element_block) {
+        const std::int64_t len = count - b < element_block ? count - b : element_block;
+        const double* yb = y + b;
+        leading_term(len, yb, ic, term, im, status);
+        plain_terms(len, yb, ic, term, im, status);
+        scaled_terms(len, yb, ic, status, im);
+        for (std::int64_t i = 0; i < len; ++i) batch.w_im[batch.idx[b + i]] = im[i];
     }
 }
 
