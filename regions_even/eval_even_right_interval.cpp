@@ -21,9 +21,11 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/element_block.h"
 #include "core/numeric_constants.h"
 #include "regions_even/even_regions.h"
 #include "specfun/hyp2f1_series_batch.h"
+#include "specfun/scaled.h"
 #include "specfun/specfun.h"
 
 namespace qelm {
@@ -36,14 +38,13 @@ constexpr double largest_finite = DBL_MAX;
 // its error (< 2^-1074, grown at most by the polynomial's own dip-and-rise,
 // far below 2^100) stays under the sum's half ulp.
 constexpr double negligible_sum = 0x1p-900;
-// Binary exponents beyond this give 0 or an infinity for any mantissa in
-// [0.5, 2^512); clamping keeps ldexp's int argument representable.
-constexpr double exponent_clamp = 4000.0;
 
-// Element status in the imaginary sum.
-constexpr double status_plain = 0.0;   // written arithmetic throughout
-constexpr double status_log = 1.0;     // leading term from its logarithm
-constexpr double status_scaled = 2.0;  // leading term as written, sum scaled
+// How an element's imaginary sum is formed.
+enum class im_status : std::uint8_t {
+    plain,        // written arithmetic throughout
+    log_leading,  // leading term from its logarithm, sum scaled
+    scaled_sum,   // leading term as written, sum scaled
+};
 
 bool is_normal_finite(double v) {
     const double a = std::fabs(v);
@@ -58,147 +59,164 @@ double term_ratio(std::int64_t k, std::int64_t v2, std::int64_t m, double one_mi
            kd;
 }
 
-}  // namespace
+// The constants of both parts, formed once per call.
+struct interval_constants {
+    std::int64_t m;
+    std::int64_t v2;
+    double v1;
+    double h;            // m + 1/2
+    double c;            // m + v2 + 1/2
+    double one_minus_c;  // 1 - c
+    double s_re;         // (-1)^v2
+    double s_im;         // (-1)^(m+v2)
+    double log_g;        // ln G
+    double g;            // G
+};
 
-// Writes w_re[idx[i]] + i w_im[idx[i]] = F(x - i0) for the listed elements
-// (1 < z < T) and clears is_real; uses all scratch arrays, no other position
-// is touched.
-void eval_even_right_interval(const region_batch& batch, const even_constants& ec) {
-    const std::int64_t* idx = batch.idx;
-    const std::int64_t count = batch.count;
-    const double* z = batch.z;
-    double* scratch = batch.scratch;
-    double* w_re = batch.w_re;
-    double* w_im = batch.w_im;
-    const std::int64_t m = ec.m;
-    const std::int64_t v2 = ec.v2_int;
-    const std::int64_t m_plus_v2 = m + v2;
-    const double v1 = ec.v1;
-    const double c = static_cast<double>(m_plus_v2) + 0.5;
+interval_constants make_interval_constants(const even_constants& ec) {
+    interval_constants ic{};
+    ic.m = ec.m;
+    ic.v2 = ec.v2_int;
+    const std::int64_t m_plus_v2 = ic.m + ic.v2;
+    ic.v1 = ec.v1;
+    ic.h = static_cast<double>(ic.m) + 0.5;
+    ic.c = static_cast<double>(m_plus_v2) + 0.5;
     const double c_less_1 = static_cast<double>(m_plus_v2) - 0.5;
-    const double one_minus_c = -ec.c_minus_1;
-    const double h = static_cast<double>(m) + 0.5;
-    const double s_re = (v2 % 2 == 0) ? 1.0 : -1.0;
-    const double s_im = (m_plus_v2 % 2 == 0) ? 1.0 : -1.0;
-    const double log_g =
-        ((log_gamma(c) + log_gamma(c_less_1)) - log_gamma(ec.v1)) - log_gamma(ec.v2);
-    const double g = std::exp(log_g);
+    ic.one_minus_c = -ec.c_minus_1;
+    ic.s_re = (ic.v2 % 2 == 0) ? 1.0 : -1.0;
+    ic.s_im = (m_plus_v2 % 2 == 0) ? 1.0 : -1.0;
+    ic.log_g = ((log_gamma(ic.c) + log_gamma(c_less_1)) - log_gamma(ec.v1)) - log_gamma(ec.v2);
+    ic.g = std::exp(ic.log_g);
+    return ic;
+}
 
-    double* y = scratch;               // y of each element
-    double* t = scratch + count;       // running imaginary term
-    double* im = scratch + 2 * count;  // imaginary sum
-    double* re = scratch + 3 * count;  // real part
-    double* status = scratch + 4 * count;
+// Re F = (-1)^v2 exp(v1 ln(1 - y) + ln 2F1(v1, h; c; y)) at y[0..len);
+// log_series is work space.
+void real_part(std::int64_t len, const double* y, const interval_constants& ic, double* log_series,
+               double* re) {
+    hyp2f1_series_batch(ic.v1, ic.h, ic.c, y, len, true, log_series);
+    for (std::int64_t i = 0; i < len; ++i)
+        re[i] = ic.s_re * std::exp(ic.v1 * log1p_acc(-y[i]) + log_series[i]);
+}
 
-    for (std::int64_t i = 0; i < count; ++i) {
-        const double zi = z[idx[i]];
-        y[i] = (zi - 1.0) / (zi + 1.0);
-    }
-
-    // Real part: (-1)^v2 exp(v1 ln(1 - y) + ln 2F1(v1, h; c; y)), the
-    // logarithms of the series held in t until the imaginary part needs it.
-    hyp2f1_series_batch(v1, h, c, y, count, true, t);
-    for (std::int64_t i = 0; i < count; ++i) {
-        re[i] = s_re * std::exp(v1 * log1p_acc(-y[i]) + t[i]);
-    }
-    for (std::int64_t i = 0; i < count; ++i) w_re[idx[i]] = re[i];
-
-    // Leading imaginary term t_0 = (-1)^(m+v2) G (1 - y)^v1 y^(1-c).
-    std::int64_t unusual = 0;
-    for (std::int64_t i = 0; i < count; ++i) {
-        const double power_x = std::pow(1.0 - y[i], v1);
-        const double power_y = std::pow(y[i], one_minus_c);
-        const double p1 = power_x * s_im;
+// The leading imaginary term t_0 = (-1)^(m+v2) G (1 - y)^v1 y^(1-c) as
+// written, into t and im; status plain where every factor and partial product
+// is a normal double, else log_leading.
+void leading_term(std::int64_t len, const double* y, const interval_constants& ic, double* t,
+                  double* im, im_status* status) {
+    for (std::int64_t i = 0; i < len; ++i) {
+        const double power_x = std::pow(1.0 - y[i], ic.v1);
+        const double power_y = std::pow(y[i], ic.one_minus_c);
+        const double p1 = power_x * ic.s_im;
         const double p2 = p1 * power_y;
-        const double t0 = p2 * g;
+        const double t0 = p2 * ic.g;
         t[i] = t0;
         im[i] = t0;
         const bool plain = is_normal_finite(power_x) && is_normal_finite(power_y) &&
-                           is_normal_finite(g) && is_normal_finite(p1) && is_normal_finite(p2) &&
+                           is_normal_finite(ic.g) && is_normal_finite(p1) && is_normal_finite(p2) &&
                            is_normal_finite(t0);
-        status[i] = plain ? status_plain : status_log;
-        if (!plain) ++unusual;
+        status[i] = plain ? im_status::plain : im_status::log_leading;
     }
+}
 
-    // Remaining terms t_k = (y f_k) t_(k-1), k = 1 .. v2 - 1.
-    for (std::int64_t k = 1; k < v2; ++k) {
-        const double f_k = term_ratio(k, v2, m, one_minus_c);
-        for (std::int64_t i = 0; i < count; ++i) {
+// The remaining terms t_k = (y f_k) t_(k-1), k = 1 .. v2 - 1, added to im in
+// written arithmetic.  A term below the normal range has lost digits, which
+// matter while the sum is small; such a plain element becomes scaled_sum.
+void plain_terms(std::int64_t len, const double* y, const interval_constants& ic, double* t,
+                 double* im, im_status* status) {
+    for (std::int64_t k = 1; k < ic.v2; ++k) {
+        const double f_k = term_ratio(k, ic.v2, ic.m, ic.one_minus_c);
+        for (std::int64_t i = 0; i < len; ++i) {
             t[i] = (y[i] * f_k) * t[i];
             im[i] = im[i] + t[i];
         }
-        // A term below the normal range has lost digits, which matter while
-        // the sum is small; those elements are summed again, scaled.
-        for (std::int64_t i = 0; i < count; ++i) {
-            if (status[i] == status_plain && !(std::fabs(t[i]) >= smallest_normal) &&
-                std::fabs(im[i]) < negligible_sum) {
-                status[i] = status_scaled;
-                ++unusual;
-            }
+        for (std::int64_t i = 0; i < len; ++i) {
+            if (status[i] == im_status::plain && !(std::fabs(t[i]) >= smallest_normal) &&
+                std::fabs(im[i]) < negligible_sum)
+                status[i] = im_status::scaled_sum;
         }
     }
+}
 
-    if (unusual > 0) {
-        // Gather the unusual elements: local index, y, scaled term and sum,
-        // binary exponent (true value = scaled value * 2^e).
-        double* local = scratch + 5 * count;
-        double* ys = t;
-        double* ts = scratch + 6 * count;
-        double* ss = scratch + 7 * count;
-        double* es = re;
-        std::int64_t n_unusual = 0;
-        for (std::int64_t i = 0; i < count; ++i) {
-            if (status[i] == status_plain) continue;
-            const double yi = y[i];
-            double t0;
-            if (status[i] == status_scaled) {
-                t0 = ((std::pow(1.0 - yi, v1) * s_im) * std::pow(yi, one_minus_c)) * g;
-            } else {
-                // ln|t_0| = v1 ln(1 - y) + (1 - c) ln y + ln G.
-                const double log_t0 = (v1 * log1p_acc(-yi) + one_minus_c * std::log(yi)) + log_g;
-                t0 = s_im * std::exp(log_t0);
-                if (!is_normal_finite(t0)) {
-                    const double e0 = std::floor(log_t0 / ln2_hi);
-                    const double r = (log_t0 - e0 * ln2_hi) - e0 * ln2_lo;
-                    local[n_unusual] = static_cast<double>(i);
-                    ys[n_unusual] = yi;
-                    ts[n_unusual] = s_im * std::exp(r);
-                    ss[n_unusual] = ts[n_unusual];
-                    es[n_unusual] = e0;
-                    ++n_unusual;
-                    continue;
-                }
-            }
-            int e_int = 0;
-            const double mant = std::frexp(t0, &e_int);
-            local[n_unusual] = static_cast<double>(i);
-            ys[n_unusual] = yi;
-            ts[n_unusual] = mant;
-            ss[n_unusual] = mant;
-            es[n_unusual] = static_cast<double>(e_int);
-            ++n_unusual;
+// The leading term of an element that is not plain, as a scaled number: as
+// written where that was normal (scaled_sum), else from its logarithm
+// ln|t_0| = v1 ln(1 - y) + (1 - c) ln y + ln G, split as e0 ln 2 + r.
+scaled scaled_leading_term(double y, im_status status, const interval_constants& ic) {
+    if (status == im_status::log_leading) {
+        const double log_t0 = (ic.v1 * log1p_acc(-y) + ic.one_minus_c * std::log(y)) + ic.log_g;
+        const double t0 = ic.s_im * std::exp(log_t0);
+        if (!is_normal_finite(t0)) {
+            const double e0 = std::floor(log_t0 / ln2_hi);
+            const double r = (log_t0 - e0 * ln2_hi) - e0 * ln2_lo;
+            return scaled{ic.s_im * std::exp(r), exponent_from_double(e0)};
         }
+        return normalize(scaled{t0, 0});
+    }
+    const double t0 = ((std::pow(1.0 - y, ic.v1) * ic.s_im) * std::pow(y, ic.one_minus_c)) * ic.g;
+    return normalize(scaled{t0, 0});
+}
 
-        for (std::int64_t k = 1; k < v2; ++k) {
-            const double f_k = term_ratio(k, v2, m, one_minus_c);
-            for (std::int64_t j = 0; j < n_unusual; ++j) {
-                ts[j] = (ys[j] * f_k) * ts[j];
-                ss[j] = ss[j] + ts[j];
-                if (std::fabs(ss[j]) > rescale_above) {
-                    ss[j] = ss[j] * rescale_down;
-                    ts[j] = ts[j] * rescale_down;
-                    es[j] = es[j] + static_cast<double>(rescale_bits);
-                }
-            }
-        }
-
-        for (std::int64_t j = 0; j < n_unusual; ++j) {
-            const double e = std::fmin(exponent_clamp, std::fmax(-exponent_clamp, es[j]));
-            im[static_cast<std::int64_t>(local[j])] = std::ldexp(ss[j], static_cast<int>(e));
+// The imaginary sums of the elements that are not plain, gathered and summed
+// again from scaled leading terms (the same recurrence in an unbounded
+// exponent range, rounded once at the end), written over their im.
+void scaled_terms(std::int64_t len, const double* y, const interval_constants& ic,
+                  const im_status* status, double* im) {
+    std::int64_t place[element_block];
+    double ys[element_block];
+    double term[element_block];
+    scaled sum[element_block];
+    std::int64_t n = 0;
+    for (std::int64_t i = 0; i < len; ++i) {
+        if (status[i] == im_status::plain) continue;
+        const scaled t0 = scaled_leading_term(y[i], status[i], ic);
+        place[n] = i;
+        ys[n] = y[i];
+        term[n] = t0.m;
+        sum[n] = t0;
+        ++n;
+    }
+    if (n == 0) return;
+    for (std::int64_t k = 1; k < ic.v2; ++k) {
+        const double f_k = term_ratio(k, ic.v2, ic.m, ic.one_minus_c);
+        for (std::int64_t j = 0; j < n; ++j) {
+            term[j] = (ys[j] * f_k) * term[j];
+            sum[j].m = sum[j].m + term[j];
+            rescale_term_sum(std::fabs(sum[j].m), sum[j].m, term[j], sum[j].e);
         }
     }
+    for (std::int64_t j = 0; j < n; ++j) im[place[j]] = to_double(sum[j]);
+}
 
-    for (std::int64_t i = 0; i < count; ++i) w_im[idx[i]] = im[i];
+}  // namespace
+
+// Writes w_re[idx[i]] + i w_im[idx[i]] = F(x - i0) for the listed elements
+// (1 < z < T).  The real part is one series call over all elements (the
+// series shares its setup across a call), in scratch arrays 0 to 2; the
+// imaginary part goes a block at a time in its own arrays.
+void eval_even_right_interval(const region_batch& batch, const even_constants& ec) {
+    const std::int64_t count = batch.count;
+    const interval_constants ic = make_interval_constants(ec);
+    double* y = batch.scratch;
+    double* log_series = batch.scratch + count;
+    double* re = batch.scratch + 2 * count;
+    for (std::int64_t i = 0; i < count; ++i) {
+        const double zi = batch.z[batch.idx[i]];
+        y[i] = (zi - 1.0) / (zi + 1.0);
+    }
+    real_part(count, y, ic, log_series, re);
+    for (std::int64_t i = 0; i < count; ++i) batch.w_re[batch.idx[i]] = re[i];
+
+    double term[element_block];
+    double im[element_block];
+    im_status status[element_block];
+    for (std::int64_t b = 0; b < count; b += element_block) {
+        const std::int64_t len = count - b < element_block ? count - b : element_block;
+        const double* yb = y + b;
+        leading_term(len, yb, ic, term, im, status);
+        plain_terms(len, yb, ic, term, im, status);
+        scaled_terms(len, yb, ic, status, im);
+        for (std::int64_t i = 0; i < len; ++i) batch.w_im[batch.idx[b + i]] = im[i];
+    }
 }
 
 }  // namespace qelm

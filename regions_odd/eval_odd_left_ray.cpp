@@ -21,23 +21,16 @@ inline double left_ray_ratio(std::int64_t j, std::int64_t k, double c_minus_1) {
            static_cast<double>(j) / (c_minus_1 + static_cast<double>(j));
 }
 
-// Rescale the running term and sum by 2^-rescale_bits once the sum passes this.
-constexpr double rescale_above = 0x1p512;
-constexpr double rescale_factor = 0x1p-512;
-constexpr std::int64_t rescale_bits = 512;
-// In the scaled sum, where the terms are kept relative to a growing power of
-// two, the sum can also fall: it is scaled up by 2^rescale_bits below this.
-constexpr double rescale_below = 0x1p-512;
-
 // Far out on the ray the first term (2/(1 - z))^(c-1) underflows although F,
 // which decays only like |z|^-v2, is representable: the same sum is carried
-// with the first term as mantissa * 2^e and the exponent restored at the end.
+// with the first term as a scaled number and the exponent restored at the end.
 // x is split as x_mant * 2^x_exp and t, s are kept relative to 2^(e + j x_exp)
 // after step j, so that a term (growing like |x|^j, |x| up to 1e308) cannot
-// overflow between rescalings; the sum is rescaled down above 2^512 and up
-// below 2^-512.  All scalings are by powers of two, exact, and s 2^-x_exp is
-// formed as a product with that power (-52 <= x_exp <= 1024 for z <= -1, so
-// it is a double), which rounds like ldexp where it leaves the normal range.
+// overflow between rescalings; the sum is rescaled down above rescale_above
+// and up below rescale_below.  All scalings are by powers of two, exact, and
+// s 2^-x_exp is formed as a product with that power (-52 <= x_exp <= 1024 for
+// z <= -1, so it is a double), which rounds like ldexp where it leaves the
+// normal range.
 //
 // left_ray_scaled_sums does this for len elements at once, two to a lane pair,
 // the coefficient ratio of each step formed once for all: z[i], x[i] in, F[i]
@@ -45,53 +38,38 @@ constexpr double rescale_below = 0x1p-512;
 void left_ray_scaled_sums(std::int64_t len, const double* z, const double* x, std::int64_t k,
                           double c_minus_1, double* f) {
     constexpr std::int64_t max_pairs = (element_block + 1) / 2;
-    lane_pair t[max_pairs], s[max_pairs], e[max_pairs], x_mant[max_pairs], x_scale[max_pairs],
-        x_exp[max_pairs];
+    lane_pair t[max_pairs], s[max_pairs], x_mant[max_pairs], x_scale[max_pairs];
+    lane_exponent e[max_pairs], x_exp[max_pairs];
     const std::int64_t n_pairs = (len + 1) / 2;
     for (std::int64_t l = 0; l < 2 * n_pairs; ++l) {
         const std::int64_t g = l / 2;
         const int h = static_cast<int>(l % 2);
         // A spare lane of an odd count sums zeros.
-        double t0 = 0.0, m = 0.0;
-        std::int64_t e0 = 0;
+        scaled t0{0.0, 0};
+        double m = 0.0;
         int xe = 0;
         if (l < len) {
-            scaled_power(2.0 / (1.0 - z[l]), c_minus_1, t0, e0);
+            t0 = scaled_power(2.0 / (1.0 - z[l]), c_minus_1);
             m = std::frexp(x[l], &xe);
         }
-        t[g][h] = t0;
-        s[g][h] = t0;
-        e[g][h] = static_cast<double>(e0);
+        t[g][h] = t0.m;
+        s[g][h] = t0.m;
+        e[g][h] = t0.e;
         x_mant[g][h] = m;
         x_scale[g][h] = std::ldexp(1.0, -xe);
-        x_exp[g][h] = static_cast<double>(xe);
+        x_exp[g][h] = xe;
     }
-    // Where neither rescaling applies the factor is 1, and multiplying by 1
-    // returns its operand unchanged.
-    const lane_pair down_factor = {rescale_factor, rescale_factor};
-    const lane_pair up_factor = {rescale_above, rescale_above};
-    const lane_pair one = {1.0, 1.0};
-    const lane_pair up_bits = {static_cast<double>(rescale_bits),
-                               static_cast<double>(rescale_bits)};
-    const lane_pair down_bits = {-static_cast<double>(rescale_bits),
-                                 -static_cast<double>(rescale_bits)};
-    const lane_pair no_bits = {0.0, 0.0};
     for (std::int64_t j = 1; j <= k; ++j) {
         const double r = left_ray_ratio(j, k, c_minus_1);
         for (std::int64_t g = 0; g < n_pairs; ++g) {
-            const lane_pair tn = (t[g] * r) * x_mant[g];
-            const lane_pair sn = s[g] * x_scale[g] + tn;
-            const lane_pair en = e[g] + x_exp[g];
-            const lane_mask down = sn < rescale_below;
-            const lane_mask up = sn > rescale_above;
-            const lane_pair scale = lane_select(up, down_factor, lane_select(down, up_factor, one));
-            t[g] = tn * scale;
-            s[g] = sn * scale;
-            e[g] = en + lane_select(up, up_bits, lane_select(down, down_bits, no_bits));
+            t[g] = (t[g] * r) * x_mant[g];
+            s[g] = s[g] * x_scale[g] + t[g];
+            e[g] = e[g] + x_exp[g];
+            lane_rescale_term_sum(s[g], t[g], e[g]);
         }
     }
     for (std::int64_t i = 0; i < len; ++i)
-        f[i] = scaled_to_double(s[i / 2][i % 2], static_cast<std::int64_t>(e[i / 2][i % 2]));
+        f[i] = to_double(scaled{s[i / 2][i % 2], e[i / 2][i % 2]});
 }
 
 template <typename Len>

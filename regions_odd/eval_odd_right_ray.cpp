@@ -17,7 +17,9 @@
 #include <limits>
 
 #include "core/element_block.h"
+#include "core/numeric_constants.h"
 #include "regions_odd/odd_regions.h"
+#include "regions_odd/odd_right_ray_forms.h"
 #include "specfun/scaled_power.h"
 
 namespace qelm {
@@ -32,31 +34,10 @@ constexpr double switch_margin = 4.0;
 // Below z = 3 the difference 1 - x formed from the rounded x loses more than a
 // bit, while (1 - z)/2 is exact.
 constexpr double exact_difference_below = 3.0;
-constexpr double rescale_above = 0x1p512;
-constexpr double rescale_below = 0x1p-512;
-constexpr std::int64_t rescale_bits = 512;
 // Terms of 2F1(v1, k + 1; 2k + 2; u) are added until they fall below this
 // fraction of the sum, at most connection_max_terms of them.
 constexpr double series_tol = 0x1p-60;
 constexpr std::int64_t connection_max_terms = 1000000;
-
-// A double as mantissa * 2^exp, for products and sums beyond the double range.
-struct scaled {
-    double m;
-    std::int64_t e;
-};
-
-void renormalize(scaled& s) {
-    int e = 0;
-    s.m = std::frexp(s.m, &e);
-    s.e += e;
-}
-
-scaled scaled_mul(scaled a, scaled b) {
-    scaled r{a.m * b.m, a.e + b.e};
-    renormalize(r);
-    return r;
-}
 
 // prod_{i=lo..hi} (num0 + i) / (den0 + i), held scaled (all factors positive).
 scaled ratio_product(double num0, double den0, std::int64_t lo, std::int64_t hi) {
@@ -64,10 +45,9 @@ scaled ratio_product(double num0, double den0, std::int64_t lo, std::int64_t hi)
     for (std::int64_t i = lo; i <= hi; ++i) {
         const double id = static_cast<double>(i);
         p.m = p.m * ((num0 + id) / (den0 + id));
-        if (p.m < rescale_below) renormalize(p);
+        if (p.m < rescale_below) p = normalize(p);
     }
-    renormalize(p);
-    return p;
+    return normalize(p);
 }
 
 // The factors of the connection formula that depend on the orders alone.
@@ -83,27 +63,24 @@ connection_factors make_connection_factors(double v2, std::int64_t k) {
 
 // The terminating sum of T2 at len points u[i], all j = 1..k in step: the
 // ratio of consecutive coefficients (v2)_j (-k)_j / ((-2k)_j j!) is formed
-// once per j for all points.
-// Returns a_m[i] 2^a_e[i] (unnormalized); term is work space.
+// once per j for all points.  Returns a[i] (unnormalized); term is work space.
 void terminating_sums(std::int64_t len, const double* __restrict u, double v2, std::int64_t k,
-                      double* __restrict a_m, std::int64_t* __restrict a_e,
-                      double* __restrict term) {
+                      scaled* __restrict a, double* __restrict term) {
     const double kd = static_cast<double>(k);
     for (std::int64_t i = 0; i < len; ++i) {
-        a_m[i] = 1.0;
-        a_e[i] = 0;
+        a[i] = scaled{1.0, 0};
         term[i] = 1.0;
     }
     for (std::int64_t j = 1; j <= k; ++j) {
         const double jd = static_cast<double>(j);
         const double coef = ((v2 + jd - 1.0) * (kd - jd + 1.0)) / ((2.0 * kd - jd + 1.0) * jd);
         for (std::int64_t i = 0; i < len; ++i) {
-            const double t = term[i] * coef * u[i];
-            const double s = a_m[i] + t;
-            const bool rescale = s > rescale_above;
-            a_m[i] = rescale ? s * 0x1p-512 : s;
-            term[i] = rescale ? t * 0x1p-512 : t;
-            a_e[i] += rescale ? rescale_bits : 0;
+            double t = term[i] * coef * u[i];
+            double s = a[i].m + t;
+            std::int64_t e = a[i].e;
+            rescale_term_sum(s, s, t, e);
+            a[i] = scaled{s, e};
+            term[i] = t;
         }
     }
 }
@@ -114,12 +91,26 @@ inline double connection_ratio_coef(double v1, double kd, double jd) {
     return ((v1 + jd - 1.0) * (kd + jd)) / ((2.0 * kd + 1.0 + jd) * jd);
 }
 
+// One term of 2F1(v1, k + 1; 2k + 2; u) at one point, ratio = coef_j u: the
+// term and the sum (the term relative to the sum's 2^e; all terms positive)
+// advanced.  True once
+// the sum has converged: the terms fall and this one is below series_tol of
+// the sum.
+inline bool connection_step(double ratio, double& term, double& sum, std::int64_t& e) {
+    term = term * ratio;
+    sum += term;
+    rescale_term_sum(sum, sum, term, e);
+    return ratio < 1.0 && term <= series_tol * sum;
+}
+
 // 2F1(v1, k + 1; 2k + 2; u[i]) for len points, positive terms summed from the
-// start until a term falls below series_tol of its sum.  Points near u = 1 need
-// up to a million terms and points far out a few dozen, so the points still
-// summing are kept in a list, and each term's ratio coefficient is formed once
-// for all of them.  Returns b_m[i] 2^b_e[i] (unnormalized) and whether it
-// converged; live and term are work space.
+// start until connection_step reports convergence, at most
+// connection_max_terms of them.  Points near u = 1 need up to a million terms
+// and points far out a few dozen, so the points still summing are kept in a
+// list, and each term's ratio coefficient is formed once for all of them.
+// Returns the scaled sums b_m[i] 2^b_e[i] (unnormalized, as two arrays: the
+// live-list loop addresses them faster so) and whether each converged; live
+// and term are work space.
 void connection_series(std::int64_t len, const double* __restrict u, double v1, std::int64_t k,
                        double* __restrict b_m, std::int64_t* __restrict b_e,
                        bool* __restrict converged, std::int64_t* __restrict live,
@@ -139,15 +130,7 @@ void connection_series(std::int64_t len, const double* __restrict u, double v1, 
         const double coef = connection_ratio_coef(v1, kd, jd);
         for (std::int64_t l = 0; l < n_live;) {
             const std::int64_t i = live[l];
-            const double ratio = coef * u[i];
-            term[i] = term[i] * ratio;
-            b_m[i] += term[i];
-            if (b_m[i] > rescale_above) {
-                b_m[i] *= 0x1p-512;
-                term[i] *= 0x1p-512;
-                b_e[i] += rescale_bits;
-            }
-            if (ratio < 1.0 && term[i] <= series_tol * b_m[i]) {
+            if (connection_step(coef * u[i], term[i], b_m[i], b_e[i])) {
                 converged[i] = true;
                 live[l] = live[--n_live];
             } else {
@@ -160,24 +143,16 @@ void connection_series(std::int64_t len, const double* __restrict u, double v1, 
     if (n_live == 1) {
         const std::int64_t i = live[0];
         const double ui = u[i];
-        double t = term[i], b = b_m[i];
+        double t = term[i], sum = b_m[i];
         std::int64_t e = b_e[i];
         for (; j <= connection_max_terms; ++j) {
             const double jd = static_cast<double>(j);
-            const double ratio = connection_ratio_coef(v1, kd, jd) * ui;
-            t = t * ratio;
-            b += t;
-            if (b > rescale_above) {
-                b *= 0x1p-512;
-                t *= 0x1p-512;
-                e += rescale_bits;
-            }
-            if (ratio < 1.0 && t <= series_tol * b) {
+            if (connection_step(connection_ratio_coef(v1, kd, jd) * ui, t, sum, e)) {
                 converged[i] = true;
                 break;
             }
         }
-        b_m[i] = b;
+        b_m[i] = sum;
         b_e[i] = e;
     }
 }
@@ -198,81 +173,92 @@ bool connection_cannot_converge(double u, double last_coef) {
 }
 
 // F from the connection formula about infinity at u = 2/(1 + z), given its two
-// sums a (T2) and b (T1, converged or not); sets loss to
+// sums a (T2) and b (T1, converged or not), and its loss
 // (|T1| + |T2|) / |T1 + T2|, the factor by which rounding errors of the two
-// terms are magnified in their sum.
-double connection_value(double u, double v1, double v2, std::int64_t k,
-                        const connection_factors& cf, scaled a, scaled b, bool converged,
-                        double& loss) {
+// terms are magnified in their sum (infinite for an unconverged T1).
+odd_right_ray_form connection_value(double u, double v1, double v2, std::int64_t k,
+                                    const connection_factors& cf, scaled a, scaled b,
+                                    bool converged) {
     const double kd = static_cast<double>(k);
-    renormalize(a);
-    scaled uv2;
-    scaled_power(u, v2, uv2.m, uv2.e);
-    scaled t2 = scaled_mul(scaled_mul(cf.c2, uv2), a);
-
-    renormalize(b);
-    scaled uv1;
-    scaled_power(u, v1, uv1.m, uv1.e);
-    scaled t1 = scaled_mul(scaled_mul(cf.c1, uv1), b);
+    scaled t2 = multiply(multiply(cf.c2, scaled_power(u, v2)), normalize(a));
+    scaled t1 = multiply(multiply(cf.c1, scaled_power(u, v1)), normalize(b));
 
     // Signs: T2 carries (-1)^v2, T1 carries (-1)^(v2 + k).
     if (std::fmod(v2, 2.0) == 1.0) t2.m = -t2.m;
     if (std::fmod(v2 + kd, 2.0) == 1.0) t1.m = -t1.m;
 
-    const std::int64_t e = t1.e > t2.e ? t1.e : t2.e;
-    const std::int64_t d1 = t1.e - e < -1100 ? -1100 : t1.e - e;
-    const std::int64_t d2 = t2.e - e < -1100 ? -1100 : t2.e - e;
-    const double m1 = std::ldexp(t1.m, static_cast<int>(d1));
-    const double m2 = std::ldexp(t2.m, static_cast<int>(d2));
-    const double sum = m1 + m2;
-    loss = converged ? (std::fabs(m1) + std::fabs(m2)) / std::fabs(sum)
-                     : std::numeric_limits<double>::infinity();
-    return scaled_to_double(sum, e);
+    const aligned_pair terms = align(t1, t2);
+    const double sum = terms.a + terms.b;
+    const double loss = converged ? (std::fabs(terms.a) + std::fabs(terms.b)) / std::fabs(sum)
+                                  : std::numeric_limits<double>::infinity();
+    return {to_double(scaled{sum, terms.e}), loss};
 }
 
 // P / (1 - x)^n, P = p 2^p_exp, for a (1 - x)^n outside the normal range,
 // n = v2 + k integral.
 double euler_scaled_quotient(double p, std::int64_t p_exp, double one_minus_x, double n) {
-    scaled pw;
-    scaled_power(std::fabs(one_minus_x), n, pw.m, pw.e);
-    scaled q{p, p_exp};
-    renormalize(q);
+    const scaled pw = scaled_power(std::fabs(one_minus_x), n);
+    const scaled q = normalize(scaled{p, p_exp});
     double m = q.m / pw.m;
     if (std::fmod(n, 2.0) == 1.0) m = -m;  // negative base, odd exponent
-    return scaled_to_double(m, q.e - pw.e);
+    return to_double(scaled{m, q.e - pw.e});
 }
 
 // Coefficients of step j of Gauss's contiguous relation for P_j, depending on
 // j alone: A_j = 2j + k + v2 + 3, B_j = k + j + 2, C_j = j + 1,
-// D_j = j + 2 + k + v2 (kv2 = k + v2 formed once as a double).
-inline void euler_coefficients(std::int64_t j, std::int64_t k, double v2, double kv2, double& a,
-                               double& b, double& c, double& d) {
-    a = (static_cast<double>(k + 2 * j + 4) + v2) - 1.0;
-    b = static_cast<double>(k + j + 2);
-    c = static_cast<double>(j + 2) - 1.0;
-    d = static_cast<double>(j + 2) + kv2;
+// D_j = j + 2 + k + v2 (kv2 = k + v2 formed once as a double), and 1 / D_j.
+struct euler_coefficients {
+    double a, b, c, d, inv_d;
+};
+
+inline euler_coefficients euler_step_coefficients(std::int64_t j, std::int64_t k, double v2,
+                                                  double kv2) {
+    euler_coefficients s;
+    s.a = (static_cast<double>(k + 2 * j + 4) + v2) - 1.0;
+    s.b = static_cast<double>(k + j + 2);
+    s.c = static_cast<double>(j + 2) - 1.0;
+    s.d = static_cast<double>(j + 2) + kv2;
+    s.inv_d = 1.0 / s.d;
+    return s;
 }
 
-// One step of the contiguous relation over len elements, with the same
-// recurrence on magnitudes beside it.
+// P_0 = 1 and P_1 = 1 - x q, q = (k + 1)/(k + v2 + 1), with their magnitude
+// bounds.
+inline double euler_start_ratio(std::int64_t k, double v2) {
+    const double kd = static_cast<double>(k);
+    return (1.0 + kd) / ((kd + v2) + 1.0);
+}
+
+inline void euler_start(double x, double q, double& p_prev, double& p_cur, double& m_prev,
+                        double& m_cur) {
+    p_prev = 1.0;
+    p_cur = 1.0 - x * q;
+    m_prev = 1.0;
+    m_cur = 1.0 + x * q;
+}
+
+// One step of the contiguous relation at x, (P_(j-1), P_j) -> (P_j, P_(j+1)),
+// with the same recurrence on magnitudes beside it, which bounds the terms
+// whose cancellation makes P_k: the running error bound of the form.
+inline void euler_step(double x, euler_coefficients s, double& p_prev, double& p_cur,
+                       double& m_prev, double& m_cur) {
+    const double f = s.a - s.b * x;
+    const double g = (x - 1.0) * s.c;
+    const double p_next = (f * p_cur + g * p_prev) / s.d;
+    const double m_next = (std::fabs(f) * m_cur + std::fabs(g) * m_prev) * s.inv_d;
+    p_prev = p_cur;
+    p_cur = p_next;
+    m_prev = m_cur;
+    m_cur = m_next;
+}
+
+// euler_step over len elements.
 template <typename Len>
-inline void euler_step(Len len, const double* __restrict xs, double* __restrict p_prev,
-                       double* __restrict p_cur, double* __restrict m_prev,
-                       double* __restrict m_cur, double a, double b, double c, double d,
-                       double inv_d) {
-    for (std::int64_t i = 0; i < len; ++i) {
-        const double x = xs[i];
-        const double f = a - b * x;
-        const double g = (x - 1.0) * c;
-        const double p_next = (f * p_cur[i] + g * p_prev[i]) / d;
-        // The same recurrence on magnitudes bounds the terms whose
-        // cancellation makes P_k: the running error bound of the form.
-        const double m_next = (std::fabs(f) * m_cur[i] + std::fabs(g) * m_prev[i]) * inv_d;
-        p_prev[i] = p_cur[i];
-        p_cur[i] = p_next;
-        m_prev[i] = m_cur[i];
-        m_cur[i] = m_next;
-    }
+inline void euler_block_step(Len len, const double* __restrict xs, double* __restrict p_prev,
+                             double* __restrict p_cur, double* __restrict m_prev,
+                             double* __restrict m_cur, euler_coefficients s) {
+    for (std::int64_t i = 0; i < len; ++i)
+        euler_step(xs[i], s, p_prev[i], p_cur[i], m_prev[i], m_cur[i]);
 }
 
 // P_k and its magnitude bound for len elements (x given in xs).
@@ -287,58 +273,40 @@ void euler_block(Len len, const double* xs, double* p_prev, double* p_cur, doubl
         }
         return;
     }
-    const double q = (1.0 + kd) / ((kd + v2) + 1.0);
-    for (std::int64_t i = 0; i < len; ++i) {
-        p_prev[i] = 1.0;
-        p_cur[i] = 1.0 - xs[i] * q;
-        m_prev[i] = 1.0;
-        m_cur[i] = 1.0 + xs[i] * q;
-    }
+    const double q = euler_start_ratio(k, v2);
+    for (std::int64_t i = 0; i < len; ++i)
+        euler_start(xs[i], q, p_prev[i], p_cur[i], m_prev[i], m_cur[i]);
     const double kv2 = kd + v2;
-    for (std::int64_t j = 0; j <= k - 2; ++j) {
-        double a, b, c, d;
-        euler_coefficients(j, k, v2, kv2, a, b, c, d);
-        const double inv_d = 1.0 / d;
-        euler_step(len, xs, p_prev, p_cur, m_prev, m_cur, a, b, c, d, inv_d);
-    }
+    for (std::int64_t j = 0; j <= k - 2; ++j)
+        euler_block_step(len, xs, p_prev, p_cur, m_prev, m_cur,
+                         euler_step_coefficients(j, k, v2, kv2));
 }
 
 // P_k and its magnitude bound for one element whose unscaled recurrence left
-// the double range (large k with x well above 1): the same steps as
-// euler_block, with p and m scaled by 2^-512 whenever the bound passes 2^512
-// and by 2^512 when it falls below 2^-512, so that P_k = p 2^e and the bound
-// is m 2^e.  Linear and homogeneous, the
-// recurrence commutes with that exact scaling.
+// the double range (large k with x well above 1): the steps of euler_block,
+// with p and m scaled by rescale_down whenever the bound passes rescale_above
+// and by rescale_up when it falls below rescale_below, so that P_k = p 2^e and
+// the bound is m 2^e.  Linear and homogeneous, the recurrence commutes with
+// that exact scaling.
 void euler_rescaled(double x, std::int64_t k, double v2, double& p, double& m, std::int64_t& e) {
     const double kd = static_cast<double>(k);
-    const double q = (1.0 + kd) / ((kd + v2) + 1.0);
-    double p_prev = 1.0, p_cur = 1.0 - x * q;
-    double m_prev = 1.0, m_cur = 1.0 + x * q;
+    double p_prev, p_cur, m_prev, m_cur;
+    euler_start(x, euler_start_ratio(k, v2), p_prev, p_cur, m_prev, m_cur);
     e = 0;
     const double kv2 = kd + v2;
     for (std::int64_t j = 0; j <= k - 2; ++j) {
-        double a, b, c, d;
-        euler_coefficients(j, k, v2, kv2, a, b, c, d);
-        const double inv_d = 1.0 / d;
-        const double f = a - b * x;
-        const double g = (x - 1.0) * c;
-        const double p_next = (f * p_cur + g * p_prev) / d;
-        const double m_next = (std::fabs(f) * m_cur + std::fabs(g) * m_prev) * inv_d;
-        p_prev = p_cur;
-        p_cur = p_next;
-        m_prev = m_cur;
-        m_cur = m_next;
+        euler_step(x, euler_step_coefficients(j, k, v2, kv2), p_prev, p_cur, m_prev, m_cur);
         if (m_cur > rescale_above) {
-            p_prev *= 0x1p-512;
-            p_cur *= 0x1p-512;
-            m_prev *= 0x1p-512;
-            m_cur *= 0x1p-512;
+            p_prev *= rescale_down;
+            p_cur *= rescale_down;
+            m_prev *= rescale_down;
+            m_cur *= rescale_down;
             e += rescale_bits;
         } else if (m_cur < rescale_below && m_prev < rescale_above) {
-            p_prev *= 0x1p512;
-            p_cur *= 0x1p512;
-            m_prev *= 0x1p512;
-            m_cur *= 0x1p512;
+            p_prev *= rescale_up;
+            p_cur *= rescale_up;
+            m_prev *= rescale_up;
+            m_cur *= rescale_up;
             e -= rescale_bits;
         }
     }
@@ -346,10 +314,45 @@ void euler_rescaled(double x, std::int64_t k, double v2, double& p, double& m, s
     m = m_cur;
 }
 
+// The Euler form at one element: F = P_k / (1 - x)^(v2 + k) from the
+// unscaled recurrence's p = P_k and its bound (rerun scaled where they left
+// the normal range), and the loss bound / |P_k| (infinite where undefined).
+// p_zero tells an exact zero of P_k.
+struct euler_result {
+    odd_right_ray_form form;
+    bool p_zero;
+};
+
+euler_result euler_value(double z, double x, double p, double bound, std::int64_t k, double v2) {
+    const double n = v2 + static_cast<double>(k);
+    std::int64_t p_exp = 0;
+    // Where the recurrence left the normal range (overflow, NaN from 0 * inf,
+    // or underflow of the bound), it is run again with rescaling.
+    if (!(bound >= DBL_MIN && bound <= DBL_MAX) && std::isfinite(z) && k >= 2)
+        euler_rescaled(x, k, v2, p, bound, p_exp);
+    double one_minus_x = 1.0 - x;
+    if (z < exact_difference_below) {
+        const double exact = (1.0 - z) * 0.5;
+        if (exact != one_minus_x) one_minus_x = exact;
+    }
+    const double pw = std::pow(one_minus_x, n);
+    double value;
+    if (p_exp == 0 && std::fabs(pw) >= DBL_MIN && std::isfinite(pw) && std::isfinite(p))
+        value = p / pw;
+    else if (std::isfinite(p) && p != 0.0 && std::isfinite(one_minus_x))
+        value = euler_scaled_quotient(p, p_exp, one_minus_x, n);
+    else
+        value = p / pw;
+    const double loss = bound / std::fabs(p);
+    return {{value, std::isnan(loss) ? std::numeric_limits<double>::infinity() : loss}, p == 0.0};
+}
+
 }  // namespace
 
-// Writes F(z) at the positions idx[0..count) (all with z > 1).  Works in its
-// own block-sized arrays; the driver's scratch is not used.
+// Writes F(z) at the positions idx[0..count) (all with z > 1), and notes a
+// connection series stopped at its term cap (its element keeps the Euler
+// value).  Works in its own block-sized arrays; the driver's scratch is not
+// used.
 void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
     const std::int64_t* idx = batch.idx;
     const std::int64_t count = batch.count;
@@ -369,17 +372,16 @@ void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
     std::int64_t cand[element_block];
     double cand_loss[element_block];
     double u[element_block];
-    double a_m[element_block];
+    scaled a[element_block];
     double b_m[element_block];
-    std::int64_t a_e[element_block];
     std::int64_t b_e[element_block];
     bool converged[element_block];
     std::int64_t live[element_block];
     double term[element_block];
     connection_factors cf{};
     bool have_factors = false;
+    bool capped = false;
 
-    const double n = v2 + kd;
     // The connection series' last allowed ratio coefficient.
     const double last_coef =
         connection_ratio_coef(oc.v1, kd, static_cast<double>(connection_max_terms));
@@ -395,36 +397,14 @@ void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
         std::int64_t n_cand = 0;
         for (std::int64_t i = 0; i < len; ++i) {
             const double zi = z[ib[i]];
-            double p = p_cur[i];
-            double bound = m_cur[i];
-            std::int64_t p_exp = 0;
-            // Where the recurrence left the normal range (overflow, NaN from
-            // 0 * inf, or underflow of the bound), it is run again with rescaling.
-            if (!(bound >= DBL_MIN && bound <= DBL_MAX) && std::isfinite(zi) && k >= 2)
-                euler_rescaled(xs[i], k, v2, p, bound, p_exp);
-            double one_minus_x = 1.0 - xs[i];
-            if (zi < exact_difference_below) {
-                const double exact = (1.0 - zi) * 0.5;
-                if (exact != one_minus_x) one_minus_x = exact;
-            }
-            const double pw = std::pow(one_minus_x, n);
-            double value;
-            if (p_exp == 0 && std::fabs(pw) >= DBL_MIN && std::isfinite(pw) && std::isfinite(p))
-                value = p / pw;
-            else if (std::isfinite(p) && p != 0.0 && std::isfinite(one_minus_x))
-                value = euler_scaled_quotient(p, p_exp, one_minus_x, n);
-            else
-                value = p / pw;
-            w_re[ib[i]] = value;
-
+            const euler_result euler = euler_value(zi, xs[i], p_cur[i], m_cur[i], k, v2);
+            w_re[ib[i]] = euler.form.value;
             // An exact zero of P_k is kept: no other form can do better there.
-            const double euler_loss = bound / std::fabs(p);
-            if (!(euler_loss <= euler_loss_limit) && p != 0.0 && std::isfinite(zi)) {
+            if (!(euler.form.loss <= euler_loss_limit) && !euler.p_zero && std::isfinite(zi)) {
                 const double ui = 2.0 / (1.0 + zi);
                 if (connection_cannot_converge(ui, last_coef)) continue;
                 cand[n_cand] = i;
-                cand_loss[n_cand] =
-                    std::isnan(euler_loss) ? std::numeric_limits<double>::infinity() : euler_loss;
+                cand_loss[n_cand] = euler.form.loss;
                 u[n_cand] = ui;
                 ++n_cand;
             }
@@ -435,15 +415,35 @@ void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
             cf = make_connection_factors(v2, k);
             have_factors = true;
         }
-        terminating_sums(n_cand, u, v2, k, a_m, a_e, term);
+        terminating_sums(n_cand, u, v2, k, a, term);
         connection_series(n_cand, u, oc.v1, k, b_m, b_e, converged, live, term);
         for (std::int64_t c = 0; c < n_cand; ++c) {
-            double conn_loss = 0.0;
-            const double conn = connection_value(u[c], oc.v1, v2, k, cf, scaled{a_m[c], a_e[c]},
-                                                 scaled{b_m[c], b_e[c]}, converged[c], conn_loss);
-            if (conn_loss * switch_margin < cand_loss[c]) w_re[ib[cand[c]]] = conn;
+            capped = capped || !converged[c];
+            const odd_right_ray_form conn = connection_value(u[c], oc.v1, v2, k, cf, a[c],
+                                                             scaled{b_m[c], b_e[c]}, converged[c]);
+            if (conn.loss * switch_margin < cand_loss[c]) w_re[ib[cand[c]]] = conn.value;
         }
     }
+    if (capped) *batch.notes |= note_series_capped;
+}
+
+odd_right_ray_form odd_right_ray_euler(const odd_constants& oc, double z) {
+    const double x = (z + 1.0) * 0.5;
+    double p_prev = 0.0, p_cur = 0.0, m_prev = 0.0, m_cur = 0.0;
+    euler_block(std::int64_t{1}, &x, &p_prev, &p_cur, &m_prev, &m_cur, oc.k, oc.v2);
+    return euler_value(z, x, p_cur, m_cur, oc.k, oc.v2).form;
+}
+
+odd_right_ray_form odd_right_ray_connection(const odd_constants& oc, double z) {
+    const double u = 2.0 / (1.0 + z);
+    double term = 0.0;
+    scaled a{}, b{};
+    bool converged = false;
+    std::int64_t live = 0;
+    terminating_sums(1, &u, oc.v2, oc.k, &a, &term);
+    connection_series(1, &u, oc.v1, oc.k, &b.m, &b.e, &converged, &live, &term);
+    return connection_value(u, oc.v1, oc.v2, oc.k, make_connection_factors(oc.v2, oc.k), a, b,
+                            converged);
 }
 
 }  // namespace qelm

@@ -119,11 +119,9 @@ void product_chain_state(double a, double b, double c, peak_index_part& part,
 
 void peak_term_product(double x, std::int32_t k, const peak_index_part& part, double& mant,
                        std::int64_t& e) {
-    double xm = 0.0;
-    std::int64_t xe = 0;
-    scaled_power(x, static_cast<double>(k), xm, xe);
-    double m = xm;
-    e = xe;
+    const scaled xk = scaled_power(x, static_cast<double>(k));
+    double m = xk.m;
+    e = xk.e;
     for (int q = 0; q < product_chains; ++q) {
         int em = 0;
         m = std::frexp(m * (part.num[q] / part.den[q]), &em);
