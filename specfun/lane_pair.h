@@ -39,14 +39,14 @@ namespace qelm {
 
 struct lane_pair {
     double v[2];
-    double& operator[](int i) { return v[i]; }
-    double operator[](int i) const { return v[i]; }
+    double& operator[](std::int64_t i) { return v[i]; }
+    double operator[](std::int64_t i) const { return v[i]; }
 };
 
 struct lane_mask {
     std::int64_t v[2];
-    std::int64_t& operator[](int i) { return v[i]; }
-    std::int64_t operator[](int i) const { return v[i]; }
+    std::int64_t& operator[](std::int64_t i) { return v[i]; }
+    std::int64_t operator[](std::int64_t i) const { return v[i]; }
 };
 
 #define QELM_LANE_ARITH(op)                                     \
