@@ -97,7 +97,7 @@ void eval_even_right_interval(const region_batch& batch, const even_constants& e
 
     // Real part: (-1)^v2 exp(v1 ln(1 - y) + ln 2F1(v1, h; c; y)), the
     // logarithms of the series held in t until the imaginary part needs it.
-    hyp2f1_series_batch(v1, h, c, y, count, true, t);
+    if (hyp2f1_series_batch(v1, h, c, y, count, true, t)) *batch.notes |= note_series_capped;
     for (std::int64_t i = 0; i < count; ++i) {
         re[i] = s_re * std::exp(v1 * log1p_acc(-y[i]) + t[i]);
     }

@@ -255,13 +255,16 @@ double series_finish(const series_peak& p, double s_b, double s_f, bool want_log
 
 }  // namespace series_parts
 
-// 2F1(a, b; c; x) for a, b, c > 0 and 0 <= x < 1 (ln 2F1 when want_log).
-double hyp2f1_series(double a, double b, double c, double x, bool want_log) {
+// 2F1(a, b; c; x) for a, b, c > 0 and 0 <= x < 1 (ln 2F1 when want_log);
+// *capped (if given) is set when a side stopped at max_terms unconverged.
+double hyp2f1_series(double a, double b, double c, double x, bool want_log, bool* capped) {
+    if (capped != nullptr) *capped = false;
     series_peak p;
     if (!series_parts::series_peak_setup(a, b, c, x, p, nullptr)) {
         return std::numeric_limits<double>::quiet_NaN();
     }
     const std::int32_t k = p.k;
+    bool cut = false;
 
     // Backward: t_j / t_k for j = k-1 down to 0, each from the next by the
     // ratio t_j / t_(j+1).
@@ -276,6 +279,9 @@ double hyp2f1_series(double a, double b, double c, double x, bool want_log) {
             ++added;
             if (t <= tol * s_b || added >= max_terms) break;
         }
+        // Cut off when the cap stopped it short of j = 0 on a term still
+        // above the tolerance.
+        cut = k > max_terms && !(t <= tol * s_b);
     }
 
     // Forward: t_(i+1) / t_k for i = k, k+1, ...
@@ -290,8 +296,10 @@ double hyp2f1_series(double a, double b, double c, double x, bool want_log) {
             ++added;
             if (t <= tol * s_f || added >= max_terms) break;
         }
+        cut = cut || !(t <= tol * s_f);
     }
 
+    if (capped != nullptr) *capped = cut;
     return series_parts::series_finish(p, s_b, s_f, want_log);
 }
 
