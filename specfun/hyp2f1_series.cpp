@@ -37,8 +37,6 @@ constexpr std::int32_t product_peak_max = 65536;
 constexpr double product_roundings_per_index = 4.0;
 // The product form must promise at least this factor less error.
 constexpr double product_margin = 2.0;
-constexpr double rescale_above = 0x1p500;
-constexpr double rescale_below = 0x1p-500;
 
 // Floor of the positive root of
 // (1 - x) k^2 + (c - 1 - (a + b - 2) x) k - (a - 1)(b - 1) x = 0, the index
@@ -61,9 +59,11 @@ double peak_root(double a, double b, double c, double x) {
 // advance_chains takes the chains from their state over n < from to their
 // state over n < to.  Each chain is multiplied by its factor and then
 // rescaled if it left [rescale_below, rescale_above] (numerator) or passed
-// rescale_above (denominator), one index after the other; a rescaled chain
-// lies in [1/2, 1), so the test leaves it alone until its next factor, and
-// the state reached does not depend on where the run started.
+// rescale_above (denominator), the shared bounds of core/numeric_constants.h,
+// one index after the other (the bounds decide only when the exact scaling
+// happens, not the rounded products); a rescaled chain lies in [1/2, 1), so
+// the test leaves it alone until its next factor, and the state reached does
+// not depend on where the run started.
 void advance_chains(double a, double b, double c, std::int64_t from, std::int64_t to,
                     peak_index_part& part) {
     double* num = part.num;
