@@ -233,6 +233,7 @@ bool series_peak_setup(double a, double b, double c, double x, series_peak& p, p
     }
 
     p.k = k;
+    p.index_held = !(root < peak_limit && root >= -peak_limit);
     p.ln_tk = ln_tk;
     p.have_product = have_product;
     p.tk_mant = tk_mant;
@@ -256,7 +257,8 @@ double series_finish(const series_peak& p, double s_b, double s_f, bool want_log
 }  // namespace series_parts
 
 // 2F1(a, b; c; x) for a, b, c > 0 and 0 <= x < 1 (ln 2F1 when want_log);
-// *capped (if given) is set when a side stopped at max_terms unconverged.
+// *capped (if given) is set when a side stopped at max_terms unconverged or
+// the peak index was held at the end of its range.
 double hyp2f1_series(double a, double b, double c, double x, bool want_log, bool* capped) {
     if (capped != nullptr) *capped = false;
     series_peak p;
@@ -299,7 +301,7 @@ double hyp2f1_series(double a, double b, double c, double x, bool want_log, bool
         cut = cut || !(t <= tol * s_f);
     }
 
-    if (capped != nullptr) *capped = cut;
+    if (capped != nullptr) *capped = cut || p.index_held;
     return series_parts::series_finish(p, s_b, s_f, want_log);
 }
 

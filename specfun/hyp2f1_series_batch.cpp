@@ -130,6 +130,7 @@ bool hyp2f1_series_batch(double a, double b, double c, const double* x, std::int
             xs[e] = x[base + e];
             valid[e] = series_parts::series_peak_setup(a, b, c, xs[e], peaks[e], &cache);
             if (!valid[e]) continue;
+            capped = capped || peaks[e].index_held;
             s_b[e] = 0.0;
             s_f[e] = peaks[e].first_forward;
             if (peaks[e].k >= 1) back_jobs[n_back++] = static_cast<std::int32_t>(e);

@@ -313,8 +313,9 @@ TEST_F(Accuracy, ErrorsWithinTheBoundsOfTheirRegion) {
 }
 
 // Orders near 2^31 put peaks of index ~1e8 and width beyond 50000 terms into
-// each series region, so the call notes the cap (there the value can be off
-// by percents: 0.6309 against 0.6667 at (2^31 - 1, 1), z = -1.5); the same
+// each series region, or beyond the 32-bit index range, so the call notes the
+// cap (there the value can be off by percents, 0.6309 against 0.6667 at
+// (2^31 - 1, 1), z = -1.5, or overflow, +Inf for about 0.1 at z = -10); the same
 // orders where no series is summed or its peak is low, and moderate orders on
 // every series region, give no note.
 TEST(SeriesCapNote, SetByACappedSeriesRegionOnly) {
@@ -327,6 +328,7 @@ TEST(SeriesCapNote, SetByACappedSeriesRegionOnly) {
         {1e9, 1e9, {-0.5}, true},                 // even left unit
         {2147483647.0, 1.0, {-0.5, -1.5}, true},  // even left interval
         {2147483647.0, 1.0, {1.5}, true},         // even right interval
+        {2147483647.0, 1.0, {-10.0}, true},       // left interval, peak index held
         {2147483647.0, 1.0, {-0.5, 0.0, 1.0}, false},
         {2147483646.0, 2.0, {-0.9, -0.5}, false},  // left unit, low peak
         {1000.0, 1000.0, {-0.5, -1.5, 1.5}, false},

@@ -232,7 +232,7 @@ TEST(Log1pAcc, CorrectedNearZeroDirectBeyond) {
 // short.  2F1(1, 1; 3/2; x) = arcsin(sqrt x) / sqrt(x (1 - x)) (mpmath, 40
 // digits) has its peak at 0 and terms falling like x^n / sqrt(n): at
 // x = 0.999 about 37000 of them reach the tolerance, at x = 1 - 2^-30 the cap
-// stops the sum at a small fraction of the value.  Peaks of index ~4e8 with a
+// stops the sum at a small fraction of the value.  Peaks of index ~5e8 with a
 // width of ~1e4 (the even left interval at orders near 2^31) need more than
 // the cap on both sides.
 TEST(Hyp2f1SeriesCap, ReportedExactlyWhenASideIsCutShort) {
@@ -247,6 +247,10 @@ TEST(Hyp2f1SeriesCap, ReportedExactlyWhenASideIsCutShort) {
         {12000.0, 12000.5, 1.5, 0.6, false, 0.0},  // peak 41234, both sides converge
         {1.0, 1.0, 1.5, 1.0 - 0x1p-30, true, 51470.854060383004},
         {2147483647.0, 1073741823.5, 1073741824.5, 0.2, true, 0.0},
+        // Peak index beyond 2^31 - 1, held there: the sums overflow before
+        // either cap, and are not the series.
+        {1e10, 1e10, 1.5, 0.5, true, 0.0},
+        {2147483647.0, 1073741823.5, 1073741824.5, 9.0 / 11.0, true, 0.0},
     };
     for (const cap_case& r : cases) {
         for (bool want_log : {false, true}) {
