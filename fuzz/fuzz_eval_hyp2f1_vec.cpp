@@ -20,17 +20,19 @@
 //                                 moved by a signed byte of ulps
 //
 // Bounded cost.  The recurrences run O(order) steps per region, so one call
-// with orders near 2^31 takes seconds to a minute.  Each element is charged
-// the steps of its region (step_cost); while the charge of the whole vector
-// exceeds step_budget, the most expensive element is replaced by its mirror
-// -z (which for the even family with v2 large moves it into the cheap
-// regions z <= 0) or, if that is no cheaper, by NaN.  So small orders keep
-// their z, and huge orders reach only the regions that are cheap for them:
+// with orders near 2^31 takes seconds to a minute.  Each element is charged the
+// steps of its region (step_cost: the driver's region choice of
+// regions_even/even_regions.h and regions_odd/odd_regions.h, and one cost per
+// row, checked against the tables at compile time); while the charge of the
+// whole vector exceeds step_budget, the most expensive element is replaced by
+// its mirror -z (which for the even family with v2 large moves it into the
+// cheap regions z <= 0) or, if that is no cheaper, by NaN.  So small orders
+// keep their z, and huge orders reach only the regions that are cheap for them:
 // the validation path, the zero-order path, z = 0, z = 1 and NaN always; the
-// even family's series regions -T < z < 0; the odd interval with small k;
-// the even interval 1 < z < T with small v2.  The costs are estimates (the
-// true step counts depend on convergence); they only need to keep one input
-// well below a second.
+// even family's series regions -T < z < 0; the odd interval with small k; the
+// even interval 1 < z < T with small v2.  The costs are estimates (the true
+// step counts depend on convergence); they only need to keep one input well
+// below a second.
 //
 // Invariants checked (any failure aborts, and the sanitizers catch invalid
 // accesses and undefined behaviour):
@@ -40,10 +42,13 @@
 //   - the written positions: w_re at every element, NaN included; w_im at
 //     every element exactly when the call is complex (an even-family element
 //     z > 1), and is_real false exactly then;
-//   - exchanging v1 and v2 gives the same bits, and leaves v1 >= v2;
+//   - exchanging v1 and v2 gives the same bits and notes, and leaves
+//     v1 >= v2;
 //   - each element evaluated alone gives the same bits as in the vector,
 //     except on the even rays |z| >= T, whose series stop for the whole region
 //     at once: there within ray_ulps units in the last place.
+// A series stopped at its term cap is legal (the call notes it); such inputs
+// are reported on stderr, one line each with the orders and the element.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -54,6 +59,10 @@
 
 #include "core/family_constants.h"
 #include "qelm/qelm.h"
+#include "regions_even/even_regions.h"
+#include "regions_odd/odd_regions.h"
+#include "specfun/hyp2f1_series_parts.h"
+#include "specfun/log_series_ray.h"
 
 namespace {
 
@@ -63,10 +72,13 @@ constexpr double step_budget = 1.0e6;
 constexpr double max_order = 2147483647.0;
 constexpr std::uint32_t small_orders = 2000;
 constexpr std::uint32_t top_range = 2048;
-constexpr double ray_passes = 10000.0;      // cap of the ray series
-constexpr double series_terms = 1.0e5;      // cap of the series about its peak
-constexpr double connection_terms = 1.0e6;  // cap of the odd connection series
+// Caps of the ray series, of the series about its peak (both sides) and of
+// the odd connection series.
+constexpr double ray_passes = static_cast<double>(qelm::log_series_max_passes);
+constexpr double series_terms = 2.0 * static_cast<double>(qelm::series_parts::max_terms);
+constexpr double connection_terms = 1.0e6;
 constexpr double ray_ulps = 4.0;
+constexpr std::uint64_t max_capped_lines = 16;
 // A bit pattern no evaluator produces: a NaN with a recognisable payload.
 constexpr std::uint64_t sentinel_bits = 0x7ff4dead0000beefULL;
 
@@ -128,6 +140,28 @@ double from_bits(std::uint64_t b) {
     std::abort();
 }
 
+// A capped series is legal (the call notes it) but worth knowing: one line
+// per input, the first max_capped_lines of them and then every 2^j-th, and
+// their number when the process exits.
+struct capped_inputs {
+    std::uint64_t seen = 0;
+    ~capped_inputs() {
+        if (seen > 0)
+            std::fprintf(stderr, "series capped on %llu inputs\n",
+                         static_cast<unsigned long long>(seen));
+    }
+};
+capped_inputs capped_count;
+
+void report_capped(double v1, double v2, std::size_t i, std::size_t n, double z) {
+    const std::uint64_t seen = ++capped_count.seen;
+    if (seen > max_capped_lines && (seen & (seen - 1)) != 0) return;
+    std::fprintf(stderr,
+                 "series capped (input %llu with a cap): v1 = %.17g, v2 = %.17g, element %zu of "
+                 "%zu, z = %.17g\n",
+                 static_cast<unsigned long long>(seen), v1, v2, i, n, z);
+}
+
 // Sequential reader; bytes past the end read as 0.
 struct reader {
     const std::uint8_t* p;
@@ -170,42 +204,116 @@ struct call_shape {
     double t;  // split point (even)
 };
 
-// Steps an element's region costs for the ordered orders of `s`, for valid
-// nonzero orders.  Each region also costs a constant, counted as 1.
-double step_cost(const call_shape& s, double z) {
-    if (!(z == z)) return 1.0;
-    if (z == 1.0 || z == 0.0) return s.even || z == 1.0 ? 1.0 : s.m_or_k + 1.0;
-    if (!s.even) {
-        // Both odd rays may form powers u^v in pieces of 1022 (pow calls,
-        // counted as 4 steps each); the right ray may also sum the connection
-        // series about infinity, whose terms in u = 2/(1 + z) peak near
-        // j = v1 u and decay like u^j j^(v1 - k - 2): about 6 (v1 - k)/(1 - u)
-        // of them near z = 1 (measured), capped at connection_terms; none
-        // where even the last allowed term ratio exceeds 1 (the series is then
-        // not summed).
-        const double v1 = 2.0 * s.m_or_k + 1.0 + s.v2;
-        const double powers = (v1 + s.v2) / 256.0;
-        if (z < 1.0) return s.m_or_k + powers + 1.0;
-        const double u = 2.0 / (1.0 + z);
-        const double last_ratio = (v1 + connection_terms - 1.0) * (s.m_or_k + connection_terms) /
-                                  ((2.0 * s.m_or_k + 1.0 + connection_terms) * connection_terms) *
-                                  u;
-        if (last_ratio > 1.0 + 1e-12) return s.m_or_k + powers + 1.0;
-        const double terms = 4.0 * v1 * u + 1000.0 + 6.0 * (v1 - s.m_or_k) / (1.0 - u);
-        return s.m_or_k + powers + std::fmin(connection_terms, terms);
+// What one element costs in its region, in steps, for the ordered orders of
+// `s` (valid and nonzero); each region also costs a constant, counted as 1.
+using region_cost = double (*)(const call_shape& s, double z);
+
+struct cost_row {
+    const char* region;  // the name of the region table's row
+    region_cost cost;
+};
+
+// The series about its peak: terms grow with the orders and, after Pfaff's
+// map of |z| up to T, with T; at most the cap on both sides of the peak.
+double series_cost(double estimate) {
+    return std::fmin(series_terms, estimate);
+}
+
+double even_order_sum(const call_shape& s) {
+    return 2.0 * s.m_or_k + 2.0 * s.v2;
+}
+
+// The even intervals' series near |z| = T.
+double even_interval_series(const call_shape& s) {
+    return series_cost((even_order_sum(s) + 50.0) * (s.t + 1.0));
+}
+
+// The rays may form their leading powers u^v in pieces of 1022 (pow calls,
+// counted as 4 steps each), and so may every odd region.
+double even_ray_powers(const call_shape& s) {
+    return (even_order_sum(s) + 2.0 * s.v2) / 256.0;
+}
+double odd_powers(const call_shape& s) {
+    return (2.0 * s.m_or_k + 1.0 + 2.0 * s.v2) / 256.0;
+}
+
+// An odd region's steps, k and the powers, without the constant.
+double odd_steps(const call_shape& s) {
+    return s.m_or_k + odd_powers(s);
+}
+
+// The odd right ray may also sum the connection series about infinity, whose
+// terms in u = 2/(1 + z) peak near j = v1 u and decay like
+// u^j j^(v1 - k - 2): about 6 (v1 - k)/(1 - u) of them near z = 1
+// (measured), capped at connection_terms; none where even the last allowed
+// term ratio exceeds 1 (the series is then not summed).
+double odd_right_ray_cost(const call_shape& s, double z) {
+    const double v1 = 2.0 * s.m_or_k + 1.0 + s.v2;
+    const double u = 2.0 / (1.0 + z);
+    const double last_ratio = (v1 + connection_terms - 1.0) * (s.m_or_k + connection_terms) /
+                              ((2.0 * s.m_or_k + 1.0 + connection_terms) * connection_terms) * u;
+    if (last_ratio > 1.0 + 1e-12) return odd_steps(s) + 1.0;
+    const double terms = 4.0 * v1 * u + 1000.0 + 6.0 * (v1 - s.m_or_k) / (1.0 - u);
+    return odd_steps(s) + std::fmin(connection_terms, terms);
+}
+
+// One cost per row of regions_even/even_regions.h, in its order.
+constexpr cost_row even_costs[] = {
+    {"even_right_unit", [](const call_shape& s, double) { return s.m_or_k + s.v2 + 1.0; }},
+    {"even_left_unit",
+     [](const call_shape& s, double) { return series_cost(4.0 * even_order_sum(s) + 1000.0); }},
+    {"even_left_interval", [](const call_shape& s, double) { return even_interval_series(s); }},
+    {"even_left_ray",
+     [](const call_shape& s, double) { return 2.0 * s.m_or_k + ray_passes + even_ray_powers(s); }},
+    {"even_right_interval",
+     [](const call_shape& s, double) { return s.v2 + even_interval_series(s); }},
+    {"even_right_ray",
+     [](const call_shape& s, double) {
+         return 2.0 * s.m_or_k + s.v2 + ray_passes + even_ray_powers(s);
+     }},
+    {"even_branch_point", [](const call_shape&, double) { return 1.0; }},
+};
+
+// One cost per row of regions_odd/odd_regions.h, in its order.
+constexpr cost_row odd_costs[] = {
+    {"odd_left_ray", [](const call_shape& s, double) { return odd_steps(s) + 1.0; }},
+    {"odd_interval", [](const call_shape& s, double) { return odd_steps(s) + 1.0; }},
+    {"odd_right_ray", odd_right_ray_cost},
+    {"odd_branch_point", [](const call_shape&, double) { return 1.0; }},
+};
+
+constexpr bool same_name(const char* a, const char* b) {
+    while (*a != '\0' && *a == *b) {
+        ++a;
+        ++b;
     }
-    if (0.0 < z && z < 1.0) return s.m_or_k + s.v2 + 1.0;
-    // The series about its peak: terms grow with the orders and, after
-    // Pfaff's map of |z| up to T, with T; capped at series_terms.
-    const double order_sum = 2.0 * s.m_or_k + 2.0 * s.v2;
-    if (-1.0 <= z && z < 0.0) return std::fmin(series_terms, 4.0 * order_sum + 1000.0);
-    const double near_t = std::fmin(series_terms, (order_sum + 50.0) * (s.t + 1.0));
-    if (-s.t < z && z < -1.0) return near_t;
-    // The rays may form their leading powers u^v in pieces, as the odd rays.
-    const double powers = (order_sum + 2.0 * s.v2) / 256.0;
-    if (z <= -s.t) return 2.0 * s.m_or_k + ray_passes + powers;
-    if (1.0 < z && z < s.t) return s.v2 + near_t;
-    return 2.0 * s.m_or_k + s.v2 + ray_passes + powers;  // z >= T
+    return *a == *b;
+}
+
+// True when costs has one row per row of the region table, named alike.
+template <typename Row, std::size_t R, std::size_t C>
+constexpr bool costs_follow_table(const Row (&table)[R], const cost_row (&costs)[C]) {
+    if (R != C) return false;
+    for (std::size_t i = 0; i < R; ++i) {
+        if (!same_name(table[i].name, costs[i].region)) return false;
+    }
+    return true;
+}
+
+static_assert(costs_follow_table(qelm::even_region_table, even_costs),
+              "every even region needs its cost, in the table's order");
+static_assert(costs_follow_table(qelm::odd_region_table, odd_costs),
+              "every odd region needs its cost, in the table's order");
+
+// The steps of z's region, by the driver's own region choice; an element in
+// no region (NaN, the even family's z = 0) is written by the driver.
+double step_cost(const call_shape& s, double z) {
+    if (s.even) {
+        const int r = qelm::even_region_of(z, s.t);
+        return r < qelm::even_region_count ? even_costs[r].cost(s, z) : 1.0;
+    }
+    const int r = qelm::odd_region_of(z);
+    return r < qelm::odd_region_count ? odd_costs[r].cost(s, z) : 1.0;
 }
 
 // Replaces the most expensive elements (by -z, or NaN) until the vector's
@@ -233,6 +341,7 @@ void bound_cost(const call_shape& s, std::vector<double>& z) {
 struct outcome {
     qelm::qelm_status status;
     bool is_real;
+    std::uint32_t notes;
     double v1, v2;
     std::vector<double> re, im;  // n values each
     std::vector<bool> re_written, im_written;
@@ -255,8 +364,9 @@ outcome call(double v1, double v2, const std::vector<double>& z, bool prefill) {
     o.v1 = v1;
     o.v2 = v2;
     o.is_real = false;
+    o.notes = qelm::qelm_note_none;
     o.status = qelm::eval_hyp2f1_vec(o.v1, o.v2, zc.data(), re.data() + guard, im.data() + guard,
-                                     static_cast<std::int64_t>(n), o.is_real);
+                                     static_cast<std::int64_t>(n), o.is_real, o.notes);
     for (std::size_t i = 0; i < guard; ++i) {
         if (bits_of(re[i]) != sentinel_bits || bits_of(re[guard + n + i]) != sentinel_bits)
             fail("write outside w_re", v1, v2, i, 0.0);
@@ -332,10 +442,20 @@ void check(double v1, double v2, const std::vector<double>& z) {
         if (trivial && a.re[i] != 1.0) fail("zero order does not give 1", v1, v2, i, z[i]);
     }
     if (a.is_real == any_im || b.is_real == any_im) fail("is_real", v1, v2, 0, 0.0);
+    if (a.notes != b.notes) fail("notes not symmetric in v1 and v2", v1, v2, 0, 0.0);
 
-    // Each element alone.
+    // Each element alone; the first whose series was capped is reported.
+    bool reported = false;
+    if (n == 1 && (a.notes & qelm::qelm_note_series_capped) != 0) {
+        report_capped(v1, v2, 0, 1, z[0]);
+        reported = true;
+    }
     for (std::size_t i = 0; i < n && n > 1; ++i) {
         const outcome one = call(v1, v2, std::vector<double>(1, z[i]), false);
+        if (!reported && (one.notes & qelm::qelm_note_series_capped) != 0) {
+            report_capped(v1, v2, i, n, z[i]);
+            reported = true;
+        }
         const bool ray = even && !trivial && (z[i] <= -t || z[i] >= t);
         const bool ok = ray ? close_ulps(one.re[0], a.re[i], ray_ulps) &&
                                   close_ulps(one.im[0], a.im[i], ray_ulps)

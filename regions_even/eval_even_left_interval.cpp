@@ -20,6 +20,7 @@ namespace qelm {
 // Writes w_re[idx[i]] = F(z[idx[i]]) for the listed elements (-T < z < -1);
 // the value lies in (0, 1) and may underflow to 0 for large orders.
 // Uses scratch arrays 0 and 1; w_im and all other positions are left alone.
+// Notes note_series_capped when a series stopped at its term cap.
 void eval_even_left_interval(const region_batch& batch, const even_constants& ec) {
     const std::int64_t* idx = batch.idx;
     const std::int64_t count = batch.count;
@@ -35,7 +36,8 @@ void eval_even_left_interval(const region_batch& batch, const even_constants& ec
         w[i] = (1.0 + zi) / (zi - 1.0);
     }
     double* log_series = scratch + count;
-    hyp2f1_series_batch(ec.v1, h, c, w, count, true, log_series);
+    if (hyp2f1_series_batch(ec.v1, h, c, w, count, true, log_series))
+        *batch.notes |= note_series_capped;
     for (std::int64_t i = 0; i < count; ++i) {
         const double log_prefactor = log1p_acc(-w[i]);  // ln(1 - w)
         w_re[idx[i]] = std::exp(log_prefactor * ec.v1 + log_series[i]);

@@ -12,7 +12,8 @@
 namespace qelm {
 
 // Writes w_re[idx[i]] = 2F1(v1, v2; c; x_half[idx[i]]) for the listed elements
-// (-1 <= z < 0, so 0 <= x_half < 1/2); x_half = 0 gives exactly 1.
+// (-1 <= z < 0, so 0 <= x_half < 1/2); x_half = 0 gives exactly 1.  Notes
+// note_series_capped when a series stopped at its term cap.
 void eval_even_left_unit(const region_batch& batch, const even_constants& ec) {
     const std::int64_t* idx = batch.idx;
     const std::int64_t count = batch.count;
@@ -26,7 +27,8 @@ void eval_even_left_unit(const region_batch& batch, const even_constants& ec) {
     for (std::int64_t base = 0; base < count; base += element_block) {
         const std::int64_t n = count - base < element_block ? count - base : element_block;
         for (std::int64_t i = 0; i < n; ++i) x[i] = x_half[idx[base + i]];
-        hyp2f1_series_batch(ec.v1, b, c, x, n, false, value);
+        if (hyp2f1_series_batch(ec.v1, b, c, x, n, false, value))
+            *batch.notes |= note_series_capped;
         for (std::int64_t i = 0; i < n; ++i) w_re[idx[base + i]] = value[i];
     }
 }

@@ -91,12 +91,14 @@ interval_constants make_interval_constants(const even_constants& ec) {
 }
 
 // Re F = (-1)^v2 exp(v1 ln(1 - y) + ln 2F1(v1, h; c; y)) at y[0..len);
-// log_series is work space.
-void real_part(std::int64_t len, const double* y, const interval_constants& ic, double* log_series,
+// log_series is work space.  Returns whether the series stopped at its term
+// cap for any element.
+bool real_part(std::int64_t len, const double* y, const interval_constants& ic, double* log_series,
                double* re) {
-    hyp2f1_series_batch(ic.v1, ic.h, ic.c, y, len, true, log_series);
+    const bool capped = hyp2f1_series_batch(ic.v1, ic.h, ic.c, y, len, true, log_series);
     for (std::int64_t i = 0; i < len; ++i)
         re[i] = ic.s_re * std::exp(ic.v1 * log1p_acc(-y[i]) + log_series[i]);
+    return capped;
 }
 
 // The leading imaginary term t_0 = (-1)^(m+v2) G (1 - y)^v1 y^(1-c) as
@@ -203,7 +205,7 @@ void eval_even_right_interval(const region_batch& batch, const even_constants& e
         const double zi = batch.z[batch.idx[i]];
         y[i] = (zi - 1.0) / (zi + 1.0);
     }
-    real_part(count, y, ic, log_series, re);
+    if (real_part(count, y, ic, log_series, re)) *batch.notes |= note_series_capped;
     for (std::int64_t i = 0; i < count; ++i) batch.w_re[batch.idx[i]] = re[i];
 
     double term[element_block];

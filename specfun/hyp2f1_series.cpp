@@ -37,8 +37,6 @@ constexpr std::int32_t product_peak_max = 65536;
 constexpr double product_roundings_per_index = 4.0;
 // The product form must promise at least this factor less error.
 constexpr double product_margin = 2.0;
-constexpr double rescale_above = 0x1p500;
-constexpr double rescale_below = 0x1p-500;
 
 // Floor of the positive root of
 // (1 - x) k^2 + (c - 1 - (a + b - 2) x) k - (a - 1)(b - 1) x = 0, the index
@@ -61,9 +59,11 @@ double peak_root(double a, double b, double c, double x) {
 // advance_chains takes the chains from their state over n < from to their
 // state over n < to.  Each chain is multiplied by its factor and then
 // rescaled if it left [rescale_below, rescale_above] (numerator) or passed
-// rescale_above (denominator), one index after the other; a rescaled chain
-// lies in [1/2, 1), so the test leaves it alone until its next factor, and
-// the state reached does not depend on where the run started.
+// rescale_above (denominator), the shared bounds of core/numeric_constants.h,
+// one index after the other (the bounds decide only when the exact scaling
+// happens, not the rounded products); a rescaled chain lies in [1/2, 1), so
+// the test leaves it alone until its next factor, and the state reached does
+// not depend on where the run started.
 void advance_chains(double a, double b, double c, std::int64_t from, std::int64_t to,
                     peak_index_part& part) {
     double* num = part.num;
@@ -231,6 +231,7 @@ bool series_peak_setup(double a, double b, double c, double x, series_peak& p, p
     }
 
     p.k = k;
+    p.index_held = !(root < peak_limit && root >= -peak_limit);
     p.ln_tk = ln_tk;
     p.have_product = have_product;
     p.tk_mant = tk_mant;
@@ -253,13 +254,17 @@ double series_finish(const series_peak& p, double s_b, double s_f, bool want_log
 
 }  // namespace series_parts
 
-// 2F1(a, b; c; x) for a, b, c > 0 and 0 <= x < 1 (ln 2F1 when want_log).
-double hyp2f1_series(double a, double b, double c, double x, bool want_log) {
+// 2F1(a, b; c; x) for a, b, c > 0 and 0 <= x < 1 (ln 2F1 when want_log);
+// *capped (if given) is set when a side stopped at max_terms unconverged or
+// the peak index was held at the end of its range.
+double hyp2f1_series(double a, double b, double c, double x, bool want_log, bool* capped) {
+    if (capped != nullptr) *capped = false;
     series_peak p;
     if (!series_parts::series_peak_setup(a, b, c, x, p, nullptr)) {
         return std::numeric_limits<double>::quiet_NaN();
     }
     const std::int32_t k = p.k;
+    bool cut = false;
 
     // Backward: t_j / t_k for j = k-1 down to 0, each from the next by the
     // ratio t_j / t_(j+1).
@@ -274,6 +279,9 @@ double hyp2f1_series(double a, double b, double c, double x, bool want_log) {
             ++added;
             if (t <= tol * s_b || added >= max_terms) break;
         }
+        // Cut off when the cap stopped it short of j = 0 on a term still
+        // above the tolerance.
+        cut = k > max_terms && !(t <= tol * s_b);
     }
 
     // Forward: t_(i+1) / t_k for i = k, k+1, ...
@@ -288,8 +296,10 @@ double hyp2f1_series(double a, double b, double c, double x, bool want_log) {
             ++added;
             if (t <= tol * s_f || added >= max_terms) break;
         }
+        cut = cut || !(t <= tol * s_f);
     }
 
+    if (capped != nullptr) *capped = cut || p.index_held;
     return series_parts::series_finish(p, s_b, s_f, want_log);
 }
 

@@ -39,15 +39,18 @@ constexpr double inf = std::numeric_limits<double>::infinity();
 //   forward: sums[e] = sum_{i>k} t_i / t_k (each such element's first ratio
 //     t_(k+1) / t_k exceeds tol times itself), stopping at the first term
 //     past the first within tol of the sum or after max_terms of them.
+// True when some element stopped at max_terms on a term above tol (for the
+// backward side, short of j = 0), as in the one-element routine.
 // An idle lane computes NaN terms on an index and a count of -Inf, which
 // meet none of the stopping tests; its results are never read.
 template <bool backward>
-void side_sums(double a, double b, double c, const double* x, const series_peak* peaks,
+bool side_sums(double a, double b, double c, const double* x, const series_peak* peaks,
                const std::int32_t* jobs, std::int64_t n_jobs, double* sums) {
     lane_pair t[pairs], s[pairs], n[pairs], added[pairs], xl[pairs];
     std::int32_t owner[lanes] = {};
     std::int64_t next = 0;
     int busy = 0;
+    bool any_cut = false;
     // Lane l (component l % 2 of pair l / 2) takes the next element waiting,
     // or goes idle; true if it took one.
     auto take_next = [&](int l) {
@@ -95,21 +98,24 @@ void side_sums(double a, double b, double c, const double* x, const series_peak*
         // index has moved on by one).
         for (int l = 0; l < lanes; ++l) {
             const int g = l / 2, h = l % 2;
-            const bool done = t[g][h] <= tol * s[g][h] || added[g][h] >= max_terms ||
-                              (backward && n[g][h] == -1.0);
-            if (!done) continue;
+            const bool small_term = t[g][h] <= tol * s[g][h];
+            const bool last_index = backward && n[g][h] == -1.0;
+            if (!(small_term || added[g][h] >= max_terms || last_index)) continue;
+            any_cut = any_cut || !(small_term || last_index);
             sums[owner[l]] = s[g][h];
             if (!take_next(l)) --busy;
         }
     }
+    return any_cut;
 }
 
 }  // namespace
 
 // out[i] = hyp2f1_series(a, b, c, x[i], want_log), chunk by chunk: the peaks
 // one element at a time, then both sides' recurrences interleaved.
-void hyp2f1_series_batch(double a, double b, double c, const double* x, std::int64_t count,
+bool hyp2f1_series_batch(double a, double b, double c, const double* x, std::int64_t count,
                          bool want_log, double* out) {
+    bool capped = false;
     double xs[chunk];
     series_peak peaks[chunk];
     bool valid[chunk];
@@ -124,18 +130,21 @@ void hyp2f1_series_batch(double a, double b, double c, const double* x, std::int
             xs[e] = x[base + e];
             valid[e] = series_parts::series_peak_setup(a, b, c, xs[e], peaks[e], &cache);
             if (!valid[e]) continue;
+            capped = capped || peaks[e].index_held;
             s_b[e] = 0.0;
             s_f[e] = peaks[e].first_forward;
             if (peaks[e].k >= 1) back_jobs[n_back++] = static_cast<std::int32_t>(e);
             if (s_f[e] > tol * s_f[e]) fwd_jobs[n_fwd++] = static_cast<std::int32_t>(e);
         }
-        side_sums<true>(a, b, c, xs, peaks, back_jobs, n_back, s_b);
-        side_sums<false>(a, b, c, xs, peaks, fwd_jobs, n_fwd, s_f);
+        const bool capped_back = side_sums<true>(a, b, c, xs, peaks, back_jobs, n_back, s_b);
+        const bool capped_fwd = side_sums<false>(a, b, c, xs, peaks, fwd_jobs, n_fwd, s_f);
+        capped = capped || capped_back || capped_fwd;
         for (std::int64_t e = 0; e < n; ++e) {
             out[base + e] =
                 valid[e] ? series_parts::series_finish(peaks[e], s_b[e], s_f[e], want_log) : nan;
         }
     }
+    return capped;
 }
 
 }  // namespace qelm

@@ -8,8 +8,10 @@ namespace qelm {
 
 // out[i] = hyp2f1_series(a, b, c, x[i], want_log) for i < count, bit for bit;
 // several elements' term recurrences run interleaved so that their divisions
-// overlap.  out may not overlap x.
-void hyp2f1_series_batch(double a, double b, double c, const double* x, std::int64_t count,
+// overlap.  out may not overlap x.  True when the one-element routine would
+// report *capped for some i (a sum stopped at the term cap, or a peak beyond
+// the index range).
+bool hyp2f1_series_batch(double a, double b, double c, const double* x, std::int64_t count,
                          bool want_log, double* out);
 
 }  // namespace qelm

@@ -16,9 +16,12 @@ constexpr std::int64_t max_terms = 50000;  // cap on each side of the peak
 
 // The largest term t_k of 2F1(a, b; c; x) and what the sums about it start
 // from.  ln_tk is ln t_k; with have_product the term is also held as
-// tk_mant * 2^tk_exp.  first_forward = t_(k+1) / t_k.
+// tk_mant * 2^tk_exp.  first_forward = t_(k+1) / t_k.  index_held: the peak
+// lies beyond the 32-bit range and k is held at its end, so the sums about k
+// are not the series (they overflow or stop at the cap).
 struct series_peak {
     std::int32_t k;
+    bool index_held;
     double ln_tk;
     bool have_product;
     double tk_mant;

@@ -20,8 +20,11 @@ double log_gamma(double x);
 double digamma(double x);
 
 // 2F1(a, b; c; x) for a, b, c > 0 and 0 <= x < 1, summed outward from its
-// largest term; its natural logarithm when want_log is true.
-double hyp2f1_series(double a, double b, double c, double x, bool want_log);
+// largest term; its natural logarithm when want_log is true.  *capped, if
+// given, tells whether a side of the sum stopped at its term cap with terms
+// still above the tolerance, or the peak lay beyond the 32-bit index range
+// (the value is then not the series').
+double hyp2f1_series(double a, double b, double c, double x, bool want_log, bool* capped = nullptr);
 
 // delta(n) = ln n! - (n + 1/2) ln n + n - ln sqrt(2 pi), n >= 0 (delta(0) = 0).
 double stirling_err(std::int32_t n);

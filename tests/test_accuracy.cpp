@@ -165,8 +165,10 @@ measurement measure(const std::string& key, const accuracy_case& c, double got, 
     return m;
 }
 
-// Evaluates every order pair of the data in one call and measures each part.
-std::vector<measurement> measure_all(const std::vector<accuracy_case>& cases) {
+// Evaluates every order pair of the data in one call and measures each part;
+// the calls whose notes were not empty are listed in noted.
+std::vector<measurement> measure_all(const std::vector<accuracy_case>& cases,
+                                     std::vector<std::string>& noted) {
     std::vector<measurement> out;
     std::size_t begin = 0;
     while (begin < cases.size()) {
@@ -179,9 +181,14 @@ std::vector<measurement> measure_all(const std::vector<accuracy_case>& cases) {
         for (std::size_t i = 0; i < n; ++i) z[i] = cases[begin + i].z;
         double v1 = cases[begin].v1, v2 = cases[begin].v2;
         bool is_real = true;
-        const qelm::qelm_status s = qelm::eval_hyp2f1_vec(v1, v2, z.data(), re.data(), im.data(),
-                                                          static_cast<std::int64_t>(n), is_real);
+        std::uint32_t notes = qelm::qelm_note_none;
+        const qelm::qelm_status s = qelm::eval_hyp2f1_vec(
+            v1, v2, z.data(), re.data(), im.data(), static_cast<std::int64_t>(n), is_real, notes);
         EXPECT_EQ(s, qelm::qelm_ok);
+        if (notes != qelm::qelm_note_none) {
+            noted.push_back("(" + std::to_string(v1) + ", " + std::to_string(v2) + "): notes " +
+                            std::to_string(notes));
+        }
         const bool even = std::fmod(v1 + v2, 2.0) == 0.0;
         const double t = even ? qelm::make_even_constants(v1, v2).t_split : 0.0;
         const std::string fam = even ? "even" : "odd";
@@ -218,7 +225,8 @@ class Accuracy : public ::testing::Test {
         cases_ = new std::vector<accuracy_case>(load_cases(data_dir() + "/accuracy_cases.txt"));
         bounds_ =
             new std::map<std::string, double>(load_bounds(data_dir() + "/accuracy_bounds.txt"));
-        results_ = new std::vector<measurement>(measure_all(*cases_));
+        noted_ = new std::vector<std::string>();
+        results_ = new std::vector<measurement>(measure_all(*cases_, *noted_));
         // For tools/accuracy_report: every measured part, one line each.
         if (const char* dump = std::getenv("QELM_ACCURACY_DUMP")) {
             std::FILE* f = std::fopen(dump, "w");
@@ -236,15 +244,18 @@ class Accuracy : public ::testing::Test {
         delete cases_;
         delete bounds_;
         delete results_;
+        delete noted_;
     }
     static std::vector<accuracy_case>* cases_;
     static std::map<std::string, double>* bounds_;
     static std::vector<measurement>* results_;
+    static std::vector<std::string>* noted_;
 };
 
 std::vector<accuracy_case>* Accuracy::cases_ = nullptr;
 std::map<std::string, double>* Accuracy::bounds_ = nullptr;
 std::vector<measurement>* Accuracy::results_ = nullptr;
+std::vector<std::string>* Accuracy::noted_ = nullptr;
 
 TEST_F(Accuracy, DataCoverBothFamiliesAndEveryRegion) {
     ASSERT_GT(cases_->size(), 1000u) << "reference data missing in " << data_dir();
@@ -270,6 +281,13 @@ TEST_F(Accuracy, NoResultIsPlainlyWrong) {
     EXPECT_EQ(wrong, 0);
 }
 
+// The bounds hold for converged values: no series of the data stops at its
+// term cap.
+TEST_F(Accuracy, NoCallIsNoted) {
+    for (const std::string& call : *noted_) ADD_FAILURE() << call;
+    EXPECT_TRUE(noted_->empty());
+}
+
 TEST_F(Accuracy, ValuesOutsideTheDoubleRangeAreSignedInfOrZero) {
     int checked = 0;
     for (const measurement& m : *results_) {
@@ -291,6 +309,41 @@ TEST_F(Accuracy, ErrorsWithinTheBoundsOfTheirRegion) {
             continue;
         }
         EXPECT_LE(m.err, b->second) << m.err << " ulps: " << describe(m);
+    }
+}
+
+// Orders near 2^31 put peaks of index ~1e8 and width beyond 50000 terms into
+// each series region, or beyond the 32-bit index range, so the call notes the
+// cap (there the value can be off by percents, 0.6309 against 0.6667 at
+// (2^31 - 1, 1), z = -1.5, or overflow, +Inf for about 0.1 at z = -10); the same
+// orders where no series is summed or its peak is low, and moderate orders on
+// every series region, give no note.
+TEST(SeriesCapNote, SetByACappedSeriesRegionOnly) {
+    struct note_case {
+        double v1, v2;
+        std::vector<double> z;
+        bool capped;
+    };
+    const note_case cases[] = {
+        {1e9, 1e9, {-0.5}, true},                 // even left unit
+        {2147483647.0, 1.0, {-0.5, -1.5}, true},  // even left interval
+        {2147483647.0, 1.0, {1.5}, true},         // even right interval
+        {2147483647.0, 1.0, {-10.0}, true},       // left interval, peak index held
+        {2147483647.0, 1.0, {-0.5, 0.0, 1.0}, false},
+        {2147483646.0, 2.0, {-0.9, -0.5}, false},  // left unit, low peak
+        {1000.0, 1000.0, {-0.5, -1.5, 1.5}, false},
+    };
+    for (const note_case& c : cases) {
+        const std::size_t n = c.z.size();
+        std::vector<double> re(n), im(n);
+        double v1 = c.v1, v2 = c.v2;
+        bool is_real = true;
+        std::uint32_t notes = 0xffu;
+        ASSERT_EQ(qelm::eval_hyp2f1_vec(v1, v2, c.z.data(), re.data(), im.data(),
+                                        static_cast<std::int64_t>(n), is_real, notes),
+                  qelm::qelm_ok);
+        EXPECT_EQ(notes, c.capped ? qelm::qelm_note_series_capped : qelm::qelm_note_none)
+            << "(" << c.v1 << ", " << c.v2 << ") at z = " << c.z.back();
     }
 }
 

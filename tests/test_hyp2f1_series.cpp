@@ -214,5 +214,52 @@ TEST(Log1pAcc, CorrectedNearZeroDirectBeyond) {
     check_table("log1p_acc", log1p_acc, cases);
 }
 
+// The cap of 50000 terms a side is reported, and only when it cut a sum
+// short.  2F1(1, 1; 3/2; x) = arcsin(sqrt x) / sqrt(x (1 - x)) (mpmath, 40
+// digits) has its peak at 0 and terms falling like x^n / sqrt(n): at
+// x = 0.999 about 37000 of them reach the tolerance, at x = 1 - 2^-30 the cap
+// stops the sum at a small fraction of the value.  Peaks of index ~5e8 with a
+// width of ~1e4 (the even left interval at orders near 2^31) need more than
+// the cap on both sides.
+TEST(Hyp2f1SeriesCap, ReportedExactlyWhenASideIsCutShort) {
+    struct cap_case {
+        double a, b, c, x;
+        bool capped;
+        double value;  // reference, or 0 where only the flag is checked
+    };
+    const cap_case cases[] = {
+        {1.0, 1.0, 1.5, 0.9, false, 4.163485907994182},
+        {1.0, 1.0, 1.5, 0.999, false, 48.69712924207681},
+        {12000.0, 12000.5, 1.5, 0.6, false, 0.0},  // peak 41234, both sides converge
+        {1.0, 1.0, 1.5, 1.0 - 0x1p-30, true, 51470.854060383004},
+        {2147483647.0, 1073741823.5, 1073741824.5, 0.2, true, 0.0},
+        // Peak index beyond 2^31 - 1, held there: the sums overflow before
+        // either cap, and are not the series.
+        {1e10, 1e10, 1.5, 0.5, true, 0.0},
+        {2147483647.0, 1073741823.5, 1073741824.5, 9.0 / 11.0, true, 0.0},
+    };
+    for (const cap_case& r : cases) {
+        for (bool want_log : {false, true}) {
+            bool capped = !r.capped;
+            const double v = hyp2f1_series(r.a, r.b, r.c, r.x, want_log, &capped);
+            EXPECT_EQ(capped, r.capped) << r.a << " " << r.b << " " << r.c << " " << r.x;
+            if (r.value == 0.0 || want_log) continue;
+            if (r.capped) {
+                EXPECT_LT(v, 0.5 * r.value) << "a capped sum is a partial sum";
+            } else {
+                // Converged, to the tolerance's truncation of the tail (a few
+                // hundred ulps where the terms fall by 0.999 per step).
+                EXPECT_LE(std::fabs(v / r.value - 1.0), 1e-13) << r.x;
+            }
+        }
+    }
+    // No peak (NaN) and the single term x = 0: the flag is cleared.
+    for (double x : {std::nan(""), 0.0}) {
+        bool capped = true;
+        hyp2f1_series(2.0, 3.0, 1.5, x, false, &capped);
+        EXPECT_FALSE(capped) << x;
+    }
+}
+
 }  // namespace
 }  // namespace qelm

@@ -135,5 +135,34 @@ TEST(Hyp2f1SeriesBatchEdges, EmptyCall) {
     EXPECT_EQ(out, -1.0);
 }
 
+// The batch's flag is the one-element routine's flags or-ed over the call: on
+// short calls along the mixed arguments of every parameter case, some with
+// capped elements (arguments near 1, peaks beyond the index range) and some
+// without.
+TEST(Hyp2f1SeriesBatchCap, FlagIsAnyElementsCap) {
+    const std::vector<double> all = mixed_arguments(450);
+    int flagged = 0, clear = 0;
+    for (const parameter_case& p : parameter_table) {
+        const std::int64_t len = std::min<std::int64_t>(9, p.max_count);
+        const std::int64_t span = std::min<std::int64_t>(450, 30 * p.max_count);
+        for (std::int64_t start = 0; start + len <= span; start += len) {
+            const double* x = all.data() + start;
+            bool any = false;
+            for (std::int64_t i = 0; i < len; ++i) {
+                bool capped = false;
+                hyp2f1_series(p.a, p.b, p.c, x[i], true, &capped);
+                any = any || capped;
+            }
+            std::vector<double> out(static_cast<std::size_t>(len));
+            const bool flag = hyp2f1_series_batch(p.a, p.b, p.c, x, len, true, out.data());
+            EXPECT_EQ(flag, any) << "a=" << p.a << " b=" << p.b << " c=" << p.c
+                                 << " start=" << start;
+            ++(any ? flagged : clear);
+        }
+    }
+    EXPECT_GT(flagged, 0);
+    EXPECT_GT(clear, 0);
+}
+
 }  // namespace
 }  // namespace qelm
