@@ -24,7 +24,7 @@ constexpr int scratch_arrays = 8;
 // What an evaluation may note without failing (bits, or-ed together).
 enum region_note : std::uint32_t {
     note_none = 0,
-    note_series_capped = 1,  // a series or iteration stopped at its term cap
+    note_series_capped = 1,  // a series or iteration stopped at a cap, not by its rule
 };
 
 // One region's share of a call.  idx[0..count) are the ascending 0-based

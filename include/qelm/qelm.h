@@ -19,8 +19,10 @@ const char* qelm_status_message(qelm_status status);
 // What a successful call noted about its values (bits, or-ed together).
 enum qelm_note : std::uint32_t {
     qelm_note_none = 0,
-    // Some series or iteration stopped at its term cap before its stopping
-    // rule held: the values it gave may be less accurate than documented.
+    // Some series or iteration stopped at a cap before its stopping rule
+    // held (its term cap, or the largest peak index the Gauss series can
+    // hold, at orders near 2^31): the values it gave may be less accurate
+    // than documented, or wrong.
     qelm_note_series_capped = 1,
 };
 
