@@ -44,6 +44,11 @@ struct region_batch {
     std::uint32_t* notes;
 };
 
+// Writes value into w_re at every listed position of the batch.
+inline void write_real_everywhere(const region_batch& batch, double value) {
+    for (std::int64_t i = 0; i < batch.count; ++i) batch.w_re[batch.idx[i]] = value;
+}
+
 // A region of a family with constants of type Constants.  contains(z, t) is
 // the region's test (t the even split point T; the odd family ignores it); the
 // regions of a family are disjoint.  takes_x_half asks the driver to form

@@ -19,11 +19,7 @@ namespace qelm {
 
 // Writes w_re[idx[i]] = (-1)^v2 (exactly +1.0 or -1.0) at the listed positions.
 void eval_even_branch_point(const region_batch& batch, const even_constants& ec) {
-    const std::int64_t* idx = batch.idx;
-    const std::int64_t count = batch.count;
-    double* w_re = batch.w_re;
-    const double s = std::pow(-1.0, ec.v2_int);
-    for (std::int64_t i = 0; i < count; ++i) w_re[idx[i]] = s;
+    write_real_everywhere(batch, std::pow(-1.0, ec.v2_int));
 }
 
 }  // namespace qelm

@@ -22,25 +22,21 @@ namespace qelm {
 // Uses scratch arrays 0 and 1; w_im and all other positions are left alone.
 // Notes note_series_capped when a series stopped at its term cap.
 void eval_even_left_interval(const region_batch& batch, const even_constants& ec) {
-    const std::int64_t* idx = batch.idx;
     const std::int64_t count = batch.count;
-    const double* z = batch.z;
-    double* scratch = batch.scratch;
-    double* w_re = batch.w_re;
     const double h = static_cast<double>(ec.m) + 0.5;
     const double c = static_cast<double>(static_cast<std::int64_t>(ec.m) + ec.v2_int) + 0.5;
 
-    double* w = scratch;
+    double* w = batch.scratch;
     for (std::int64_t i = 0; i < count; ++i) {
-        const double zi = z[idx[i]];
+        const double zi = batch.z[batch.idx[i]];
         w[i] = (1.0 + zi) / (zi - 1.0);
     }
-    double* log_series = scratch + count;
+    double* log_series = batch.scratch + count;
     if (hyp2f1_series_batch(ec.v1, h, c, w, count, true, log_series))
         *batch.notes |= note_series_capped;
     for (std::int64_t i = 0; i < count; ++i) {
         const double log_prefactor = log1p_acc(-w[i]);  // ln(1 - w)
-        w_re[idx[i]] = std::exp(log_prefactor * ec.v1 + log_series[i]);
+        batch.w_re[batch.idx[i]] = std::exp(log_prefactor * ec.v1 + log_series[i]);
     }
 }
 

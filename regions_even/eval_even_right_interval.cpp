@@ -211,14 +211,13 @@ void eval_even_right_interval(const region_batch& batch, const even_constants& e
     double term[element_block];
     double im[element_block];
     im_status status[element_block];
-    for (std::int64_t b = 0; b < count; b += element_block) {
-        const std::int64_t len = count - b < element_block ? count - b : element_block;
-        const double* yb = y + b;
+    for_each_element_block(count, [&](std::int64_t start, std::int64_t len) {
+        const double* yb = y + start;
         leading_term(len, yb, ic, term, im, status);
         plain_terms(len, yb, ic, term, im, status);
         scaled_terms(len, yb, ic, status, im);
-        for (std::int64_t i = 0; i < len; ++i) batch.w_im[batch.idx[b + i]] = im[i];
-    }
+        for (std::int64_t i = 0; i < len; ++i) batch.w_im[batch.idx[start + i]] = im[i];
+    });
 }
 
 }  // namespace qelm

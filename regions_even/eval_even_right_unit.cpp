@@ -80,10 +80,6 @@ double* raise_block(Len len, const double* zz, const double* q, double* y, doubl
 // Writes w_re[idx[i]] = F(z[idx[i]]) for the count listed elements (0 < z < 1).
 // Works in its own block-sized arrays; the driver's scratch is not used.
 void eval_even_right_unit(const region_batch& batch, const even_constants& ec) {
-    const std::int64_t* idx = batch.idx;
-    const std::int64_t count = batch.count;
-    const double* z = batch.z;
-    double* w_re = batch.w_re;
     double zz[element_block];   // the gathered points
     double q[element_block];    // (1 - z)(1 + z) > 0
     double y[element_block];    // current value
@@ -92,20 +88,18 @@ void eval_even_right_unit(const region_batch& batch, const even_constants& ec) {
 
     const std::int64_t m = ec.m;
     const std::int64_t v2 = ec.v2_int;
-    for (std::int64_t b = 0; b < count; b += element_block) {
-        const std::int64_t len = count - b < element_block ? count - b : element_block;
-        const std::int64_t* ib = idx + b;
-        for (std::int64_t i = 0; i < len; ++i) zz[i] = z[ib[i]];
+    for_each_element_block(batch.count, [&](std::int64_t start, std::int64_t len) {
+        const std::int64_t* ib = batch.idx + start;
+        for (std::int64_t i = 0; i < len; ++i) zz[i] = batch.z[ib[i]];
         for (std::int64_t i = 0; i < len; ++i) q[i] = (1.0 - zz[i]) * (1.0 + zz[i]);
         // Orders (1, 1).
         for (std::int64_t i = 0; i < len; ++i)
             y[i] = (std::asin(zz[i]) + half_pi) / std::sqrt(q[i]);
 
-        const double* result = len == element_block
-                                   ? raise_block(full_element_block{}, zz, q, y, aux, next, m, v2)
-                                   : raise_block(len, zz, q, y, aux, next, m, v2);
-        for (std::int64_t i = 0; i < len; ++i) w_re[ib[i]] = result[i];
-    }
+        const double* result = with_block_length(
+            len, [&](auto n) { return raise_block(n, zz, q, y, aux, next, m, v2); });
+        for (std::int64_t i = 0; i < len; ++i) batch.w_re[ib[i]] = result[i];
+    });
 }
 
 }  // namespace qelm

@@ -9,11 +9,7 @@
 namespace qelm {
 
 void eval_odd_branch_point(const region_batch& batch, const odd_constants& /*oc*/) {
-    const std::int64_t* idx = batch.idx;
-    const std::int64_t count = batch.count;
-    double* w_re = batch.w_re;
-    const double inf = std::numeric_limits<double>::infinity();
-    for (std::int64_t i = 0; i < count; ++i) w_re[idx[i]] = inf;
+    write_real_everywhere(batch, std::numeric_limits<double>::infinity());
 }
 
 }  // namespace qelm

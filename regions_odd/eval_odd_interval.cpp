@@ -36,10 +36,6 @@ void sum_block(Len len, const double* w, double* t, double* s, std::int64_t k, d
 // Writes F(z) at the positions idx[0..count) (all with -1 < z < 1).  Works in
 // its own block-sized arrays; the driver's scratch is not used.
 void eval_odd_interval(const region_batch& batch, const odd_constants& oc) {
-    const std::int64_t* idx = batch.idx;
-    const std::int64_t count = batch.count;
-    const double* z = batch.z;
-    double* w_re = batch.w_re;
     const std::int64_t k = oc.k;
     const double v2 = oc.v2;
     const double c_minus_1 = oc.c_minus_1;
@@ -47,21 +43,17 @@ void eval_odd_interval(const region_batch& batch, const odd_constants& oc) {
     double t[element_block];
     double s[element_block];
 
-    for (std::int64_t b = 0; b < count; b += element_block) {
-        const std::int64_t len = count - b < element_block ? count - b : element_block;
-        const std::int64_t* ib = idx + b;
+    for_each_element_block(batch.count, [&](std::int64_t start, std::int64_t len) {
+        const std::int64_t* ib = batch.idx + start;
         for (std::int64_t i = 0; i < len; ++i) {
-            const double zi = z[ib[i]];
+            const double zi = batch.z[ib[i]];
             w[i] = (1.0 + zi) / (zi - 1.0);
             t[i] = std::pow(2.0 / (1.0 - zi), v2);
             s[i] = t[i];
         }
-        if (len == element_block)
-            sum_block(full_element_block{}, w, t, s, k, v2, c_minus_1);
-        else
-            sum_block(len, w, t, s, k, v2, c_minus_1);
-        for (std::int64_t i = 0; i < len; ++i) w_re[ib[i]] = s[i];
-    }
+        with_block_length(len, [&](auto n) { sum_block(n, w, t, s, k, v2, c_minus_1); });
+        for (std::int64_t i = 0; i < len; ++i) batch.w_re[ib[i]] = s[i];
+    });
 }
 
 }  // namespace qelm

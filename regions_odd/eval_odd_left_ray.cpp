@@ -83,10 +83,7 @@ void sum_block(Len len, const double* xs, double* t, double* s, std::int64_t k, 
 // Writes F(z) at the positions idx[0..count) (all with z <= -1).  Works in its
 // own block-sized arrays; the driver's scratch is not used.
 void eval_odd_left_ray(const region_batch& batch, const odd_constants& oc) {
-    const std::int64_t* idx = batch.idx;
-    const std::int64_t count = batch.count;
     const double* z = batch.z;
-    const double* x_half = batch.x_half;
     double* w_re = batch.w_re;
     const std::int64_t k = oc.k;
     const double c_minus_1 = oc.c_minus_1;
@@ -100,19 +97,15 @@ void eval_odd_left_ray(const region_batch& batch, const odd_constants& oc) {
     double lost_x[element_block];
     double lost_f[element_block];
 
-    for (std::int64_t b = 0; b < count; b += element_block) {
-        const std::int64_t len = count - b < element_block ? count - b : element_block;
-        const std::int64_t* ib = idx + b;
+    for_each_element_block(batch.count, [&](std::int64_t start, std::int64_t len) {
+        const std::int64_t* ib = batch.idx + start;
         for (std::int64_t i = 0; i < len; ++i) {
-            xs[i] = x_half[ib[i]];
+            xs[i] = batch.x_half[ib[i]];
             t[i] = std::pow(2.0 / (1.0 - z[ib[i]]), c_minus_1);
             s[i] = t[i];
             first[i] = t[i];
         }
-        if (len == element_block)
-            sum_block(full_element_block{}, xs, t, s, k, c_minus_1);
-        else
-            sum_block(len, xs, t, s, k, c_minus_1);
+        with_block_length(len, [&](auto n) { sum_block(n, xs, t, s, k, c_minus_1); });
         // The plain sum is exact in form wherever its first term is a normal
         // double; only an underflowed start needs the scaled sum.
         std::int64_t n_lost = 0;
@@ -126,10 +119,10 @@ void eval_odd_left_ray(const region_batch& batch, const odd_constants& oc) {
                 ++n_lost;
             }
         }
-        if (n_lost == 0) continue;
+        if (n_lost == 0) return;
         left_ray_scaled_sums(n_lost, lost_z, lost_x, k, c_minus_1, lost_f);
         for (std::int64_t i = 0; i < n_lost; ++i) w_re[ib[lost[i]]] = lost_f[i];
-    }
+    });
 }
 
 }  // namespace qelm

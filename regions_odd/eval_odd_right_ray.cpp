@@ -354,10 +354,7 @@ euler_result euler_value(double z, double x, double p, double bound, std::int64_
 // value).  Works in its own block-sized arrays; the driver's scratch is not
 // used.
 void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
-    const std::int64_t* idx = batch.idx;
-    const std::int64_t count = batch.count;
     const double* z = batch.z;
-    const double* x_half = batch.x_half;
     double* w_re = batch.w_re;
     const std::int64_t k = oc.k;
     const double v2 = oc.v2;
@@ -385,14 +382,11 @@ void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
     // The connection series' last allowed ratio coefficient.
     const double last_coef =
         connection_ratio_coef(oc.v1, kd, static_cast<double>(connection_max_terms));
-    for (std::int64_t bl = 0; bl < count; bl += element_block) {
-        const std::int64_t len = count - bl < element_block ? count - bl : element_block;
-        const std::int64_t* ib = idx + bl;
-        for (std::int64_t i = 0; i < len; ++i) xs[i] = x_half[ib[i]];
-        if (len == element_block)
-            euler_block(full_element_block{}, xs, p_prev, p_cur, m_prev, m_cur, k, v2);
-        else
-            euler_block(len, xs, p_prev, p_cur, m_prev, m_cur, k, v2);
+    for_each_element_block(batch.count, [&](std::int64_t start, std::int64_t len) {
+        const std::int64_t* ib = batch.idx + start;
+        for (std::int64_t i = 0; i < len; ++i) xs[i] = batch.x_half[ib[i]];
+        with_block_length(len,
+                          [&](auto n) { euler_block(n, xs, p_prev, p_cur, m_prev, m_cur, k, v2); });
 
         std::int64_t n_cand = 0;
         for (std::int64_t i = 0; i < len; ++i) {
@@ -409,7 +403,7 @@ void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
                 ++n_cand;
             }
         }
-        if (n_cand == 0) continue;
+        if (n_cand == 0) return;
 
         if (!have_factors) {
             cf = make_connection_factors(v2, k);
@@ -423,7 +417,7 @@ void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
                                                              scaled{b_m[c], b_e[c]}, converged[c]);
             if (conn.loss * switch_margin < cand_loss[c]) w_re[ib[cand[c]]] = conn.value;
         }
-    }
+    });
     if (capped) *batch.notes |= note_series_capped;
 }
 
