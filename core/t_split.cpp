@@ -62,30 +62,25 @@ double log_series_mass_bound(double v1, double u, double first_bracket) {
            std::log(std::fabs(first_bracket) + 4.0 + 4.0 * std::log(1.0 + 10.0 * v1));
 }
 
-// The logarithmic series on that scale, summed as the rays sum it: its sum
-// and sum of absolute terms, each times 2^-scale_bits; converged is false when
+// The logarithmic series on that scale, with the rays' passes: its sum and
+// sum of absolute terms, each times 2^-scale_bits.  converged is false when
 // the pass cap stopped it.
 struct scaled_series {
-    double sum;
-    double sum_abs;
-    std::int64_t scale_bits;
+    log_series_mass terms;
     bool converged;
 };
 scaled_series scaled_log_series(double v1, std::int32_t m, double u, double first_bracket) {
     const double sign = (m % 2 == 0) ? 1.0 : -1.0;
-    double bracket = first_bracket;
-    double coef = sign;
-    scaled_series s{sign * first_bracket, std::fabs(first_bracket), 0, false};
-    const log_series_outcome o =
-        run_log_series_with_mass(1, &u, &bracket, &coef, &s.sum, &s.sum_abs, &s.scale_bits, v1, m);
-    s.converged = o.pending == 0;
+    scaled_series s{{first_bracket, sign, sign * first_bracket, std::fabs(first_bracket), 0},
+                    false};
+    s.converged = run_log_series_with_mass(u, s.terms, v1, m).pending == 0;
     return s;
 }
 
 // ln of the sum of absolute terms of the series s.
 double log_mass(const scaled_series& s) {
-    const double e = static_cast<double>(s.scale_bits);
-    return (std::log(s.sum_abs) + e * ln2_lo) + e * ln2_hi;
+    const double e = static_cast<double>(s.terms.scale_bits);
+    return (std::log(s.terms.sum_abs) + e * ln2_lo) + e * ln2_hi;
 }
 
 // S1 on the scale of s (m >= 1): rho times the finite sum from first term 1.
@@ -95,7 +90,7 @@ double scaled_finite_sum(double log_rho, const scaled_series& s, double u, doubl
     double term = 1.0;
     double sum = 0.0;
     ray_finite_sum(1, &u, &term, &sum, v2, m);
-    const double e = static_cast<double>(s.scale_bits);
+    const double e = static_cast<double>(s.terms.scale_bits);
     return std::exp((log_rho - e * ln2_hi) - e * ln2_lo) * sum;
 }
 
@@ -123,7 +118,7 @@ bool ray_sound_at_high(double v1, std::int32_t m, const ray_digammas& psi) {
         if (log_rho > mass + log_negligible) return true;
         if (log_rho > mass - log_negligible) finite = scaled_finite_sum(log_rho, series, u, v1, m);
     }
-    const double cancellation = series.sum_abs / std::fabs(finite + series.sum);
+    const double cancellation = series.terms.sum_abs / std::fabs(finite + series.terms.sum);
     return cancellation <= ray_max_cancellation;  // false for NaN
 }
 

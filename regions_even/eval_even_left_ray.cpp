@@ -26,8 +26,8 @@ void eval_even_left_ray(const region_batch& batch, const even_constants& ec) {
     double* u = scratch;
     double* log_u = scratch + count;
     double* s1 = scratch + 2 * count;
-    double* s2 = scratch + 3 * count;
-    double* work = scratch + 4 * count;
+    double* work = scratch + 3 * count;
+    double* s2 = scratch + 6 * count;
 
     for (std::int64_t i = 0; i < count; ++i) {
         u[i] = 2.0 / (1.0 - z[idx[i]]);

@@ -42,9 +42,9 @@ void eval_even_right_ray(const region_batch& batch, const even_constants& ec) {
     double* u = scratch;
     double* log_u = scratch + count;
     double* s1 = scratch + 2 * count;
-    double* s2 = scratch + 3 * count;
-    double* work = scratch + 4 * count;
+    double* work = scratch + 3 * count;
     double* t = work;  // free again once the sums are formed
+    double* s2 = scratch + 6 * count;
     double* q = scratch + 7 * count;
 
     for (std::int64_t i = 0; i < count; ++i) {

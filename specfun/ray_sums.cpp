@@ -45,74 +45,19 @@ inline V log_series_step(const log_series_pass& p, V u, V& bracket, V& coef, V& 
 }
 
 // True while the element still holds the passes: its coefficient is nonzero
-// and its last term d is not small against `against`, its sum or its sum of
-// absolute terms (a NaN ratio is pending).
-inline bool log_series_pending(double coef, double d, double against) {
-    return (coef != 0.0) && !(std::fabs(d / against) < log_series_tolerance);
+// and its last term d is not small against its sum (a NaN ratio is pending).
+inline bool log_series_pending(double coef, double d, double sum) {
+    return (coef != 0.0) && !(std::fabs(d / sum) < log_series_tolerance);
 }
 
-// The largest u of the elements: once g_k times it is below 1, every
-// element's terms shrink.
-double largest_u(std::int64_t count, const double* u) {
+// The largest u of the elements whose coefficient is nonzero (0 if none):
+// once g_k times it is below 1, the terms of every element that can still
+// change shrink.
+double largest_live_u(std::int64_t count, const double* u, const double* coef) {
     double u_max = 0.0;
-    for (std::int64_t i = 0; i < count; ++i) u_max = u[i] > u_max ? u[i] : u_max;
+    for (std::int64_t i = 0; i < count; ++i)
+        if (coef[i] != 0.0 && u[i] > u_max) u_max = u[i];
     return u_max;
-}
-
-// The passes of both run_log_series forms; with_mass adds the absolute sums
-// and their rescaling (scalar, for the single element of the split test).
-template <bool with_mass>
-log_series_outcome log_series_passes(std::int64_t count, const double* u, double* bracket,
-                                     double* coef, double* sum, double* sum_abs,
-                                     std::int64_t* scale_bits, double v1, std::int32_t m,
-                                     std::int32_t max_passes) {
-    const double u_max = largest_u(count, u);
-    std::int64_t pending = count;
-    for (std::int32_t k = 1; k <= max_passes; ++k) {
-        const log_series_pass p = log_series_pass_at(k, v1, m);
-        // An element whose coefficient is 0 (underflowed, or z infinite)
-        // adds only 0 * L from here on: its sum cannot change, so it does
-        // not hold the passes of the others.
-        pending = 0;
-        std::int64_t i = 0;
-        if constexpr (!with_mass) {
-            // Elements two at a time in lane pairs, each component the scalar
-            // arithmetic of log_series_step; the test that of log_series_pending.
-            lane_mask pending_pairs = {0, 0};
-            for (; i + 2 <= count; i += 2) {
-                lane_pair l = lane_load(bracket + i);
-                lane_pair s = lane_load(coef + i);
-                lane_pair total = lane_load(sum + i);
-                const lane_pair d = log_series_step(p, lane_load(u + i), l, s, total);
-                lane_store(bracket + i, l);
-                lane_store(coef + i, s);
-                lane_store(sum + i, total);
-                pending_pairs =
-                    pending_pairs - ((s != 0.0) & ~(lane_abs(d / total) < log_series_tolerance));
-            }
-            pending = pending_pairs[0] + pending_pairs[1];
-        }
-        for (; i < count; ++i) {
-            const double d = log_series_step(p, u[i], bracket[i], coef[i], sum[i]);
-            if constexpr (!with_mass) {
-                pending += log_series_pending(coef[i], d, sum[i]);
-            } else {
-                sum_abs[i] += std::fabs(d);
-                pending += log_series_pending(coef[i], d, sum_abs[i]);
-                if (sum_abs[i] > rescale_above) {
-                    coef[i] *= rescale_down;
-                    sum[i] *= rescale_down;
-                    sum_abs[i] *= rescale_down;
-                    scale_bits[i] += rescale_bits;
-                }
-            }
-        }
-        // While the terms of the element of largest u still grow, a small
-        // term only marks a sign change of L_k, not convergence.
-        if (pending == 0 && p.ratio * u_max < 1.0) return {k, 0};
-    }
-    // At the cap with the terms still growing no element has converged.
-    return {max_passes, pending == 0 ? count : pending};
 }
 
 }  // namespace
@@ -137,24 +82,75 @@ void ray_finite_sum(std::int64_t count, const double* u, double* term, double* s
 log_series_outcome run_log_series(std::int64_t count, const double* u, double* bracket,
                                   double* coef, double* sum, double v1, std::int32_t m,
                                   std::int32_t max_passes) {
-    return log_series_passes<false>(count, u, bracket, coef, sum, nullptr, nullptr, v1, m,
-                                    max_passes);
+    std::int64_t pending = count;
+    for (std::int32_t k = 1; k <= max_passes; ++k) {
+        const log_series_pass p = log_series_pass_at(k, v1, m);
+        // Elements two at a time in lane pairs, each component the scalar
+        // arithmetic of log_series_step; the test that of log_series_pending.
+        // An element whose coefficient is 0 (underflowed, or z infinite)
+        // adds only 0 * L from here on: its sum cannot change, so it does
+        // not hold the passes of the others.
+        lane_mask pending_pairs = {0, 0};
+        std::int64_t i = 0;
+        for (; i + 2 <= count; i += 2) {
+            lane_pair l = lane_load(bracket + i);
+            lane_pair s = lane_load(coef + i);
+            lane_pair total = lane_load(sum + i);
+            const lane_pair d = log_series_step(p, lane_load(u + i), l, s, total);
+            lane_store(bracket + i, l);
+            lane_store(coef + i, s);
+            lane_store(sum + i, total);
+            pending_pairs =
+                pending_pairs - ((s != 0.0) & ~(lane_abs(d / total) < log_series_tolerance));
+        }
+        pending = pending_pairs[0] + pending_pairs[1];
+        for (; i < count; ++i) {
+            const double d = log_series_step(p, u[i], bracket[i], coef[i], sum[i]);
+            pending += log_series_pending(coef[i], d, sum[i]);
+        }
+        // While the terms of the element of largest u still grow, a small
+        // term only marks a sign change of L_k, not convergence.
+        if (pending == 0 && p.ratio * largest_live_u(count, u, coef) < 1.0) return {k, 0};
+    }
+    // At the cap with the terms still growing no element has converged.
+    return {max_passes, pending == 0 ? count : pending};
 }
 
-log_series_outcome run_log_series_with_mass(std::int64_t count, const double* u, double* bracket,
-                                            double* coef, double* sum, double* sum_abs,
-                                            std::int64_t* scale_bits, double v1, std::int32_t m,
-                                            std::int32_t max_passes) {
-    return log_series_passes<true>(count, u, bracket, coef, sum, sum_abs, scale_bits, v1, m,
-                                   max_passes);
+log_series_outcome run_log_series_with_mass(double u, log_series_mass& series, double v1,
+                                            std::int32_t m, std::int32_t max_passes) {
+    // The element in locals, so that it stays in registers across passes.
+    double bracket = series.bracket, coef = series.coef, sum = series.sum;
+    double sum_abs = series.sum_abs;
+    std::int64_t scale_bits = series.scale_bits;
+    log_series_outcome outcome{max_passes, 1};
+    for (std::int32_t k = 1; k <= max_passes; ++k) {
+        const log_series_pass p = log_series_pass_at(k, v1, m);
+        const double d = log_series_step(p, u, bracket, coef, sum);
+        sum_abs += std::fabs(d);
+        // log_series_pending against sum_abs, multiplied out (sum_abs >= |d|).
+        const bool pending = (coef != 0.0) && !(std::fabs(d) < log_series_tolerance * sum_abs);
+        if (sum_abs > rescale_above) {
+            coef *= rescale_down;
+            sum *= rescale_down;
+            sum_abs *= rescale_down;
+            scale_bits += rescale_bits;
+        }
+        if (!pending && (coef == 0.0 || p.ratio * u < 1.0)) {
+            outcome = {k, 0};
+            break;
+        }
+    }
+    series = {bracket, coef, sum, sum_abs, scale_bits};
+    return outcome;
 }
 
 log_series_outcome ray_sums(std::int64_t count, const double* u, const double* log_u,
-                            const ray_sum_constants& rc, double s1_sign, double s2_factor,
+                            const ray_sum_constants& constants, double s1_sign, double s2_factor,
                             double* work, double* s1, double* s2) {
     double* term = work;
     double* bracket = work + count;
     double* coef = work + 2 * count;
+    const ray_sum_constants rc = constants;  // a local copy: no store below can alias it
     const double v1 = rc.v1;
     const double v2 = static_cast<double>(rc.v2);
 

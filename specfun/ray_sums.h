@@ -78,16 +78,25 @@ log_series_outcome run_log_series(std::int64_t count, const double* u, double* b
                                   double* coef, double* sum, double v1, std::int32_t m,
                                   std::int32_t max_passes = log_series_max_passes);
 
-// The same passes that also sum the absolute terms into sum_abs (holding
-// |coef * L_0| on entry), each element converged once its last term is small
-// against its sum_abs.  Where sum_abs passes
-// rescale_above, coef, sum and sum_abs of that element are scaled by
-// rescale_down and scale_bits (binary exponent of the true values, from 0)
-// grows by rescale_bits: for a first coefficient of 1 the terms outgrow the
-// double range long before the series converges.
-log_series_outcome run_log_series_with_mass(std::int64_t count, const double* u, double* bracket,
-                                            double* coef, double* sum, double* sum_abs,
-                                            std::int64_t* scale_bits, double v1, std::int32_t m,
+// One element's logarithmic series with its sum of absolute terms, all
+// three (coef, sum, sum_abs) times 2^-scale_bits.
+struct log_series_mass {
+    double bracket;
+    double coef;
+    double sum;
+    double sum_abs;
+    std::int64_t scale_bits;
+};
+
+// The same passes for one element (the split point's test) that also sum the
+// absolute terms; the element has converged once its last term is small
+// against sum_abs.  Where sum_abs passes rescale_above, coef, sum and sum_abs
+// are scaled by rescale_down and scale_bits grows by rescale_bits: from a
+// first coefficient of 1 the terms outgrow the double range long before the
+// series converges.  series holds L_0, c_0, c_0 L_0, |c_0 L_0| and the scale
+// on entry and the end values on return.
+log_series_outcome run_log_series_with_mass(double u, log_series_mass& series, double v1,
+                                            std::int32_t m,
                                             std::int32_t max_passes = log_series_max_passes);
 
 // Both sums of the rays at `count` points u (log_u = ln u): S1 with its terms

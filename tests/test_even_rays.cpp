@@ -232,8 +232,8 @@ TEST(EvenRays, PassLimitAndEarlyStop) {
     EXPECT_NEAR(r.re[1], 0.02371571614, 6e-10 * 0.02371571614);
 }
 
-// The split point's form of the passes: the same sums at the same pass as the
-// rays' form, with sums beyond 2^512 rescaled exactly.  At u = 2/21 and
+// The split point's form of the passes: the arithmetic of the rays' form, with
+// sums beyond 2^512 rescaled exactly.  At u = 2/21 and
 // v1 = 4850 the terms grow by about 2^700 from a first coefficient of 1; the
 // series started at 2^-512 needs no rescaling and must give the same bits.
 TEST(EvenRays, SeriesWithMassRescalesExactly) {
@@ -242,30 +242,29 @@ TEST(EvenRays, SeriesWithMassRescalesExactly) {
     const double u = 2.0 / 21.0;
     const double bracket_0 = 0.25 - std::log(u);
     struct run {
-        double bracket, coef, sum, sum_abs;
-        std::int64_t scale_bits;
+        log_series_mass series;
         log_series_outcome outcome;
     };
     auto with_mass = [&](double coef_0) {
-        run r{bracket_0, coef_0, coef_0 * bracket_0, std::fabs(coef_0 * bracket_0), 0, {}};
-        r.outcome = run_log_series_with_mass(1, &u, &r.bracket, &r.coef, &r.sum, &r.sum_abs,
-                                             &r.scale_bits, v1, m);
+        run r{{bracket_0, coef_0, coef_0 * bracket_0, std::fabs(coef_0 * bracket_0), 0}, {}};
+        r.outcome = run_log_series_with_mass(u, r.series, v1, m);
         return r;
     };
     const run unscaled = with_mass(1.0);
     const run prescaled = with_mass(0x1p-512);
-    EXPECT_EQ(unscaled.scale_bits, 512);
-    EXPECT_EQ(prescaled.scale_bits, 0);
+    EXPECT_EQ(unscaled.series.scale_bits, 512);
+    EXPECT_EQ(prescaled.series.scale_bits, 0);
     EXPECT_EQ(unscaled.outcome.pending, 0);
     EXPECT_EQ(unscaled.outcome.passes, prescaled.outcome.passes);
-    EXPECT_TRUE(qelm_test::same_bits(unscaled.sum, prescaled.sum));
-    EXPECT_TRUE(qelm_test::same_bits(unscaled.sum_abs, prescaled.sum_abs));
-    EXPECT_GE(unscaled.sum_abs, std::fabs(unscaled.sum));
+    EXPECT_TRUE(qelm_test::same_bits(unscaled.series.sum, prescaled.series.sum));
+    EXPECT_TRUE(qelm_test::same_bits(unscaled.series.sum_abs, prescaled.series.sum_abs));
+    EXPECT_GE(unscaled.series.sum_abs, std::fabs(unscaled.series.sum));
 
+    // The rays' form, run for as many passes, gives the same bits.
     double bracket = bracket_0, coef = 0x1p-512, sum = coef * bracket_0;
-    const log_series_outcome plain = run_log_series(1, &u, &bracket, &coef, &sum, v1, m);
-    EXPECT_EQ(plain.passes, prescaled.outcome.passes);
-    EXPECT_TRUE(qelm_test::same_bits(sum, prescaled.sum));
+    run_log_series(1, &u, &bracket, &coef, &sum, v1, m, prescaled.outcome.passes);
+    EXPECT_TRUE(qelm_test::same_bits(sum, prescaled.series.sum));
+    EXPECT_TRUE(qelm_test::same_bits(coef, prescaled.series.coef));
 }
 
 // Ordinary ray inputs, from T to far out and infinite, raise no note.
