@@ -15,7 +15,9 @@ namespace {
 // The constants of pass k of the logarithmic series: the four increments of
 // L_k = L_{k-1} + 1/k + 1/(2m+k) - 1/(v1+k-1) - 1/(m+k-1/2) and the ratio
 // g_k = (v1+k-1)(m+k-1/2) / (k (2m+k)) of c_k = c_{k-1} g_k u.  m + k - 1/2
-// is formed from the integer m + k, exactly (m < 2^31, k <= 2^31).
+// is formed from the integer m + k, and k (2m+k) is an integer below 2^53
+// for every pass up to the cap (k <= 10000, m < 2^31): both exact, so g_k
+// takes two roundings and one division.
 struct log_series_pass {
     double inv_k;
     double inv_two_m_k;
@@ -30,7 +32,7 @@ log_series_pass log_series_pass_at(std::int32_t k, double v1, std::int64_t m) {
     const double v1_k_1 = (v1 + kd) - 1.0;
     const double m_k_half = static_cast<double>(m + k) - 0.5;
     return {1.0 / kd, 1.0 / two_m_k, 1.0 / v1_k_1, 1.0 / m_k_half,
-            ((v1_k_1 * m_k_half) / kd) / two_m_k};
+            (v1_k_1 * m_k_half) / (kd * two_m_k)};
 }
 
 // One pass of one element, or of two side by side (V = lane_pair): L_k, c_k
