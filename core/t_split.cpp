@@ -13,9 +13,8 @@
 // are first checked at |z| = 20: if the series' sum of absolute terms
 // exceeds the value by more than ray_max_cancellation, T moves out to r
 // (L_0 >= 0 beyond it, and the cancellation there is a factor of about 1),
-// capped at t_split_max.  Otherwise T stays 20.  The check sums both of the
-// rays' sums with the rays' own passes (specfun/ray_sums.h), stopped where the
-// rays stop them.
+// capped at t_split_max.  Otherwise T stays 20.  The check forms both of the
+// rays' sums with the rays' own passes and tolerance (specfun/ray_sums.h).
 #include <algorithm>
 #include <cmath>
 

@@ -25,11 +25,10 @@ constexpr std::int32_t log_series_max_passes = 10000;
 // An element has converged once the terms shrink and its last term d is
 // below this against its sum.  The ratio of consecutive terms is then near
 // u <= 1/2, so the tail after d is about d or less: the sum is as good as its
-// rounding allows.  The split point's test measures the sum of absolute terms
-// and stops where d is below this against that: a cancelling sum is then only
-// known to about its rounding, eps times that mass, which is all the rays
-// could form either.  (Its former 1e-17 asked for one pass more than the
-// measure, good to a factor of 32, can use.)
+// rounding allows, and a smaller tolerance would only add passes.  The split
+// point's test applies it to the sum of absolute terms, the mass it measures:
+// a sum that cancels below its mass is known only to about eps times that
+// mass in any case, and the measure is compared with a factor of 32.
 constexpr double log_series_tolerance = 1e-16;
 
 // psi(1), psi(2m + 1), psi(v1), psi(h): the digamma values of L_0.
