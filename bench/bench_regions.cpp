@@ -22,8 +22,9 @@
 #include <vector>
 
 #include "bench/bench_points.h"
+#include "core/numeric_constants.h"
 #include "qelm/qelm.h"
-#include "specfun/log_series_ray.h"
+#include "specfun/ray_sums.h"
 
 namespace {
 
@@ -51,23 +52,23 @@ bool is_even(double v1, double v2) {
 }
 
 // Passes the logarithmic series of a ray runs for these points (the regions
-// stop all their elements at one pass), set up as the ray evaluators do.
+// stop all their elements at one pass), summed as the ray evaluators sum it
+// (the rays' signs do not change the passes).
 double ray_passes(const std::vector<double>& z, double v1, double v2, bool left) {
     const qelm::even_constants ec = qelm::make_even_constants(v1, v2);
     const qelm::ray_constants rc = qelm::make_ray_constants(ec);
+    const qelm::ray_sum_constants sc{ec.v1,    ec.v2_int,
+                                     ec.m,     rc.a_fin,
+                                     rc.b_log, {rc.psi_1, rc.psi_two_m_1, rc.psi_v1, rc.psi_h}};
     const std::size_t n = z.size();
-    std::vector<double> u(n), bracket(n), coef(n), sum(n);
-    const double r = ((ec.m % 2 == 0) ? 1.0 : -1.0) / 3.141592653589793;
+    std::vector<double> u(n), log_u(n), s1(n), s2(n), work(3 * n);
     for (std::size_t i = 0; i < n; ++i) {
         u[i] = left ? 2.0 / (1.0 - z[i]) : 2.0 / (z[i] + 1.0);
-        const double lu = std::log(u[i]);
-        bracket[i] = ((rc.psi_1 - lu) + rc.psi_two_m_1) - rc.psi_v1 - rc.psi_h;
-        coef[i] = std::exp(ec.v1 * lu + rc.b_log) * r;
-        sum[i] = coef[i] * bracket[i];
+        log_u[i] = std::log(u[i]);
     }
-    return qelm::run_log_series(static_cast<std::int64_t>(n), u.data(), bracket.data(), coef.data(),
-                                sum.data(), ec.v1, ec.m,
-                                left ? qelm::half_shift::before_k : qelm::half_shift::after_k);
+    return qelm::ray_sums(static_cast<std::int64_t>(n), u.data(), log_u.data(), sc, 1.0,
+                          1.0 / qelm::pi, work.data(), s1.data(), s2.data())
+        .passes;
 }
 
 // Recurrence steps per element of a region (0 for the series regions, whose

@@ -6,18 +6,23 @@
 // (exit status 1 on any difference).  Each call gets the points of every
 // region of both families plus the special points, so each region evaluator
 // sees the same set of elements before and after a change (the rays' common
-// stopping pass depends on that set).
+// stopping pass depends on that set).  A comparison also counts the results
+// and differences per region, each point attributed by the driver's own
+// region tests (with the call's T).
 #include <cinttypes>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "bench/bench_points.h"
 #include "qelm/qelm.h"
+#include "regions_even/even_regions.h"
+#include "regions_odd/odd_regions.h"
 
 namespace {
 
@@ -81,6 +86,23 @@ std::vector<double> points_for(double v1, double v2) {
     return z;
 }
 
+// The name of the region row that evaluates z for the orders v1, v2 (t the
+// even family's T), or "none" for the points the driver writes itself.
+const char* region_name(double v1, double v2, double t, double z) {
+    if (std::fmod(v1 + v2, 2.0) == 0.0) {
+        const int r = qelm::even_region_of(z, t);
+        return r < qelm::even_region_count ? qelm::even_region_table[r].name : "none";
+    }
+    const int r = qelm::odd_region_of(z);
+    return r < qelm::odd_region_count ? qelm::odd_region_table[r].name : "none";
+}
+
+// Results and differing results of one region.
+struct region_tally {
+    std::int64_t results = 0;
+    std::int64_t differing = 0;
+};
+
 std::uint64_t bits(double d) {
     std::uint64_t b;
     std::memcpy(&b, &d, sizeof b);
@@ -101,9 +123,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::int64_t total = 0, differing = 0;
+    std::map<std::string, region_tally> by_region;
     for (const order_pair& o : orders) {
         double v1 = o.v1, v2 = o.v2;
         const std::vector<double> z = points_for(v1, v2);
+        const double t = split_point(std::fmax(v1, v2), std::fmin(v1, v2));
         const std::int64_t n = static_cast<std::int64_t>(z.size());
         std::vector<double> re(z.size(), 0.0), im(z.size(), 0.0);
         bool is_real = true;
@@ -123,7 +147,10 @@ int main(int argc, char** argv) {
             }
             std::int64_t d = 0;
             for (std::size_t i = 0; i < z.size(); ++i) {
+                region_tally& tally = by_region[region_name(o.v1, o.v2, t, z[i])];
+                ++tally.results;
                 if (out[2 * i] != ref[2 * i] || out[2 * i + 1] != ref[2 * i + 1]) {
+                    ++tally.differing;
                     if (d < 3)
                         std::printf("  (%.0f, %.0f) z = %.17g: %.17g %.17g, was %016" PRIx64
                                     " %016" PRIx64 "\n",
@@ -141,6 +168,9 @@ int main(int argc, char** argv) {
                     sizeof orders / sizeof orders[0], argv[2]);
         return 0;
     }
+    for (const auto& r : by_region)
+        std::printf("  %-20s %" PRId64 " of %" PRId64 " differ\n", r.first.c_str(),
+                    r.second.differing, r.second.results);
     std::printf("%" PRId64 " of %" PRId64 " results differ from %s\n", differing, total, argv[2]);
     return differing == 0 ? 0 : 1;
 }

@@ -13,12 +13,14 @@
 // are first checked at |z| = 20: if the series' sum of absolute terms
 // exceeds the value by more than ray_max_cancellation, T moves out to r
 // (L_0 >= 0 beyond it, and the cancellation there is a factor of about 1),
-// capped at t_split_max.  Otherwise T stays 20.
+// capped at t_split_max.  Otherwise T stays 20.  The check forms both of the
+// rays' sums with the rays' own passes and tolerance (specfun/ray_sums.h).
 #include <algorithm>
 #include <cmath>
 
 #include "core/family_constants.h"
 #include "core/numeric_constants.h"
+#include "specfun/ray_sums.h"
 #include "specfun/specfun.h"
 
 namespace qelm {
@@ -33,90 +35,89 @@ constexpr double t_split_max = 1000.0;
 // Largest acceptable ratio of the ray's sum of absolute logarithmic terms to
 // its value at |z| = t_split_high (a loss of about 5 bits).
 constexpr double ray_max_cancellation = 32.0;
-constexpr std::int32_t check_max_terms = 10000;
-constexpr double check_tolerance = 1e-17;
-constexpr double rescale_above = 1e250;
-constexpr double rescale_factor = 1e-250;
-constexpr double log_rescale = 575.64627324851142;  // 250 ln 10
 // Beyond this log-ratio one of the two sums is negligible next to the other.
 constexpr double log_negligible = 40.0;
 
-// True when the ray expansion is well conditioned at |z| = t_split_high:
-// with u = 2/(1 + 20), the value S1 + S2 is formed without losing more than
-// a factor ray_max_cancellation to cancellation in the logarithmic series S2.
-// Both sums are scaled by exp(v1 ln u + B) / pi (B as in the rays); s is the
-// digamma combination of the first bracket.
-bool ray_sound_at_high(double v1, std::int32_t m, double s) {
-    const std::int64_t m64 = m;
-    const double md = static_cast<double>(m64);
+// The test works on the rays' sums at u = 2/(1 + t_split_high), both divided
+// by S2's first coefficient Gamma(c) Gamma(h) u^v1 / (pi Gamma(v2) (2m)!), so
+// that the logarithmic series starts from sigma_0 = (-1)^m.
+
+// ln rho, rho = pi exp(A - B) u^(-2m): S1's first term on that scale (m >= 1).
+double log_finite_scale(double v1, std::int32_t m, double log_u) {
+    const double md = static_cast<double>(m);
     const double v2 = v1 - 2.0 * md;
     const double h = md + 0.5;
+    return std::log(pi) +
+           ((((log_gamma(2.0 * md) + log_gamma(2.0 * md + 1.0)) + log_gamma(v2)) - log_gamma(v1)) -
+            2.0 * log_gamma(h)) -
+           2.0 * md * log_u;
+}
+
+// An upper bound on ln sum_k |sigma_k L_k| from the growth of the terms:
+// sigma_k <= (v1)_k u^k / k!, so sum sigma_k <= (1 - u)^(-v1), and |L_k| grows
+// at most like 4 ln k from |L_0|.
+double log_series_mass_bound(double v1, double u, double first_bracket) {
+    return -v1 * std::log1p(-u) +
+           std::log(std::fabs(first_bracket) + 4.0 + 4.0 * std::log(1.0 + 10.0 * v1));
+}
+
+// The logarithmic series on that scale, with the rays' passes: its sum and
+// sum of absolute terms, each times 2^-scale_bits.  converged is false when
+// the pass cap stopped it.
+struct scaled_series {
+    log_series_mass terms;
+    bool converged;
+};
+scaled_series scaled_log_series(double v1, std::int32_t m, double u, double first_bracket) {
+    const double sign = (m % 2 == 0) ? 1.0 : -1.0;
+    scaled_series s{{first_bracket, sign, sign * first_bracket, std::fabs(first_bracket), 0},
+                    false};
+    s.converged = run_log_series_with_mass(u, s.terms, v1, m).pending == 0;
+    return s;
+}
+
+// ln of the sum of absolute terms of the series s.
+double log_mass(const scaled_series& s) {
+    const double e = static_cast<double>(s.terms.scale_bits);
+    return (std::log(s.terms.sum_abs) + e * ln2_lo) + e * ln2_hi;
+}
+
+// S1 on the scale of s (m >= 1): rho times the finite sum from first term 1.
+double scaled_finite_sum(double log_rho, const scaled_series& s, double u, double v1,
+                         std::int32_t m) {
+    const std::int32_t v2 = static_cast<std::int32_t>(v1) - 2 * m;
+    double term = 1.0;
+    double sum = 0.0;
+    ray_finite_sum(1, &u, &term, &sum, v2, m);
+    const double e = static_cast<double>(s.terms.scale_bits);
+    return std::exp((log_rho - e * ln2_hi) - e * ln2_lo) * sum;
+}
+
+// True when the ray expansion is well conditioned at |z| = t_split_high: the
+// value S1 + S2 is formed without losing more than a factor
+// ray_max_cancellation to cancellation in the logarithmic series S2.  An
+// unconverged series counts as unsound.
+bool ray_sound_at_high(double v1, std::int32_t m, const ray_digammas& psi) {
     const double u = 2.0 / (1.0 + t_split_high);
     const double log_u = std::log(u);
+    const double first_bracket = log_series_first_bracket(psi, log_u);
 
-    // Scale of the finite sum relative to S2: rho = pi exp(A - B) u^(-2m).
-    double log_rho = 0.0;
-    if (m64 >= 1) {
-        log_rho =
-            std::log(pi) +
-            ((((log_gamma(2.0 * md) + log_gamma(2.0 * md + 1.0)) + log_gamma(v2)) - log_gamma(v1)) -
-             2.0 * log_gamma(h)) -
-            2.0 * md * log_u;
-        // sigma_k <= (v1)_k u^k / k!, so sum sigma_k <= (1 - u)^(-v1); |L_k|
-        // grows at most like 4 ln k.  A finite sum this far above that bound
-        // carries the value alone.
-        const double log_mass_bound =
-            -v1 * std::log1p(-u) +
-            std::log(std::fabs(s - log_u) + 4.0 + 4.0 * std::log(1.0 + 10.0 * v1));
-        if (log_rho > log_mass_bound + log_negligible) return true;
-    }
+    // A finite sum far above any mass the series can have carries the value
+    // alone.
+    const double log_rho = m >= 1 ? log_finite_scale(v1, m, log_u) : 0.0;
+    if (m >= 1 && log_rho > log_series_mass_bound(v1, u, first_bracket) + log_negligible)
+        return true;
 
-    // Logarithmic series: sum and sum of absolute values of sigma_k L_k.
-    double bracket = s - log_u;
-    double sigma = 1.0;
-    double sum = bracket;
-    double sum_abs = std::fabs(bracket);
-    double log_scale = 0.0;
-    bool done = false;
-    for (std::int32_t k = 1; k <= check_max_terms && !done; ++k) {
-        const double kd = static_cast<double>(k);
-        const double two_m_k = static_cast<double>(2 * m64 + k);
-        const double m_k_half = static_cast<double>(m64 + k) - 0.5;
-        const double v1_k_1 = (v1 + kd) - 1.0;
-        bracket = bracket + 1.0 / kd + 1.0 / two_m_k - 1.0 / v1_k_1 - 1.0 / m_k_half;
-        const double ratio = u * (v1_k_1 * m_k_half) / (kd * two_m_k);
-        sigma *= ratio;
-        const double term = sigma * bracket;
-        sum += term;
-        sum_abs += std::fabs(term);
-        if (sum_abs > rescale_above) {
-            sigma *= rescale_factor;
-            sum *= rescale_factor;
-            sum_abs *= rescale_factor;
-            log_scale += log_rescale;
-        }
-        done = ratio < 1.0 && std::fabs(term) < check_tolerance * sum_abs;
-    }
-    if (!done) return false;
-    if (m64 % 2 != 0) sum = -sum;
+    const scaled_series series = scaled_log_series(v1, m, u, first_bracket);
+    if (!series.converged) return false;
 
-    // Finite sum, on the scale of S2.
     double finite = 0.0;
-    if (m64 >= 1) {
-        const double log_mass = std::log(sum_abs) + log_scale;
-        if (log_rho > log_mass + log_negligible) return true;
-        if (log_rho > log_mass - log_negligible) {
-            double t = 1.0;
-            double acc = 1.0;
-            for (std::int64_t k = 1; k <= 2 * m64 - 1; ++k) {
-                const double kd = static_cast<double>(k);
-                t *= u * ((h - kd) * (v2 + kd - 1.0)) / (kd * static_cast<double>(2 * m64 - k));
-                acc += t;
-            }
-            finite = std::exp(log_rho - log_scale) * acc;
-        }
+    if (m >= 1) {
+        const double mass = log_mass(series);
+        if (log_rho > mass + log_negligible) return true;
+        if (log_rho > mass - log_negligible) finite = scaled_finite_sum(log_rho, series, u, v1, m);
     }
-    const double cancellation = sum_abs / std::fabs(finite + sum);
+    const double cancellation = series.terms.sum_abs / std::fabs(finite + series.terms.sum);
     return cancellation <= ray_max_cancellation;  // false for NaN
 }
 
@@ -125,12 +126,13 @@ bool ray_sound_at_high(double v1, std::int32_t m, double s) {
 // T for the ordered orders v1 >= v2 >= 1 of the even family, m = (v1 - v2)/2.
 double t_split(double v1, std::int32_t m) {
     const std::int64_t two_m_1 = 2 * static_cast<std::int64_t>(m) + 1;
-    const double s = ((digamma(1.0) + digamma(static_cast<double>(two_m_1))) - digamma(v1)) -
-                     digamma(static_cast<double>(m) + 0.5);
+    const ray_digammas psi{digamma(1.0), digamma(static_cast<double>(two_m_1)), digamma(v1),
+                           digamma(static_cast<double>(m) + 0.5)};
+    const double s = ((psi.psi_1 + psi.psi_two_m_1) - psi.psi_v1) - psi.psi_h;
     const double e = std::exp(s);
     const double r = (2.0 - e) / e;
     const double t = std::min(t_split_high, std::max(t_split_low, r));
-    if (!(r > t_split_high) || ray_sound_at_high(v1, m, s)) return t;
+    if (!(r > t_split_high) || ray_sound_at_high(v1, m, psi)) return t;
     return std::min(t_split_max, r);
 }
 

@@ -1,22 +1,22 @@
 // Even family on the ray z >= T, value on the lower side of the cut, F(x - i0):
 // the connection formula to infinity in u = 2/(1 + z) (0 < u <= 1/2), with
-// ln(-x) = ln x + i pi.  Re F = S1 + S2, the finite sum (times (-1)^v2) and the
-// logarithmic series of log_series_ray.h (times (-1)^(m+v2) / pi).  Im F is the
-// i pi part, (-1)^(m+v2) Gamma(c) Gamma(h) / (Gamma(v2) (2m)!) u^v1
-// 2F1(v1, h; 2m+1; u), evaluated after Pfaff's transformation as
-// (1 - u)^(-h) times a polynomial of degree v2 - 1 in q = u/(u - 1).
+// ln(-x) = ln x + i pi.  Re F = S1 + S2, the two sums of ray_sums.h, S1 times
+// (-1)^v2 and S2 times (-1)^(m+v2).  Im F is the i pi part, (-1)^(m+v2)
+// Gamma(c) Gamma(h) / (Gamma(v2) (2m)!) u^v1 2F1(v1, h; 2m+1; u), evaluated
+// after Pfaff's transformation as (1 - u)^(-h) times a polynomial of degree
+// v2 - 1 in q = u/(u - 1).
 #include <cmath>
 
 #include "core/numeric_constants.h"
 #include "regions_even/even_regions.h"
-#include "specfun/log_series_ray.h"
+#include "specfun/ray_sums.h"
 #include "specfun/scaled_power.h"
 #include "specfun/specfun.h"
 
 namespace qelm {
 
 // Writes Re F and Im F into w_re, w_im at the positions idx[0..count) (all
-// with z >= T) and clears is_real.
+// with z >= T); notes a logarithmic series stopped at its pass cap.
 void eval_even_right_ray(const region_batch& batch, const even_constants& ec) {
     const std::int64_t* idx = batch.idx;
     const std::int64_t count = batch.count;
@@ -25,6 +25,9 @@ void eval_even_right_ray(const region_batch& batch, const even_constants& ec) {
     double* w_re = batch.w_re;
     double* w_im = batch.w_im;
     const ray_constants rc = make_ray_constants(ec);
+    const ray_sum_constants sc{ec.v1,    ec.v2_int,
+                               ec.m,     rc.a_fin,
+                               rc.b_log, {rc.psi_1, rc.psi_two_m_1, rc.psi_v1, rc.psi_h}};
     const std::int64_t m = ec.m;
     const std::int64_t v2_int = ec.v2_int;
     const double v1 = ec.v1;
@@ -39,9 +42,8 @@ void eval_even_right_ray(const region_batch& batch, const even_constants& ec) {
     double* u = scratch;
     double* log_u = scratch + count;
     double* s1 = scratch + 2 * count;
-    double* t = scratch + 3 * count;
-    double* bracket = scratch + 4 * count;
-    double* coef = scratch + 5 * count;
+    double* work = scratch + 3 * count;
+    double* t = work;  // free again once the sums are formed
     double* s2 = scratch + 6 * count;
     double* q = scratch + 7 * count;
 
@@ -50,38 +52,8 @@ void eval_even_right_ray(const region_batch& batch, const even_constants& ec) {
         log_u[i] = std::log(u[i]);
     }
 
-    // Finite sum, term by term through the ratio of consecutive terms.
-    if (m == 0) {
-        for (std::int64_t i = 0; i < count; ++i) s1[i] = 0.0;
-    } else {
-        for (std::int64_t i = 0; i < count; ++i) {
-            const double a = v2 * log_u[i];
-            t[i] =
-                sign_1 * (power_times_exp_needed(a, rc.a_fin) ? power_times_exp(u[i], v2, rc.a_fin)
-                                                              : std::exp(a + rc.a_fin));
-            s1[i] = t[i];
-        }
-        for (std::int64_t k = 1; k <= 2 * m - 1; ++k) {
-            const double kd = static_cast<double>(k);
-            const double f = (((rc.h - kd) * static_cast<double>(v2_int + k - 1)) / kd) /
-                             static_cast<double>(2 * m - k);
-            for (std::int64_t i = 0; i < count; ++i) {
-                t[i] = (t[i] * f) * u[i];
-                s1[i] = s1[i] + t[i];
-            }
-        }
-    }
-
-    // First term of the logarithmic series; L_0 = ln(e/u).
-    for (std::int64_t i = 0; i < count; ++i) {
-        bracket[i] = ((rc.psi_1 - log_u[i]) + rc.psi_two_m_1) - rc.psi_v1 - rc.psi_h;
-        const double a = v1 * log_u[i];
-        coef[i] = r * (power_times_exp_needed(a, rc.b_log) ? power_times_exp(u[i], v1, rc.b_log)
-                                                           : std::exp(a + rc.b_log));
-        s2[i] = coef[i] * bracket[i];
-    }
-
-    run_log_series(count, u, bracket, coef, s2, v1, ec.m, half_shift::after_k);
+    const log_series_outcome series = ray_sums(count, u, log_u, sc, sign_1, r, work, s1, s2);
+    if (series.pending != 0) *batch.notes |= note_series_capped;
 
     // Re F(z) = (-1)^v2 F(-z) with F(-z) > 0 (Pfaff: a series of positive
     // terms), so an underflowed real part is the zero of sign (-1)^v2.

@@ -8,7 +8,7 @@
 
 #include "core/family_constants.h"
 #include "qelm/qelm.h"
-#include "specfun/log_series_ray.h"
+#include "specfun/ray_sums.h"
 #include "test_util.h"
 
 namespace qelm {
@@ -187,28 +187,41 @@ TEST(EvenRays, PassLimitAndEarlyStop) {
     const even_constants ec = make_even(4, 2);
     // Converging elements stop after a few dozen passes; an infinite z
     // (coefficient 0, bracket infinite) does not keep them running, and one
-    // that never settles (a NaN coefficient) runs to the limit.
+    // that never settles (a NaN coefficient) runs to the limit and is
+    // reported pending, as are all elements stopped by a short cap.
     const double u_ok[] = {2.0 / (1.0 + 10.0), 2.0 / (1.0 + 1e3)};
     const double u_inf[] = {2.0 / (1.0 + 10.0), 0.0};
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (int pass_case = 0; pass_case < 3; ++pass_case) {
-        const double* u = pass_case == 0 ? u_ok : u_inf;
+    enum series_case { converging, infinite_z, nan_coefficient, short_cap };
+    for (const series_case sc : {converging, infinite_z, nan_coefficient, short_cap}) {
+        SCOPED_TRACE(static_cast<int>(sc));
+        const double* u = sc == infinite_z || sc == nan_coefficient ? u_inf : u_ok;
         double bracket[2], coef[2], sum[2];
         for (int i = 0; i < 2; ++i) {
             bracket[i] = u[i] > 0 ? 1.0 - std::log(u[i]) : std::numeric_limits<double>::infinity();
             coef[i] = u[i] > 0 ? std::pow(u[i], 4.0) : 0.0;
             sum[i] = coef[i] * bracket[i];
         }
-        if (pass_case == 2) coef[1] = nan;
-        const std::int32_t passes =
-            run_log_series(2, u, bracket, coef, sum, ec.v1, ec.m, half_shift::before_k);
-        if (pass_case < 2) {
-            EXPECT_GT(passes, 5);
-            EXPECT_LT(passes, 60);
-        } else {
-            EXPECT_EQ(passes, log_series_max_passes);
+        if (sc == nan_coefficient) coef[1] = nan;
+        const std::int32_t cap = sc == short_cap ? 3 : log_series_max_passes;
+        const log_series_outcome o = run_log_series(2, u, bracket, coef, sum, ec.v1, ec.m, cap);
+        switch (sc) {
+            case converging:
+            case infinite_z:
+                EXPECT_GT(o.passes, 5);
+                EXPECT_LT(o.passes, 60);
+                EXPECT_EQ(o.pending, 0);
+                break;
+            case nan_coefficient:
+                EXPECT_EQ(o.passes, log_series_max_passes);
+                EXPECT_EQ(o.pending, 1);
+                break;
+            case short_cap:
+                EXPECT_EQ(o.passes, 3);
+                EXPECT_EQ(o.pending, 2);
+                break;
         }
-        if (pass_case >= 1) {
+        if (sc == infinite_z || sc == nan_coefficient) {
             EXPECT_TRUE(std::isnan(sum[1]));
         }
     }
@@ -217,6 +230,60 @@ TEST(EvenRays, PassLimitAndEarlyStop) {
     const ray_result r = eval_ray(4, 2, {-1e100, -10.0});
     EXPECT_NEAR(r.re[0], 2.5e-200, allowance_ulps(4, 1e100) * ulp_of(2.5e-200));
     EXPECT_NEAR(r.re[1], 0.02371571614, 6e-10 * 0.02371571614);
+}
+
+// The split point's form of the passes: the arithmetic of the rays' form, with
+// sums beyond 2^512 rescaled exactly.  At u = 2/21 and
+// v1 = 4850 the terms grow by about 2^700 from a first coefficient of 1; the
+// series started at 2^-512 needs no rescaling and must give the same bits.
+TEST(EvenRays, SeriesWithMassRescalesExactly) {
+    const double v1 = 4850;
+    const std::int32_t m = 3;
+    const double u = 2.0 / 21.0;
+    const double bracket_0 = 0.25 - std::log(u);
+    struct run {
+        log_series_mass series;
+        log_series_outcome outcome;
+    };
+    auto with_mass = [&](double coef_0) {
+        run r{{bracket_0, coef_0, coef_0 * bracket_0, std::fabs(coef_0 * bracket_0), 0}, {}};
+        r.outcome = run_log_series_with_mass(u, r.series, v1, m);
+        return r;
+    };
+    const run unscaled = with_mass(1.0);
+    const run prescaled = with_mass(0x1p-512);
+    EXPECT_EQ(unscaled.series.scale_bits, 512);
+    EXPECT_EQ(prescaled.series.scale_bits, 0);
+    EXPECT_EQ(unscaled.outcome.pending, 0);
+    EXPECT_EQ(unscaled.outcome.passes, prescaled.outcome.passes);
+    EXPECT_TRUE(qelm_test::same_bits(unscaled.series.sum, prescaled.series.sum));
+    EXPECT_TRUE(qelm_test::same_bits(unscaled.series.sum_abs, prescaled.series.sum_abs));
+    EXPECT_GE(unscaled.series.sum_abs, std::fabs(unscaled.series.sum));
+
+    // The rays' form, run for as many passes, gives the same bits.
+    double bracket = bracket_0, coef = 0x1p-512, sum = coef * bracket_0;
+    run_log_series(1, &u, &bracket, &coef, &sum, v1, m, prescaled.outcome.passes);
+    EXPECT_TRUE(qelm_test::same_bits(sum, prescaled.series.sum));
+    EXPECT_TRUE(qelm_test::same_bits(coef, prescaled.series.coef));
+}
+
+// Ordinary ray inputs, from T to far out and infinite, raise no note.
+TEST(EvenRays, NoNoteOnOrdinaryInputs) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double orders[][2] = {{1, 1},    {4, 2},       {30, 30},    {100, 100},
+                                {1000, 2}, {2000, 2000}, {5000, 3000}};
+    for (const auto& o : orders) {
+        const even_constants ec = make_even(o[0], o[1]);
+        const double t = ec.t_split;
+        const std::vector<double> left = {-inf, -1e300, -1e6, -2.0 * t, -t};
+        const std::vector<double> right = {t, 2.0 * t, 1e6, 1e300, inf};
+        EXPECT_EQ(qelm_test::run_region(qelm_test::even_row("even_left_ray"), ec, left).notes,
+                  note_none)
+            << o[0] << "," << o[1];
+        EXPECT_EQ(qelm_test::run_region(qelm_test::even_row("even_right_ray"), ec, right).notes,
+                  note_none)
+            << o[0] << "," << o[1];
+    }
 }
 
 // The two rays at mirrored points: real parts equal up to the sign (-1)^v2.

@@ -1,0 +1,183 @@
+// The finite sum and the logarithmic series of the even rays' connection
+// formula, summed for all elements of a ray together.
+#include "specfun/ray_sums.h"
+
+#include <cmath>
+
+#include "core/numeric_constants.h"
+#include "specfun/lane_pair.h"
+#include "specfun/scaled_power.h"
+
+namespace qelm {
+
+namespace {
+
+// The constants of pass k of the logarithmic series: the four increments of
+// L_k = L_{k-1} + 1/k + 1/(2m+k) - 1/(v1+k-1) - 1/(m+k-1/2) and the ratio
+// g_k = (v1+k-1)(m+k-1/2) / (k (2m+k)) of c_k = c_{k-1} g_k u.  m + k - 1/2
+// is formed from the integer m + k, and k (2m+k) is an integer below 2^53
+// for every pass up to the cap (k <= 10000, m < 2^31): both exact, so g_k
+// takes two roundings and one division.
+struct log_series_pass {
+    double inv_k;
+    double inv_two_m_k;
+    double inv_v1_k_1;
+    double inv_m_k_half;
+    double ratio;
+};
+
+log_series_pass log_series_pass_at(std::int32_t k, double v1, std::int64_t m) {
+    const double kd = static_cast<double>(k);
+    const double two_m_k = static_cast<double>(2 * m + k);
+    const double v1_k_1 = (v1 + kd) - 1.0;
+    const double m_k_half = static_cast<double>(m + k) - 0.5;
+    return {1.0 / kd, 1.0 / two_m_k, 1.0 / v1_k_1, 1.0 / m_k_half,
+            (v1_k_1 * m_k_half) / (kd * two_m_k)};
+}
+
+// One pass of one element, or of two side by side (V = lane_pair): L_k, c_k
+// and the sum from their previous values.  Returns the term c_k L_k.
+template <typename V>
+inline V log_series_step(const log_series_pass& p, V u, V& bracket, V& coef, V& sum) {
+    bracket = (((bracket + p.inv_k) + p.inv_two_m_k) - p.inv_v1_k_1) - p.inv_m_k_half;
+    coef = (coef * p.ratio) * u;
+    const V d = coef * bracket;
+    sum = sum + d;
+    return d;
+}
+
+// True while the element still holds the passes: its coefficient is nonzero
+// and its last term d is not small against its sum (a NaN ratio is pending).
+inline bool log_series_pending(double coef, double d, double sum) {
+    return (coef != 0.0) && !(std::fabs(d / sum) < log_series_tolerance);
+}
+
+// The largest u of the elements whose coefficient is nonzero (0 if none):
+// once g_k times it is below 1, the terms of every element that can still
+// change shrink.
+double largest_live_u(std::int64_t count, const double* u, const double* coef) {
+    double u_max = 0.0;
+    for (std::int64_t i = 0; i < count; ++i)
+        if (coef[i] != 0.0 && u[i] > u_max) u_max = u[i];
+    return u_max;
+}
+
+}  // namespace
+
+void ray_finite_sum(std::int64_t count, const double* u, double* term, double* sum, std::int32_t v2,
+                    std::int32_t m) {
+    const std::int64_t m64 = m;
+    const double h = static_cast<double>(m64) + 0.5;
+    for (std::int64_t i = 0; i < count; ++i) sum[i] = term[i];
+    for (std::int64_t k = 1; k <= 2 * m64 - 1; ++k) {
+        const double kd = static_cast<double>(k);
+        const double f =
+            (((h - kd) * static_cast<double>(static_cast<std::int64_t>(v2) + k - 1)) / kd) /
+            static_cast<double>(2 * m64 - k);
+        for (std::int64_t i = 0; i < count; ++i) {
+            term[i] = (term[i] * f) * u[i];
+            sum[i] = sum[i] + term[i];
+        }
+    }
+}
+
+log_series_outcome run_log_series(std::int64_t count, const double* u, double* bracket,
+                                  double* coef, double* sum, double v1, std::int32_t m,
+                                  std::int32_t max_passes) {
+    std::int64_t pending = count;
+    for (std::int32_t k = 1; k <= max_passes; ++k) {
+        const log_series_pass p = log_series_pass_at(k, v1, m);
+        // Elements two at a time in lane pairs, each component the scalar
+        // arithmetic of log_series_step; the test that of log_series_pending.
+        // An element whose coefficient is 0 (underflowed, or z infinite)
+        // adds only 0 * L from here on: its sum cannot change, so it does
+        // not hold the passes of the others.
+        lane_mask pending_pairs = {0, 0};
+        std::int64_t i = 0;
+        for (; i + 2 <= count; i += 2) {
+            lane_pair l = lane_load(bracket + i);
+            lane_pair s = lane_load(coef + i);
+            lane_pair total = lane_load(sum + i);
+            const lane_pair d = log_series_step(p, lane_load(u + i), l, s, total);
+            lane_store(bracket + i, l);
+            lane_store(coef + i, s);
+            lane_store(sum + i, total);
+            pending_pairs =
+                pending_pairs - ((s != 0.0) & ~(lane_abs(d / total) < log_series_tolerance));
+        }
+        pending = pending_pairs[0] + pending_pairs[1];
+        for (; i < count; ++i) {
+            const double d = log_series_step(p, u[i], bracket[i], coef[i], sum[i]);
+            pending += log_series_pending(coef[i], d, sum[i]);
+        }
+        // While the terms of the element of largest u still grow, a small
+        // term only marks a sign change of L_k, not convergence.
+        if (pending == 0 && p.ratio * largest_live_u(count, u, coef) < 1.0) return {k, 0};
+    }
+    // At the cap with the terms still growing no element has converged.
+    return {max_passes, pending == 0 ? count : pending};
+}
+
+log_series_outcome run_log_series_with_mass(double u, log_series_mass& series, double v1,
+                                            std::int32_t m, std::int32_t max_passes) {
+    // The element in locals, so that it stays in registers across passes.
+    double bracket = series.bracket, coef = series.coef, sum = series.sum;
+    double sum_abs = series.sum_abs;
+    std::int64_t scale_bits = series.scale_bits;
+    log_series_outcome outcome{max_passes, 1};
+    for (std::int32_t k = 1; k <= max_passes; ++k) {
+        const log_series_pass p = log_series_pass_at(k, v1, m);
+        const double d = log_series_step(p, u, bracket, coef, sum);
+        sum_abs += std::fabs(d);
+        // log_series_pending against sum_abs, multiplied out (sum_abs >= |d|).
+        const bool pending = (coef != 0.0) && !(std::fabs(d) < log_series_tolerance * sum_abs);
+        if (sum_abs > rescale_above) {
+            coef *= rescale_down;
+            sum *= rescale_down;
+            sum_abs *= rescale_down;
+            scale_bits += rescale_bits;
+        }
+        if (!pending && (coef == 0.0 || p.ratio * u < 1.0)) {
+            outcome = {k, 0};
+            break;
+        }
+    }
+    series = {bracket, coef, sum, sum_abs, scale_bits};
+    return outcome;
+}
+
+log_series_outcome ray_sums(std::int64_t count, const double* u, const double* log_u,
+                            const ray_sum_constants& constants, double s1_sign, double s2_factor,
+                            double* work, double* s1, double* s2) {
+    double* term = work;
+    double* bracket = work + count;
+    double* coef = work + 2 * count;
+    const ray_sum_constants rc = constants;  // a local copy: no store below can alias it
+    const double v1 = rc.v1;
+    const double v2 = static_cast<double>(rc.v2);
+
+    // First terms u^v2 exp(a_fin) and u^v1 exp(b_log), by power_times_exp
+    // where the exponent's rounding would cost too much.
+    if (rc.m == 0) {
+        for (std::int64_t i = 0; i < count; ++i) s1[i] = 0.0;
+    } else {
+        for (std::int64_t i = 0; i < count; ++i) {
+            const double a = v2 * log_u[i];
+            term[i] =
+                s1_sign * (power_times_exp_needed(a, rc.a_fin) ? power_times_exp(u[i], v2, rc.a_fin)
+                                                               : std::exp(a + rc.a_fin));
+        }
+        ray_finite_sum(count, u, term, s1, rc.v2, rc.m);
+    }
+    for (std::int64_t i = 0; i < count; ++i) {
+        bracket[i] = log_series_first_bracket(rc.psi, log_u[i]);
+        const double a = v1 * log_u[i];
+        coef[i] = (power_times_exp_needed(a, rc.b_log) ? power_times_exp(u[i], v1, rc.b_log)
+                                                       : std::exp(a + rc.b_log)) *
+                  s2_factor;
+        s2[i] = coef[i] * bracket[i];
+    }
+    return run_log_series(count, u, bracket, coef, s2, v1, rc.m);
+}
+
+}  // namespace qelm

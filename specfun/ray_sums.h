@@ -1,0 +1,110 @@
+// The two sums of the connection formula to infinity on the far rays of the
+// even family, z <= -T and z >= T, and the split point's test of them.
+//
+// In u = 2/(1 -+ z) the formula for 2F1(v2, v1; c; .) is degenerate, because
+// the upper parameters differ by the integer 2m (v1 = v2 + 2m, h = m + 1/2,
+// c = m + v2 + 1/2).  Up to the signs that the rays place, F = S1 + S2 with
+// the finite sum
+//   S1 = Gamma(c)/Gamma(v1) sum_{k<2m} (v2)_k Gamma(2m-k) / (k! Gamma(h-k)) u^(v2+k)
+// and the logarithmic series
+//   S2 = Gamma(c)/(pi Gamma(v2)) sum_k (v1)_k Gamma(h+k) / (k! (2m+k)!) u^(v1+k) L_k,
+//   L_k = psi(1 + k) + psi(2m + 1 + k) - psi(v1 + k) - psi(h + k) - ln u.
+// Both are summed for all elements of a ray together, term by term through
+// the ratio of consecutive terms; the logarithmic series stops at the first
+// pass after which every element's last term is negligible.
+#ifndef QELM_RAY_SUMS_H
+#define QELM_RAY_SUMS_H
+
+#include <cstdint>
+
+namespace qelm {
+
+// Default upper bound on the passes of the logarithmic series.
+constexpr std::int32_t log_series_max_passes = 10000;
+
+// An element has converged once the terms shrink and its last term d is
+// below this against its sum.  The ratio of consecutive terms is then near
+// u <= 1/2, so the tail after d is about d or less: the sum is as good as its
+// rounding allows, and a smaller tolerance would only add passes.  The split
+// point's test applies it to the sum of absolute terms, the mass it measures:
+// a sum that cancels below its mass is known only to about eps times that
+// mass in any case, and the measure is compared with a factor of 32.
+constexpr double log_series_tolerance = 1e-16;
+
+// psi(1), psi(2m + 1), psi(v1), psi(h): the digamma values of L_0.
+struct ray_digammas {
+    double psi_1;
+    double psi_two_m_1;
+    double psi_v1;
+    double psi_h;
+};
+
+// The per-call constants of the two sums (a_fin only read when m >= 1).
+struct ray_sum_constants {
+    double v1;
+    std::int32_t v2;
+    std::int32_t m;
+    double a_fin;  // ln(Gamma(c) Gamma(2m) / (Gamma(v1) Gamma(h))): S1's first term / u^v2
+    double b_log;  // ln(Gamma(c) Gamma(h) / (Gamma(v2) (2m)!)): S2's first coefficient / u^v1
+    ray_digammas psi;
+};
+
+// How the logarithmic series ended: the passes run and the elements still
+// pending after the last of them (nonzero only when the pass cap stopped it).
+struct log_series_outcome {
+    std::int32_t passes;
+    std::int64_t pending;
+};
+
+// The first bracket L_0 = psi(1) + psi(2m + 1) - psi(v1) - psi(h) - ln u.
+inline double log_series_first_bracket(const ray_digammas& psi, double log_u) {
+    return ((psi.psi_1 - log_u) + psi.psi_two_m_1) - psi.psi_v1 - psi.psi_h;
+}
+
+// S1 of each of `count` elements whose first terms are in term: term_{k} =
+// term_{k-1} f_k u, f_k = (h - k)(v2 + k - 1) / (k (2m - k)), k < 2m (m >= 1).
+// sum receives the sums, term the last terms.
+void ray_finite_sum(std::int64_t count, const double* u, double* term, double* sum, std::int32_t v2,
+                    std::int32_t m);
+
+// Advances the logarithmic series of `count` elements together, passes
+// k = 1, 2, ..., until every element has converged (a NaN ratio never does; an
+// element whose coefficient is 0 can no longer change and is not waited for)
+// or max_passes have run.  u, bracket, coef and sum hold u, L_0, the first
+// coefficient and S2 = coef * L_0 of each element; bracket, coef and sum are
+// updated in place.
+log_series_outcome run_log_series(std::int64_t count, const double* u, double* bracket,
+                                  double* coef, double* sum, double v1, std::int32_t m,
+                                  std::int32_t max_passes = log_series_max_passes);
+
+// One element's logarithmic series with its sum of absolute terms, all
+// three (coef, sum, sum_abs) times 2^-scale_bits.
+struct log_series_mass {
+    double bracket;
+    double coef;
+    double sum;
+    double sum_abs;
+    std::int64_t scale_bits;
+};
+
+// The same passes for one element (the split point's test) that also sum the
+// absolute terms; the element has converged once its last term is small
+// against sum_abs.  Where sum_abs passes rescale_above, coef, sum and sum_abs
+// are scaled by rescale_down and scale_bits grows by rescale_bits: from a
+// first coefficient of 1 the terms outgrow the double range long before the
+// series converges.  series holds L_0, c_0, c_0 L_0, |c_0 L_0| and the scale
+// on entry and the end values on return.
+log_series_outcome run_log_series_with_mass(double u, log_series_mass& series, double v1,
+                                            std::int32_t m,
+                                            std::int32_t max_passes = log_series_max_passes);
+
+// Both sums of the rays at `count` points u (log_u = ln u): S1 with its terms
+// times s1_sign, S2 with its terms times s2_factor, into s1 and s2.  work
+// holds 3 * count doubles.
+log_series_outcome ray_sums(std::int64_t count, const double* u, const double* log_u,
+                            const ray_sum_constants& rc, double s1_sign, double s2_factor,
+                            double* work, double* s1, double* s2);
+
+}  // namespace qelm
+
+#endif
