@@ -57,9 +57,7 @@ bool is_even(double v1, double v2) {
 double ray_passes(const std::vector<double>& z, double v1, double v2, bool left) {
     const qelm::even_constants ec = qelm::make_even_constants(v1, v2);
     const qelm::ray_constants rc = qelm::make_ray_constants(ec);
-    const qelm::ray_sum_constants sc{ec.v1,    ec.v2_int,
-                                     ec.m,     rc.a_fin,
-                                     rc.b_log, {rc.psi_1, rc.psi_two_m_1, rc.psi_v1, rc.psi_h}};
+    const qelm::ray_sum_constants& sc = rc.sums;
     const std::size_t n = z.size();
     std::vector<double> u(n), log_u(n), s1(n), s2(n), work(3 * n);
     for (std::size_t i = 0; i < n; ++i) {

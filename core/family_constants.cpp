@@ -29,6 +29,12 @@ odd_constants make_odd_constants(double v1, double v2) {
     return oc;
 }
 
+ray_digammas make_ray_digammas(double v1, std::int32_t m) {
+    const std::int64_t two_m_1 = 2 * static_cast<std::int64_t>(m) + 1;
+    return {digamma(1.0), digamma(static_cast<double>(two_m_1)), digamma(v1),
+            digamma(static_cast<double>(m) + 0.5)};
+}
+
 ray_constants make_ray_constants(const even_constants& ec) {
     ray_constants rc{};
     const std::int64_t m = ec.m;
@@ -39,14 +45,15 @@ ray_constants make_ray_constants(const even_constants& ec) {
     const double lg_c = log_gamma(rc.c);
     const double lg_v1 = log_gamma(ec.v1);
     const double lg_h = log_gamma(rc.h);
+    ray_sum_constants& sc = rc.sums;
+    sc.v1 = ec.v1;
+    sc.v2 = ec.v2_int;
+    sc.m = ec.m;
     if (m >= 1) {
-        rc.a_fin = ((lg_c + log_gamma(static_cast<double>(two_m))) - lg_v1) - lg_h;
+        sc.a_fin = ((lg_c + log_gamma(static_cast<double>(two_m))) - lg_v1) - lg_h;
     }
-    rc.b_log = ((lg_c - log_gamma(static_cast<double>(ec.v2_int))) - log_gamma(rc.two_m_1)) + lg_h;
-    rc.psi_1 = digamma(1.0);
-    rc.psi_two_m_1 = digamma(rc.two_m_1);
-    rc.psi_v1 = digamma(ec.v1);
-    rc.psi_h = digamma(rc.h);
+    sc.b_log = ((lg_c - log_gamma(static_cast<double>(ec.v2_int))) - log_gamma(rc.two_m_1)) + lg_h;
+    sc.psi = make_ray_digammas(ec.v1, ec.m);
     return rc;
 }
 

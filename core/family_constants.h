@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "specfun/ray_sums.h"
+
 namespace qelm {
 
 // Even family (v1 + v2 even, v1 >= v2 >= 1): v1 = 2m + v2.
@@ -29,22 +31,16 @@ struct odd_constants {
 };
 
 // The constants of the connection formula to infinity that the two even rays
-// |z| >= T share, in logarithmic form where they are Gamma ratios (h = m + 1/2,
-// c = m + v2 + 1/2).  a_fin is ln(Gamma(c) Gamma(2m) / (Gamma(v1) Gamma(h)))
-// and is only formed (else 0) when m >= 1; b_log is ln(Gamma(c) Gamma(h) /
-// (Gamma(v2) Gamma(2m + 1))); psi_* are the four digamma values of the first
-// bracket L_0 of the logarithmic series.  Formed by the rays, not per call:
-// most calls never reach them.
+// |z| >= T share (h = m + 1/2, c = m + v2 + 1/2): those of its two sums
+// (specfun/ray_sums.h: the orders, the Gamma ratios a_fin and b_log in
+// logarithmic form, the digamma values of the first bracket) and the
+// parameters the right ray's imaginary part needs.  Formed by the rays, not
+// per call: most calls never reach them.
 struct ray_constants {
     double c;
     double h;
     double two_m_1;  // 2m + 1
-    double a_fin;
-    double b_log;
-    double psi_1;        // psi(1)
-    double psi_two_m_1;  // psi(2m + 1)
-    double psi_v1;       // psi(v1)
-    double psi_h;        // psi(h)
+    ray_sum_constants sums;
 };
 
 // The per-call constants of each family for valid ordered orders v1 >= v2 >= 1
@@ -52,6 +48,10 @@ struct ray_constants {
 even_constants make_even_constants(double v1, double v2);
 odd_constants make_odd_constants(double v1, double v2);
 ray_constants make_ray_constants(const even_constants& ec);
+
+// psi(1), psi(2m + 1), psi(v1), psi(m + 1/2): the digamma values of the rays'
+// first bracket, which also place the split point.
+ray_digammas make_ray_digammas(double v1, std::int32_t m);
 
 // T from the four digamma values (even family), in [3, 1000].
 double t_split(double v1, std::int32_t m);

@@ -125,9 +125,7 @@ bool ray_sound_at_high(double v1, std::int32_t m, const ray_digammas& psi) {
 
 // T for the ordered orders v1 >= v2 >= 1 of the even family, m = (v1 - v2)/2.
 double t_split(double v1, std::int32_t m) {
-    const std::int64_t two_m_1 = 2 * static_cast<std::int64_t>(m) + 1;
-    const ray_digammas psi{digamma(1.0), digamma(static_cast<double>(two_m_1)), digamma(v1),
-                           digamma(static_cast<double>(m) + 0.5)};
+    const ray_digammas psi = make_ray_digammas(v1, m);
     const double s = ((psi.psi_1 + psi.psi_two_m_1) - psi.psi_v1) - psi.psi_h;
     const double e = std::exp(s);
     const double r = (2.0 - e) / e;

@@ -12,15 +12,9 @@ namespace qelm {
 // Writes F(z) into w_re at the positions idx[0..count) (all with z <= -T);
 // notes a logarithmic series stopped at its pass cap.
 void eval_even_left_ray(const region_batch& batch, const even_constants& ec) {
-    const std::int64_t* idx = batch.idx;
     const std::int64_t count = batch.count;
-    const double* z = batch.z;
     double* scratch = batch.scratch;
-    double* w_re = batch.w_re;
     const ray_constants rc = make_ray_constants(ec);
-    const ray_sum_constants sc{ec.v1,    ec.v2_int,
-                               ec.m,     rc.a_fin,
-                               rc.b_log, {rc.psi_1, rc.psi_two_m_1, rc.psi_v1, rc.psi_h}};
     const double r = ((ec.m % 2 == 0) ? 1.0 : -1.0) / pi;
 
     double* u = scratch;
@@ -30,14 +24,14 @@ void eval_even_left_ray(const region_batch& batch, const even_constants& ec) {
     double* s2 = scratch + 6 * count;
 
     for (std::int64_t i = 0; i < count; ++i) {
-        u[i] = 2.0 / (1.0 - z[idx[i]]);
+        u[i] = 2.0 / (1.0 - batch.z[batch.idx[i]]);
         log_u[i] = std::log(u[i]);
     }
 
-    const log_series_outcome series = ray_sums(count, u, log_u, sc, 1.0, r, work, s1, s2);
+    const log_series_outcome series = ray_sums(count, u, log_u, rc.sums, 1.0, r, work, s1, s2);
     if (series.pending != 0) *batch.notes |= note_series_capped;
 
-    for (std::int64_t i = 0; i < count; ++i) w_re[idx[i]] = s1[i] + s2[i];
+    for (std::int64_t i = 0; i < count; ++i) batch.w_re[batch.idx[i]] = s1[i] + s2[i];
 }
 
 }  // namespace qelm

@@ -25,9 +25,6 @@ void eval_even_right_ray(const region_batch& batch, const even_constants& ec) {
     double* w_re = batch.w_re;
     double* w_im = batch.w_im;
     const ray_constants rc = make_ray_constants(ec);
-    const ray_sum_constants sc{ec.v1,    ec.v2_int,
-                               ec.m,     rc.a_fin,
-                               rc.b_log, {rc.psi_1, rc.psi_two_m_1, rc.psi_v1, rc.psi_h}};
     const std::int64_t m = ec.m;
     const std::int64_t v2_int = ec.v2_int;
     const double v1 = ec.v1;
@@ -52,7 +49,7 @@ void eval_even_right_ray(const region_batch& batch, const even_constants& ec) {
         log_u[i] = std::log(u[i]);
     }
 
-    const log_series_outcome series = ray_sums(count, u, log_u, sc, sign_1, r, work, s1, s2);
+    const log_series_outcome series = ray_sums(count, u, log_u, rc.sums, sign_1, r, work, s1, s2);
     if (series.pending != 0) *batch.notes |= note_series_capped;
 
     // Re F(z) = (-1)^v2 F(-z) with F(-z) > 0 (Pfaff: a series of positive

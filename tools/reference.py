@@ -392,9 +392,9 @@ def odd_zero_points(v1, v2):
 
 def t_split_values(pairs):
     """T of the library for each even pair, from tools/t_split_print.cpp."""
-    src = [os.path.join(ROOT, "tools", "t_split_print.cpp"),
-           os.path.join(ROOT, "driver", "t_split.cpp"),
-           os.path.join(ROOT, "driver", "family_constants.cpp")]
+    core_dir = os.path.join(ROOT, "core")
+    src = [os.path.join(ROOT, "tools", "t_split_print.cpp")]
+    src += sorted(os.path.join(core_dir, f) for f in os.listdir(core_dir) if f.endswith(".cpp"))
     spec_dir = os.path.join(ROOT, "specfun")
     src += sorted(os.path.join(spec_dir, f) for f in os.listdir(spec_dir) if f.endswith(".cpp"))
     with tempfile.TemporaryDirectory() as tmp:
