@@ -6,7 +6,15 @@
 // with 0 < w < (T - 1)/(T + 1) <= 19/21 and c - v2 = m + 1/2, so every term of
 // the new series is positive.  Prefactor and series are combined as logarithms,
 //   F = exp(v1 ln(1 - w) + ln 2F1(v1, m + 1/2; m + v2 + 1/2; w)),
-// since for large orders they are large and of opposite sign.
+// since for large orders they are large and of opposite sign.  Pfaff's
+// transformation is DLMF 15.8.1.
+//
+// Accuracy: docs/accuracy.md, even family, -T < z < -1 (peak 19 ulps for
+// orders up to 10, 7.7e3 at orders 1001 to 4000, just inside |z| = T, where
+// the two opposite logarithms are largest).
+// Limits: the value underflows to 0 for large orders; the series needs about
+// 20 T terms near |z| = T (at most 50000 on each side of its peak, a cut-off
+// noted as note_series_capped).
 
 #include <cmath>
 #include <cstdint>

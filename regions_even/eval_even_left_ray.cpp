@@ -1,6 +1,15 @@
 // Even family on the ray z <= -T: the connection formula to infinity in
 // u = 2/(1 - z) (0 < u <= 1/2), F = S1 + S2 with the two sums of ray_sums.h,
-// S2 times (-1)^m.
+// S2 times (-1)^m.  The degenerate connection formula is DLMF 15.8.8 (the
+// upper parameters differ by the integer 2m).
+//
+// Accuracy: docs/accuracy.md, even family, z <= -T (peak 33 ulps for orders
+// up to 10, 2.2e4 at orders 1001 to 4000: the rounding of the Gamma ratios
+// a_fin and b_log, about eps v ln v, carried into the value by exp).
+// Limits: z = -Inf gives NaN (u = 0, ln u = -Inf); the value underflows to 0
+// far out for large orders.  Cost 2m terms of S1 and the passes of S2 (until
+// every element of the ray has converged, at most 10000, a cut-off noted as
+// note_series_capped).
 #include <cmath>
 
 #include "core/numeric_constants.h"

@@ -1,7 +1,15 @@
 // Even family on -1 <= z < 0: F(z) = 2F1(v1, v2; (v1 + v2 + 1)/2; x), x = (1 + z)/2.
 //
 // There 0 <= x < 1/2, so the terms of the power series shrink at least
-// geometrically with ratio tending to x, and the series itself is the value.
+// geometrically with ratio tending to x, and the series itself is the value
+// (DLMF 15.2.1), summed outward from its largest term (hyp2f1_series).
+//
+// Accuracy: docs/accuracy.md, even family, -1 <= z < 0 (peak 16 ulps for
+// orders up to 10, 388 at orders 101 to 1000).
+// Limits: x = 0 (z = -1) gives exactly 1; toward z = 0 the terms shrink only
+// like (1/2)^j, so the cost grows with the orders (a few times v1 + v2 terms
+// about the peak, at most 50000 on each side, a cut-off noted as
+// note_series_capped).
 
 #include <cstdint>
 

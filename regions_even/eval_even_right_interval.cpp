@@ -15,7 +15,16 @@
 // its logarithm and carry their finite sum as mantissa * 2^e, which is the
 // same recurrence in an unbounded exponent range, rounded once at the end.
 // So does an element whose terms fall below the normal range while the sum is
-// still small enough for their lost digits to matter.
+// still small enough for their lost digits to matter.  The connection formula
+// about x = 1 is that of DLMF 15.8(i) in the variable 1 - 1/x (after Pfaff's
+// transformation, DLMF 15.8.1).
+//
+// Accuracy: docs/accuracy.md, even family, 1 < z < T (real part as on
+// -T < z < -1; imaginary part peak 37 ulps for orders up to 10, 628 at orders
+// 11 to 100, beyond the double range in the data above).
+// Limits: next to z = 1 the imaginary part grows like y^(1-c) and overflows;
+// cost the series of the real part (as on -T < z < -1) and v2 - 1 terms of
+// the imaginary part.
 
 #include <cfloat>
 #include <cmath>

@@ -4,7 +4,15 @@
 // (-1)^v2 and S2 times (-1)^(m+v2).  Im F is the i pi part, (-1)^(m+v2)
 // Gamma(c) Gamma(h) / (Gamma(v2) (2m)!) u^v1 2F1(v1, h; 2m+1; u), evaluated
 // after Pfaff's transformation as (1 - u)^(-h) times a polynomial of degree
-// v2 - 1 in q = u/(u - 1).
+// v2 - 1 in q = u/(u - 1).  The degenerate connection formula is DLMF 15.8.8,
+// Pfaff's transformation DLMF 15.8.1.
+//
+// Accuracy: docs/accuracy.md, even family, z >= T (real part as on z <= -T,
+// peak 33 ulps for orders up to 10; imaginary part peak 32 for orders up to
+// 10, 315 at orders 11 to 100).
+// Limits: z = +Inf gives a NaN real part and a zero imaginary part; both
+// underflow far out for large orders.  Cost as on z <= -T plus v2 - 1 terms
+// of the imaginary part.
 #include <cmath>
 
 #include "core/numeric_constants.h"

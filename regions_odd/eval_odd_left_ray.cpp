@@ -2,6 +2,15 @@
 // 2/(1 - z) times a polynomial of degree k in x = (1 + z)/2:
 //   F = (2/(1 - z))^(c-1) * sum_{j=0..k} (-k)_j (k+1)_j / ((c)_j j!) x^j.
 // Here x <= 0, so every term is nonnegative and the sum does not cancel.
+// Euler's transformation is DLMF 15.8.1; the series terminates because
+// c - v1 = -k.
+//
+// Accuracy: docs/accuracy.md, odd family, z <= -1 (peak 9 ulps for orders up
+// to 10, 2.0e3 at orders 1001 to 4000, next to z = -1, where the power
+// multiplies the half-ulp error of its rounded base by c - 1).
+// Limits: z = -Inf gives 0 for k = 0 and NaN otherwise (0 * Inf in the
+// terms); far out the first term underflows and the sum is carried scaled.
+// Cost k + 1 terms per element.
 #include <cfloat>
 #include <cmath>
 #include <cstdint>

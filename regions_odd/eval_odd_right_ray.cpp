@@ -10,7 +10,19 @@
 //     + (-1)^(v2+k) C1 u^v1 2F1(v1, k + 1; 2k + 2; u),
 //   C2 = (v2+k)! (2k)! / ((v2+2k)! k!),  C1 = (v2+k)! k! / ((2k+1)! (v2-1)!),
 // both sums having positive terms.  The choice is made per element by running
-// error bounds of the two forms.
+// error bounds of the two forms.  The contiguous relation is DLMF 15.5.11; the
+// connection formula is that of DLMF 15.8(ii), whose logarithmic terms vanish
+// for this family.
+//
+// Accuracy: docs/accuracy.md, odd family, z > 1 (peak 3 ulps for orders up to
+// 10, 4.2e3 at (100, 3) next to z = 1.009; next to a zero of F within about
+// 2 ulps of z).
+// Limits: just above z = 1 the value grows like (z - 1)^-(c-1) and overflows;
+// where the recurrence leaves the double range it is run again rescaled.
+// Cost k steps per element, plus for the elements where the recurrence
+// cancels about 4 v1 u + 6 (v1 - k)/(1 - u) terms of the connection series
+// (at most 1e6, a cut-off noted as note_series_capped; just above z = 1,
+// where it provably cannot converge within that, it is not summed).
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
