@@ -111,22 +111,20 @@ const char* order_class(double v1) {
     return "v1>1000";
 }
 
-// The region that evaluates z, by the driver's tests (the centre z = 0 last).
-const char* region_of(bool even, double z, double t) {
+// A region's row name without its family's prefix ("even_left_ray" ->
+// "left_ray"), as the bounds file names it.
+std::string short_name(const char* row_name) {
+    const std::string name = row_name;
+    return name.substr(name.find('_') + 1);
+}
+
+// The region that evaluates z, by the driver's region tables (the centre
+// z = 0 last, over any row).
+std::string region_of(bool even, double z, double t) {
     if (z == 0.0) return "centre";
-    if (even) {
-        if (0.0 < z && z < 1.0) return "right_unit";
-        if (-1.0 <= z && z < 0.0) return "left_unit";
-        if (-t < z && z < -1.0) return "left_interval";
-        if (z <= -t) return "left_ray";
-        if (1.0 < z && z < t) return "right_interval";
-        if (z >= t) return "right_ray";
-        return "branch_point";
-    }
-    if (z <= -1.0) return "left_ray";
-    if (z < 1.0) return "interval";
-    if (z > 1.0) return "right_ray";
-    return "branch_point";
+    const int r = even ? qelm::even_region_of(z, t) : qelm::odd_region_of(z);
+    if (r == (even ? qelm::even_region_count : qelm::odd_region_count)) return "none";
+    return short_name(even ? qelm::even_region_table[r].name : qelm::odd_region_table[r].name);
 }
 
 bool is_normal(double x) {
@@ -264,11 +262,10 @@ TEST_F(Accuracy, DataCoverBothFamiliesAndEveryRegion) {
         const std::string fam_region = m.key.substr(0, m.key.find(' ', m.key.find(' ') + 1));
         ++regions[fam_region];
     }
-    for (const char* r : {"even right_unit", "even left_unit", "even left_interval",
-                          "even left_ray", "even right_interval", "even right_ray",
-                          "even branch_point", "even centre", "odd left_ray", "odd interval",
-                          "odd right_ray", "odd right_ray_zero", "odd branch_point", "odd centre"})
-        EXPECT_GT(regions[r], 0) << r;
+    std::vector<std::string> wanted = {"even centre", "odd centre", "odd right_ray_zero"};
+    for (const auto& row : qelm::even_region_table) wanted.push_back("even " + short_name(row.name));
+    for (const auto& row : qelm::odd_region_table) wanted.push_back("odd " + short_name(row.name));
+    for (const std::string& r : wanted) EXPECT_GT(regions[r], 0) << r;
 }
 
 TEST_F(Accuracy, NoResultIsPlainlyWrong) {
