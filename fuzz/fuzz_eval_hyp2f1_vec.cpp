@@ -62,7 +62,7 @@
 #include "regions_even/even_regions.h"
 #include "regions_odd/odd_regions.h"
 #include "specfun/hyp2f1_series_parts.h"
-#include "specfun/log_series_ray.h"
+#include "specfun/ray_sums.h"
 
 namespace {
 
