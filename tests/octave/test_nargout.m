@@ -1,6 +1,7 @@
 function test_nargout ()
-  % qelm has one output: asking for two is refused with qelm:nargout before
-  % the arguments are read, so no work is done; zero or one output works.
+  % qelm has one output: asking for two or more is refused with qelm:nargout
+  % before the arguments are read, so no work is done (zero and one output:
+  % test_classes.m).
   text = "returns one output argument";
 
   expect_error (@() two_outputs (2, 1, 0.5), "qelm:nargout", text);
@@ -14,11 +15,6 @@ function test_nargout ()
   % Extra inputs stay ignored; the output count still counts.
   expect_error (@() two_outputs (2, 1, 0.5, 7), "qelm:nargout", text);
 
-  % One output, and none (the value goes to ans).
-  [w] = qelm (2, 1, [0.5 -0.5]);
-  assert (w, [4 4/3], -4*eps);
-  qelm (2, 1, 0.5);
-  assert (ans, 4);
   disp ("test_nargout: all checks passed");
 end
 
