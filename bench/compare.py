@@ -247,7 +247,7 @@ def compare_octave(build):
     mex = os.path.join(build, "qelm.mex")
     if not os.path.exists(mex):
         return None
-    out = run(["octave-cli", "--no-gui", "--norc", "--silent", "--eval",
+    out = run(["octave-cli", "--no-gui", "--norc", "--silent", "--no-history", "--eval",
                OCTAVE_SCRIPT % build])
     line = [l for l in out.splitlines() if l.strip()][-1].split()
     return {"ns_qelm": float(line[0]), "ns_closed": float(line[1]),

@@ -1,6 +1,7 @@
 // qelm-eval: evaluates F(z) = 2F1(v1, v2; (v1+v2+1)/2; (1+z)/2) from the
 // command line, all points in one driver call, one line per point.
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,19 +26,51 @@ const char* const usage_text =
     "whitespace-separated number read from standard input.  All points are\n"
     "evaluated in one call.  Prints one line per point with %.17g: the value when\n"
     "the result is real, 'RE IM' when it is complex (even V1+V2 with some z > 1;\n"
-    "the lower side of the branch cut).  Accepts nan, inf, -inf and -0.\n"
-    "Exit status 0 on success, 2 on a malformed number or invalid orders.\n"
+    "the lower side of the branch cut); NaN prints as nan.  Accepts nan, inf,\n"
+    "-inf and -0; refuses a number beyond the double range (such as 1e999).\n"
+    "Exit status 0 on success, 2 on a malformed or out-of-range number or\n"
+    "invalid orders.\n"
     "--version prints the version.\n";
 
-// Parses a whole token as a double; false if any character is left over.
-bool parse_double(const char* token, double& value) {
-    if (*token == '\0') return false;
+enum class parse_result { ok, malformed, out_of_range };
+
+// Parses a whole token as a double.  Malformed if any character is left over;
+// out of range if its magnitude exceeds the largest double (strtod would
+// return +-inf for it, a value nobody wrote).  Tiny numbers underflow to the
+// nearest double, 0 or subnormal, which is what the caller wrote.
+parse_result parse_double(const char* token, double& value) {
+    if (*token == '\0') return parse_result::malformed;
     errno = 0;
     char* end = nullptr;
     value = std::strtod(token, &end);
-    // Overflowing literals become +-inf and tiny ones underflow; both are the
-    // nearest doubles, which is what the caller wrote.
-    return end != token && *end == '\0';
+    if (end == token || *end != '\0') return parse_result::malformed;
+    if (errno == ERANGE && std::isinf(value)) return parse_result::out_of_range;
+    return parse_result::ok;
+}
+
+// Parses `token` into `value`, or reports on stderr why it cannot be read as
+// a `what` ("order" or "number") and returns false.
+bool read_number(const char* token, const char* what, double& value) {
+    switch (parse_double(token, value)) {
+        case parse_result::ok:
+            return true;
+        case parse_result::malformed:
+            std::fprintf(stderr, "qelm-eval: malformed %s '%s'\n", what, token);
+            return false;
+        case parse_result::out_of_range:
+            std::fprintf(stderr, "qelm-eval: %s '%s' is outside the double range\n", what, token);
+            return false;
+    }
+    return false;
+}
+
+// Prints one value with %.17g; NaN as "nan" whatever its sign bit, which
+// carries no meaning here (printf would write "-nan" for some NaNs).
+void print_value(double value) {
+    if (std::isnan(value))
+        std::fputs("nan", stdout);
+    else
+        std::printf("%.17g", value);
 }
 
 bool read_token(std::FILE* in, std::string& token) {
@@ -70,30 +103,21 @@ int main(int argc, char** argv) {
     double v1 = 0.0;
     double v2 = 0.0;
     for (int a = 1; a <= 2; ++a) {
-        if (!parse_double(argv[a], a == 1 ? v1 : v2)) {
-            std::fprintf(stderr, "qelm-eval: malformed order '%s'\n", argv[a]);
-            return exit_usage;
-        }
+        if (!read_number(argv[a], "order", a == 1 ? v1 : v2)) return exit_usage;
     }
 
     std::vector<double> z;
     if (argc > 3) {
         for (int a = 3; a < argc; ++a) {
             double value = 0.0;
-            if (!parse_double(argv[a], value)) {
-                std::fprintf(stderr, "qelm-eval: malformed number '%s'\n", argv[a]);
-                return exit_usage;
-            }
+            if (!read_number(argv[a], "number", value)) return exit_usage;
             z.push_back(value);
         }
     } else {
         std::string token;
         while (read_token(stdin, token)) {
             double value = 0.0;
-            if (!parse_double(token.c_str(), value)) {
-                std::fprintf(stderr, "qelm-eval: malformed number '%s'\n", token.c_str());
-                return exit_usage;
-            }
+            if (!read_number(token.c_str(), "number", value)) return exit_usage;
             z.push_back(value);
         }
     }
@@ -109,10 +133,12 @@ int main(int argc, char** argv) {
         return exit_usage;
     }
     for (std::size_t i = 0; i < z.size(); ++i) {
-        if (is_real)
-            std::printf("%.17g\n", w_re[i]);
-        else
-            std::printf("%.17g %.17g\n", w_re[i], w_im[i]);
+        print_value(w_re[i]);
+        if (!is_real) {
+            std::fputc(' ', stdout);
+            print_value(w_im[i]);
+        }
+        std::fputc('\n', stdout);
     }
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -1,38 +1,67 @@
-%QELM  Gauss hypergeometric function 2F1(v1, v2; (v1+v2+1)/2; (1+z)/2).
-%   W = QELM(V1, V2, Z) evaluates F(z) = 2F1(v1, v2; (v1+v2+1)/2; (1+z)/2)
-%   for nonnegative integer orders V1 and V2 (real scalars, at most
-%   2147483647) at every element of the real vector Z (row, column or
-%   scalar).  W has the shape of Z.  F is symmetric in V1 and V2.
+% Gauss hypergeometric function 2F1(v1, v2; (v1+v2+1)/2; (1+z)/2).
+%
+% -- W = qelm (V1, V2, Z)
+%   Evaluates F(z) = 2F1(v1, v2; (v1+v2+1)/2; (1+z)/2) for nonnegative
+%   integer orders V1 and V2 (real scalars, at most 2147483647) at every
+%   element of the real vector Z (row, column or scalar), all in one call.
+%   W has the shape of Z.  F is symmetric in V1 and V2.
 %
 %   Families:
 %     V1 + V2 odd   F is a rational function of (1+z)/2; W is real
-%                   everywhere and +Inf at z = 1.
+%                   everywhere and +Inf at z = 1 (the limit from below).
 %     V1 + V2 even  W is real for z <= 1, with W = (-1)^V2 at z = 1 (the
-%                   limit of the real part).  For z > 1 F is complex: W is
+%                   limit of the real part as z decreases to 1; F itself
+%                   is unbounded there).  For z > 1 F is complex: W is
 %                   the value on the lower side of the branch cut,
-%                   F(x - i0), x = (1+z)/2.  The result is a complex array
-%                   exactly when some element of Z exceeds 1.
+%                   F(x - i0), x = (1+z)/2.
 %     V1 or V2 = 0  F = 1 everywhere (NaN elements included); W is real.
 %   For nonzero orders a NaN element of Z gives 0.
+%
+%   Complex results: W can be complex only when V1 + V2 is even, both
+%   orders are nonzero and some element of Z exceeds 1.  Even then Octave
+%   returns a real array when every imaginary part is zero (qelm (1, 1,
+%   Inf), for one), so iscomplex (W) can be false; MATLAB keeps such a
+%   result complex.
+%
+%   Cost: the time per element grows with the orders (in some regions
+%   linearly); orders near 2^31 take seconds to tens of seconds per element.
+%   Ctrl-C stops a long call, which then raises the error qelm:interrupted.
 %
 %   Z may be double, single, an integer class or logical (converted to
 %   double); V1 and V2 may be of any real numeric or logical class.
 %
 %   Errors (identifier: message):
 %     qelm:nargin     requires 3 input arguments
+%     qelm:nargout    returns one output argument
 %     qelm:badClass   v1, v2 and z must be full numeric arrays.
 %     qelm:notScalar  v1 must be scalar / v2 must be scalar
 %     qelm:badOrder   v1 and v2 must be nonnegative integers.
 %     qelm:complexZ   z must be real.
 %     qelm:notVector  z must be a vector.   (also for empty or N-d Z)
 %     qelm:outOfMemory  out of memory: the working arrays for z do not fit.
+%     qelm:interrupted  (Ctrl-C during the call)
 %
 %   Example:
-%     qelm(2, 1, [0.5 -0.5 1 1.5 -3])   % returns [4 4/3 Inf -4 1/2]
-%     qelm(1, 1, 2)                     % -0.7603459963 - 1.8137993642i
+%     qelm (2, 1, [0.5 -0.5 1 1.5 -3])   % returns [4 4/3 Inf -4 1/2]
+%     qelm (1, 1, 2)                     % -0.7603459963 - 1.8137993642i
+%     demo qelm                          % plots qelm (4, 2, z), -30 <= z <= 30
 %
 %   The function is implemented as a MEX file; this file holds its help
-%   and, for Octave, a self-check run by "test qelm".
+%   and, for Octave, a self-check run by "test qelm" and the demo.
+%
+%   See also: legendre, hypergeom.
+
+%!demo
+%! ## F for the orders (4, 2): real for z <= 1, unbounded next to z = 1,
+%! ## complex for z > 1 (the lower side of the cut).
+%! z = linspace (-30, 30, 2001);
+%! w = qelm (4, 2, z);
+%! plot (z, real (w), z, imag (w));
+%! ylim ([-6 10]);
+%! grid on;
+%! xlabel ("z");
+%! legend ("real part", "imaginary part", "location", "northwest");
+%! title ("qelm (4, 2, z)");
 
 %!## Self-check after installing: "test qelm".  Reference values from mpmath
 %!## (hyp2f1 at 60 digits; for z > 1 at x - 1e-45i, the lower side of the
@@ -79,6 +108,7 @@
 
 %!## Errors: identifiers, then the message texts (Octave prefixes "qelm: ").
 %!error id=qelm:nargin qelm (3, 1)
+%!error id=qelm:nargout [w, extra] = qelm (2, 1, 0.5)
 %!error id=qelm:notScalar qelm ([1 2], 1, 0.5)
 %!error id=qelm:badOrder qelm (2.5, 1, 0.5)
 %!error id=qelm:badOrder qelm (1, 2147483648, 0.5)

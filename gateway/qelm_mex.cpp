@@ -19,6 +19,7 @@ struct gateway_error {
 
 constexpr gateway_error no_error{nullptr, nullptr};
 constexpr gateway_error err_nargin{"qelm:nargin", "requires 3 input arguments"};
+constexpr gateway_error err_nargout{"qelm:nargout", "returns one output argument"};
 constexpr gateway_error err_class{"qelm:badClass", "v1, v2 and z must be full numeric arrays."};
 constexpr gateway_error err_v1_scalar{"qelm:notScalar", "v1 must be scalar"};
 constexpr gateway_error err_v2_scalar{"qelm:notScalar", "v2 must be scalar"};
@@ -86,8 +87,10 @@ void convert_to_double(const mxArray* a, std::vector<double>& out) {
 // All the work of one call.  Returns the error to raise, if any; every object
 // that owns memory is gone by the time the caller raises it.
 gateway_error run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-    (void)nlhs;
     if (nrhs < 3) return err_nargin;
+    // Refused before any work: the host would compute the whole result and
+    // only then fail on the missing second output.
+    if (nlhs > 1) return err_nargout;
     const mxArray* a_v1 = prhs[0];
     const mxArray* a_v2 = prhs[1];
     const mxArray* a_z = prhs[2];

@@ -21,10 +21,9 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$(nproc)"
 
 if [ "${1:-}" != "--no-example" ]; then
-  octave-cli --no-gui --norc --silent --eval "addpath('build');
+  octave-cli --no-gui --norc --silent --no-history --eval "addpath('build');
     z = [-3; -0.5; 0; 0.5; 1; 2];
     w = qelm(1, 1, z);
     printf('%6s  %22s  %22s\n', 'z', 'qelm(2,1,z)', 'qelm(1,1,z)');
-    printf('%6.2f  %22.15g  %10.6f %+10.6fi\n', [z, qelm(2, 1, z), real(w), imag(w)]');" 2>&1 |
-    grep -v 'preparing to exit' || true
+    printf('%6.2f  %22.15g  %10.6f %+10.6fi\n', [z, qelm(2, 1, z), real(w), imag(w)]');"
 fi

@@ -117,25 +117,12 @@ function test_classes ()
   assert (qelm (2, 1, z, {}, sparse (1)), [4 0.5]);
   assert (qelm (2, 1, z, "x", @sin), [4 0.5]);
 
-  % 0, 1 and 2 outputs.  With none the value goes to ans; the function has
-  % one output, so asking for two is Octave's own error after the call.
+  % 0 and 1 outputs; with none the value goes to ans.  Two outputs are
+  % refused: test_nargout.m.
   qelm (2, 1, 0.5);
   assert (ans, 4);
   w = qelm (2, 1, 0.5);
   assert (w, 4);
-  try
-    [w1, w2] = qelm (2, 1, 0.5);
-    error ("test:fail", "two outputs did not fail");
-  catch err
-    assert (! strcmp (err.identifier, "test:fail"), err.message);
-    assert (! isempty (strfind (err.message, "element number 2 undefined")), err.message);
-  end
-  try
-    [w1, w2] = qelm (2, 1);  % the argument error comes first
-    error ("test:fail", "two outputs with two inputs did not fail");
-  catch err
-    assert (err.identifier, "qelm:nargin");
-  end
 
   % NaN elements of z give 0 for nonzero orders and 1 for a zero order.
   % z = +-Inf lies on the rays, whose formulas are not special-cased there:

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/../.."
 
 run_loop() {  # run_loop COUNT LOG
   valgrind --leak-check=full --num-callers=30 --log-file="$2" \
-    octave-cli --no-gui --norc --silent --eval "addpath('build');
+    octave-cli --no-gui --norc --silent --no-history --eval "addpath('build');
       for i = 1:$1
         a = qelm(2, 1, [0.5 -3 1.5 1]);  b = qelm(1, 1, [0.5 2 30 -30]);
         c = qelm(5, 3, [-0.5; 0; 1]);    d = qelm(0, 4, single([1 2]));
