@@ -54,7 +54,9 @@ struct region_batch {
 };
 
 // Whether the call is to stop now.
-inline bool stop_requested(const region_batch& batch) { return stop_requested(batch.stop); }
+inline bool stop_requested(const region_batch& batch) {
+    return stop_requested(batch.stop);
+}
 
 // for_each_element_block over the batch's elements that ends before a block
 // once the call is to stop.

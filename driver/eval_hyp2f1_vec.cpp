@@ -136,8 +136,8 @@ void run_family(const region_entry<Constants> (&table)[R], const Constants& cons
         if (count[r] == 0) continue;
         const std::int64_t* list = idx + start[r];
         if (table[r].takes_x_half) form_x_half(z, list, count[r], x_half);
-        const region_batch batch{list,  count[r], z, table[r].takes_x_half ? x_half : nullptr,
-                                 scratch, w_re,   w_im, &notes,
+        const region_batch batch{list,    count[r], z,    table[r].takes_x_half ? x_half : nullptr,
+                                 scratch, w_re,     w_im, &notes,
                                  stop};
         table[r].evaluate(batch, constants);
         if (stop_requested(stop)) return;
@@ -207,14 +207,15 @@ qelm_status eval_hyp2f1_vec(double v1, double v2, const double* z, double* w_re,
 
     std::uint32_t region_notes = note_none;
     if (std::fmod(v1 + v2, 2.0) == 1.0) {
-        run_family(odd_region_table, make_odd_constants(v1, v2),
-                   [](double x) { return odd_region_of(x); }, z, x_half, w_re, w_im, n, is_real,
-                   region_notes, idx.get(), scratch, stop);
+        run_family(
+            odd_region_table, make_odd_constants(v1, v2), [](double x) { return odd_region_of(x); },
+            z, x_half, w_re, w_im, n, is_real, region_notes, idx.get(), scratch, stop);
     } else {
         const even_constants ec = make_even_constants(v1, v2);
         const double t = ec.t_split;
-        run_family(even_region_table, ec, [t](double x) { return even_region_of(x, t); }, z,
-                   x_half, w_re, w_im, n, is_real, region_notes, idx.get(), scratch, stop);
+        run_family(
+            even_region_table, ec, [t](double x) { return even_region_of(x, t); }, z, x_half, w_re,
+            w_im, n, is_real, region_notes, idx.get(), scratch, stop);
     }
     if (caller_stop.stopped) return qelm_interrupted;
     if (region_notes & note_series_capped) notes |= qelm_note_series_capped;

@@ -146,8 +146,8 @@ gateway_error run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     options.stop_test = host_interrupt_pending;
     qelm::qelm_status status = qelm::qelm_ok;
     try {
-        status = qelm::eval_hyp2f1_vec(v1, v2, z, mxGetPr(w), mxGetPi(w), n, is_real, notes,
-                                       options);
+        status =
+            qelm::eval_hyp2f1_vec(v1, v2, z, mxGetPr(w), mxGetPi(w), n, is_real, notes, options);
     } catch (const std::bad_alloc&) {
         // The driver's working arrays did not fit; nothing of the call survives.
         mxDestroyArray(w);

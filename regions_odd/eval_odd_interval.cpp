@@ -53,7 +53,8 @@ void eval_odd_interval(const region_batch& batch, const odd_constants& oc) {
             t[i] = std::pow(2.0 / (1.0 - zi), v2);
             s[i] = t[i];
         }
-        with_block_length(len, [&](auto n) { sum_block(n, w, t, s, k, v2, c_minus_1, batch.stop); });
+        with_block_length(len,
+                          [&](auto n) { sum_block(n, w, t, s, k, v2, c_minus_1, batch.stop); });
         for (std::int64_t i = 0; i < len; ++i) batch.w_re[ib[i]] = s[i];
     });
 }

@@ -413,13 +413,15 @@ void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
     for_each_element_block(batch, [&](std::int64_t start, std::int64_t len) {
         const std::int64_t* ib = batch.idx + start;
         for (std::int64_t i = 0; i < len; ++i) xs[i] = batch.x_half[ib[i]];
-        with_block_length(len,
-                          [&](auto n) { euler_block(n, xs, p_prev, p_cur, m_prev, m_cur, k, v2, batch.stop); });
+        with_block_length(len, [&](auto n) {
+            euler_block(n, xs, p_prev, p_cur, m_prev, m_cur, k, v2, batch.stop);
+        });
 
         std::int64_t n_cand = 0;
         for (std::int64_t i = 0; i < len; ++i) {
             const double zi = z[ib[i]];
-            const euler_result euler = euler_value(zi, xs[i], p_cur[i], m_cur[i], k, v2, batch.stop);
+            const euler_result euler =
+                euler_value(zi, xs[i], p_cur[i], m_cur[i], k, v2, batch.stop);
             w_re[ib[i]] = euler.form.value;
             // An exact zero of P_k is kept: no other form can do better there.
             if (!(euler.form.loss <= euler_loss_limit) && !euler.p_zero && std::isfinite(zi)) {

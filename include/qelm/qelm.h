@@ -10,8 +10,8 @@ namespace qelm {
 
 // Outcome of one driver call.
 enum qelm_status : int {
-    qelm_ok = 0,         // every element written
-    qelm_bad_order = 1,  // an order is not an integer in [0, 2147483647]; nothing written
+    qelm_ok = 0,           // every element written
+    qelm_bad_order = 1,    // an order is not an integer in [0, 2147483647]; nothing written
     qelm_interrupted = 2,  // the stop test held: the call ended early, the outputs unspecified
 };
 
