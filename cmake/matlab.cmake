@@ -14,11 +14,19 @@ find_package(Matlab REQUIRED COMPONENTS MX_LIBRARY)
 # only for that, and CMake would otherwise compile a .m file as Objective-C.
 set_source_files_properties(${PROJECT_SOURCE_DIR}/gateway/qelm.m PROPERTIES HEADER_FILE_ONLY ON)
 
+# libut, for utIsInterruptPending (Ctrl-C during a call): beside libmx on
+# Linux and macOS, with the import libraries (libut.lib) on Windows.
+get_filename_component(QELM_MATLAB_MX_DIR ${Matlab_MX_LIBRARY} DIRECTORY)
+find_library(QELM_MATLAB_UT_LIBRARY NAMES ut libut HINTS ${QELM_MATLAB_MX_DIR} NO_DEFAULT_PATH)
+if(NOT QELM_MATLAB_UT_LIBRARY)
+  message(FATAL_ERROR "MATLAB's libut was not found beside ${Matlab_MX_LIBRARY}")
+endif()
+
 matlab_add_mex(NAME qelm_matlab
   SRC ${PROJECT_SOURCE_DIR}/gateway/qelm_mex.cpp
   OUTPUT_NAME qelm
   DOCUMENTATION ${PROJECT_SOURCE_DIR}/gateway/qelm.m
-  LINK_TO qelm
+  LINK_TO qelm ${QELM_MATLAB_UT_LIBRARY}
   R2017b)
 
 # The gateway with the project's floating-point flags (GCC-style for gcc and

@@ -14,6 +14,9 @@
 #include <cstdint>
 #include <utility>
 
+#include "core/element_block.h"
+#include "specfun/stop_check.h"
+
 namespace qelm {
 
 // Scratch the driver provides: scratch_arrays arrays of `count` doubles each,
@@ -33,6 +36,11 @@ enum region_note : std::uint32_t {
 // listed positions when the region's row asks for it (else null).  scratch
 // holds scratch_arrays * count doubles.  The evaluator writes w_re (and, for
 // a complex region, w_im) at the listed positions only, and or-s into *notes.
+// stop is the call's stop test: the evaluator polls it through
+// stop_requested between element blocks and within every loop whose length
+// grows with the orders, and returns once it holds (what it wrote is then
+// unspecified).  The driver's test remembers a stop, so that every poll
+// after it holds at once.
 struct region_batch {
     const std::int64_t* idx;
     std::int64_t count;
@@ -42,7 +50,22 @@ struct region_batch {
     double* w_re;
     double* w_im;
     std::uint32_t* notes;
+    stop_check stop;
 };
+
+// Whether the call is to stop now.
+inline bool stop_requested(const region_batch& batch) {
+    return stop_requested(batch.stop);
+}
+
+// for_each_element_block over the batch's elements that ends before a block
+// once the call is to stop.
+template <typename Block>
+inline void for_each_element_block(const region_batch& batch, Block block) {
+    for_each_element_block(batch.count, [&](std::int64_t first, std::int64_t len) {
+        if (!stop_requested(batch)) block(first, len);
+    });
+}
 
 // Writes value into w_re at every listed position of the batch.
 inline void write_real_everywhere(const region_batch& batch, double value) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/family_constants.h"
 #include "core/region.h"
@@ -99,16 +100,32 @@ void form_x_half(const double* z, const std::int64_t* idx, std::int64_t count, d
 // centre value afterwards).
 constexpr double no_region_value = 0.0;
 
+// The caller's stop test as the regions poll it: once it has held, every
+// later poll holds without asking the caller again, so that the evaluators
+// and the driver all see the one stop.
+struct call_stop {
+    bool (*test)(void* context);
+    void* context;
+    bool stopped;
+};
+
+bool poll_call_stop(void* context) {
+    call_stop& s = *static_cast<call_stop*>(context);
+    if (!s.stopped) s.stopped = s.test(s.context);
+    return s.stopped;
+}
+
 // Runs a family: sorts the elements into the rows of its region table and
 // evaluates each non-empty region, in table order, on its ascending positions.
-// Every w_re element is written (those of no region with no_region_value);
-// when a complex region runs, is_real is cleared and every w_im element is
-// written (0 at the real regions).  region(z) is the family's row index.
+// Every w_re and every w_im element is written (w_re of no region with
+// no_region_value, w_im with 0 unless a complex region wrote it); is_real is
+// cleared when a complex region ran.  region(z) is the family's row index.
+// Returns at once, the outputs unfinished, when a region stopped on stop.
 template <typename Constants, std::size_t R, typename Region>
 void run_family(const region_entry<Constants> (&table)[R], const Constants& constants,
                 Region region, const double* z, double* x_half, double* w_re, double* w_im,
                 std::int64_t n, bool& is_real, std::uint32_t& notes, std::int64_t* idx,
-                double* scratch) {
+                double* scratch, const stop_check& stop) {
     constexpr int regions = static_cast<int>(R);
     std::int64_t start[regions + 1], count[regions + 1];
     sort_by_region<regions>(z, n, idx, start, count, region);
@@ -119,9 +136,11 @@ void run_family(const region_entry<Constants> (&table)[R], const Constants& cons
         if (count[r] == 0) continue;
         const std::int64_t* list = idx + start[r];
         if (table[r].takes_x_half) form_x_half(z, list, count[r], x_half);
-        const region_batch batch{list,  count[r], z, table[r].takes_x_half ? x_half : nullptr,
-                                 scratch, w_re,   w_im, &notes};
+        const region_batch batch{list,    count[r], z,    table[r].takes_x_half ? x_half : nullptr,
+                                 scratch, w_re,     w_im, &notes,
+                                 stop};
         table[r].evaluate(batch, constants);
+        if (stop_requested(stop)) return;
         if (complex && !table[r].complex)
             for (std::int64_t i = 0; i < count[r]; ++i) w_im[list[i]] = 0.0;
     }
@@ -130,7 +149,11 @@ void run_family(const region_entry<Constants> (&table)[R], const Constants& cons
         w_re[none[i]] = no_region_value;
         if (complex) w_im[none[i]] = 0.0;
     }
-    if (complex) is_real = false;
+    if (complex) {
+        is_real = false;
+    } else {
+        for (std::int64_t i = 0; i < n; ++i) w_im[i] = 0.0;
+    }
 }
 
 }  // namespace
@@ -141,12 +164,15 @@ const char* qelm_status_message(qelm_status status) {
             return "ok";
         case qelm_bad_order:
             return "v1 and v2 must be nonnegative integers.";
+        case qelm_interrupted:
+            return "interrupted.";
     }
     return "unknown status";
 }
 
-qelm_status eval_hyp2f1_vec(double& v1, double& v2, const double* z, double* w_re,
-                            double* w_im, std::int64_t n, bool& is_real, std::uint32_t& notes) {
+qelm_status eval_hyp2f1_vec(double v1, double v2, const double* z, double* w_re, double* w_im,
+                            std::int64_t n, bool& is_real, std::uint32_t& notes,
+                            const eval_options& options) {
     is_real = true;
     notes = qelm_note_none;
     if (!is_valid_order(v1) || !is_valid_order(v2)) return qelm_bad_order;
@@ -154,6 +180,7 @@ qelm_status eval_hyp2f1_vec(double& v1, double& v2, const double* z, double* w_r
     // A zero order makes every term after the first vanish: F = 1 everywhere.
     if (v1 == 0.0 || v2 == 0.0) {
         for (std::int64_t i = 0; i < n; ++i) w_re[i] = 1.0;
+        for (std::int64_t i = 0; i < n; ++i) w_im[i] = 0.0;
         return qelm_ok;
     }
     if (v2 > v1) {
@@ -173,17 +200,24 @@ qelm_status eval_hyp2f1_vec(double& v1, double& v2, const double* z, double* w_r
     double* x_half = work.get();
     double* scratch = work.get() + un;
 
+    // No test, no polls: the regions' stop checks are then a null test.
+    call_stop caller_stop{options.stop_test, options.stop_context, false};
+    const stop_check stop = options.stop_test != nullptr ? stop_check{poll_call_stop, &caller_stop}
+                                                         : stop_check{nullptr, nullptr};
+
     std::uint32_t region_notes = note_none;
     if (std::fmod(v1 + v2, 2.0) == 1.0) {
-        run_family(odd_region_table, make_odd_constants(v1, v2),
-                   [](double x) { return odd_region_of(x); }, z, x_half, w_re, w_im, n, is_real,
-                   region_notes, idx.get(), scratch);
+        run_family(
+            odd_region_table, make_odd_constants(v1, v2), [](double x) { return odd_region_of(x); },
+            z, x_half, w_re, w_im, n, is_real, region_notes, idx.get(), scratch, stop);
     } else {
         const even_constants ec = make_even_constants(v1, v2);
         const double t = ec.t_split;
-        run_family(even_region_table, ec, [t](double x) { return even_region_of(x, t); }, z,
-                   x_half, w_re, w_im, n, is_real, region_notes, idx.get(), scratch);
+        run_family(
+            even_region_table, ec, [t](double x) { return even_region_of(x, t); }, z, x_half, w_re,
+            w_im, n, is_real, region_notes, idx.get(), scratch, stop);
     }
+    if (caller_stop.stopped) return qelm_interrupted;
     if (region_notes & note_series_capped) notes |= qelm_note_series_capped;
 
     // Gauss's second summation theorem at z = 0 (x = 1/2), written last.
@@ -192,10 +226,20 @@ qelm_status eval_hyp2f1_vec(double& v1, double& v2, const double* z, double* w_r
     return qelm_ok;
 }
 
-qelm_status eval_hyp2f1_vec(double& v1, double& v2, const double* z, double* w_re,
-                            double* w_im, std::int64_t n, bool& is_real) {
+qelm_status eval_hyp2f1_vec(double v1, double v2, const double* z, double* w_re, double* w_im,
+                            std::int64_t n, bool& is_real) {
     std::uint32_t notes = 0;
     return eval_hyp2f1_vec(v1, v2, z, w_re, w_im, n, is_real, notes);
+}
+
+eval_result eval_hyp2f1_vec(double v1, double v2, const std::vector<double>& z,
+                            const eval_options& options) {
+    eval_result r;
+    r.re.resize(z.size());
+    r.im.resize(z.size());
+    r.status = eval_hyp2f1_vec(v1, v2, z.data(), r.re.data(), r.im.data(),
+                               static_cast<std::int64_t>(z.size()), r.is_real, r.notes, options);
+    return r;
 }
 
 }  // namespace qelm

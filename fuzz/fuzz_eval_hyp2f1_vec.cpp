@@ -39,11 +39,10 @@
 //   - nothing is written outside w_re[0..n) and w_im[0..n) (guard zones) and
 //     z is not written;
 //   - invalid orders: qelm_bad_order, nothing written, is_real true;
-//   - the written positions: w_re at every element, NaN included; w_im at
-//     every element exactly when the call is complex (an even-family element
-//     z > 1), and is_real false exactly then;
-//   - exchanging v1 and v2 gives the same bits and notes, and leaves
-//     v1 >= v2;
+//   - the written positions: w_re and w_im at every element, NaN included
+//     (w_im 0 unless the call is complex: an even-family element z > 1), and
+//     is_real false exactly when the call is complex;
+//   - exchanging v1 and v2 gives the same bits and notes;
 //   - each element evaluated alone gives the same bits as in the vector,
 //     except on the even rays |z| >= T, whose series stop for the whole region
 //     at once: there within ray_ulps units in the last place.
@@ -420,8 +419,6 @@ void check(double v1, double v2, const std::vector<double>& z) {
 
     const bool trivial = v1 == 0.0 || v2 == 0.0;
     const double hi = std::fmax(v1, v2), lo = std::fmin(v1, v2);
-    if (!trivial && (a.v1 != hi || a.v2 != lo || b.v1 != hi || b.v2 != lo))
-        fail("orders not exchanged into v1 >= v2", v1, v2, 0, 0.0);
     const bool even = std::fmod(v1 + v2, 2.0) == 0.0;
     double t = 0.0;
     if (even && !trivial) t = qelm::make_even_constants(hi, lo).t_split;
@@ -430,11 +427,12 @@ void check(double v1, double v2, const std::vector<double>& z) {
     for (std::size_t i = 0; i < n; ++i) any_im = any_im || (!trivial && even && z[i] > 1.0);
     for (std::size_t i = 0; i < n; ++i) {
         const bool want_re = true;
-        const bool want_im = any_im;
+        const bool want_im = true;
         if (b.re_written[i] != want_re)
             fail("w_re written at the wrong positions", v1, v2, i, z[i]);
         if (b.im_written[i] != want_im)
             fail("w_im written at the wrong positions", v1, v2, i, z[i]);
+        if (!any_im && !same_bits(b.im[i], 0.0)) fail("w_im not 0 in a real call", v1, v2, i, z[i]);
         const double re_b = b.re_written[i] ? b.re[i] : 0.0;
         const double im_b = b.im_written[i] ? b.im[i] : 0.0;
         if (!same_bits(a.re[i], re_b) || !same_bits(a.im[i], im_b))

@@ -59,8 +59,9 @@ else
           cc.Name, cc.Manufacturer);
 end
 
+% -lut: utIsInterruptPending, so that Ctrl-C stops a long call.
 mex('-R2017b', flags{:}, ['-I' root], ['-I' fullfile(root, 'include')], ...
-    '-outdir', outdir, '-output', 'qelm', sources{:});
+    '-outdir', outdir, '-output', 'qelm', sources{:}, '-lut');
 copyfile(fullfile(root, 'gateway', 'qelm.m'), fullfile(outdir, 'qelm.m'));
 fprintf('build_qelm: %s\n', fullfile(outdir, ['qelm.' mexext]));
 end

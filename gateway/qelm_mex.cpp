@@ -10,6 +10,14 @@
 #include "mex.h"
 #include "qelm/qelm.h"
 
+// The host's Ctrl-C, polled by the driver from the thread that entered
+// mexFunction (MATLAB allows utIsInterruptPending from that thread only).
+#if defined(HAVE_OCTAVE)
+#include <octave/quit.h>
+#else
+extern "C" bool utIsInterruptPending(void);  // libut, undocumented but stable
+#endif
+
 namespace {
 
 struct gateway_error {
@@ -28,6 +36,17 @@ constexpr gateway_error err_complex_z{"qelm:complexZ", "z must be real."};
 constexpr gateway_error err_vector{"qelm:notVector", "z must be a vector."};
 constexpr gateway_error err_memory{"qelm:outOfMemory",
                                    "out of memory: the working arrays for z do not fit."};
+constexpr gateway_error err_interrupted{"qelm:interrupted", "interrupted."};
+
+// True once the user has pressed Ctrl-C during the call.  Octave counts a
+// pending interrupt in octave_interrupt_state (> 0) until it handles it.
+bool host_interrupt_pending(void*) {
+#if defined(HAVE_OCTAVE)
+    return octave_interrupt_state > 0;
+#else
+    return utIsInterruptPending();
+#endif
+}
 
 // Full real-valued data that can be read by value: any numeric class or logical,
 // never sparse.  char, cell, struct, function handles and objects are refused.
@@ -125,9 +144,13 @@ gateway_error run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     // The host raises its own error if the result itself cannot be allocated.
     mxArray* w = mxCreateDoubleMatrix(rows, cols, mxCOMPLEX);
     bool is_real = true;
+    std::uint32_t notes = 0;
+    qelm::eval_options options;
+    options.stop_test = host_interrupt_pending;
     qelm::qelm_status status = qelm::qelm_ok;
     try {
-        status = qelm::eval_hyp2f1_vec(v1, v2, z, mxGetPr(w), mxGetPi(w), n, is_real);
+        status =
+            qelm::eval_hyp2f1_vec(v1, v2, z, mxGetPr(w), mxGetPi(w), n, is_real, notes, options);
     } catch (const std::bad_alloc&) {
         // The driver's working arrays did not fit; nothing of the call survives.
         mxDestroyArray(w);
@@ -135,7 +158,7 @@ gateway_error run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     }
     if (status != qelm::qelm_ok) {
         mxDestroyArray(w);
-        return err_order;
+        return status == qelm::qelm_interrupted ? err_interrupted : err_order;
     }
     if (is_real) {
         // Release the imaginary buffer before detaching it, or it leaks.

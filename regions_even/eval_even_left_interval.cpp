@@ -40,8 +40,9 @@ void eval_even_left_interval(const region_batch& batch, const even_constants& ec
         w[i] = (1.0 + zi) / (zi - 1.0);
     }
     double* log_series = batch.scratch + count;
-    if (hyp2f1_series_batch(ec.v1, h, c, w, count, true, log_series))
+    if (hyp2f1_series_batch(ec.v1, h, c, w, count, true, log_series, batch.stop))
         *batch.notes |= note_series_capped;
+    if (stop_requested(batch)) return;
     for (std::int64_t i = 0; i < count; ++i) {
         const double log_prefactor = log1p_acc(-w[i]);  // ln(1 - w)
         batch.w_re[batch.idx[i]] = std::exp(log_prefactor * ec.v1 + log_series[i]);

@@ -37,7 +37,9 @@ void eval_even_left_ray(const region_batch& batch, const even_constants& ec) {
         log_u[i] = std::log(u[i]);
     }
 
-    const log_series_outcome series = ray_sums(count, u, log_u, rc.sums, 1.0, r, work, s1, s2);
+    const log_series_outcome series =
+        ray_sums(count, u, log_u, rc.sums, 1.0, r, work, s1, s2, batch.stop);
+    if (stop_requested(batch)) return;
     if (series.pending != 0) *batch.notes |= note_series_capped;
 
     for (std::int64_t i = 0; i < count; ++i) batch.w_re[batch.idx[i]] = s1[i] + s2[i];

@@ -28,10 +28,10 @@ void eval_even_left_unit(const region_batch& batch, const even_constants& ec) {
     const double c = static_cast<double>(static_cast<std::int64_t>(ec.m) + ec.v2_int) + 0.5;
     double x[element_block];
     double value[element_block];
-    for_each_element_block(batch.count, [&](std::int64_t start, std::int64_t len) {
+    for_each_element_block(batch, [&](std::int64_t start, std::int64_t len) {
         const std::int64_t* ib = batch.idx + start;
         for (std::int64_t i = 0; i < len; ++i) x[i] = batch.x_half[ib[i]];
-        if (hyp2f1_series_batch(ec.v1, b, c, x, len, false, value))
+        if (hyp2f1_series_batch(ec.v1, b, c, x, len, false, value, batch.stop))
             *batch.notes |= note_series_capped;
         for (std::int64_t i = 0; i < len; ++i) batch.w_re[ib[i]] = value[i];
     });

@@ -101,10 +101,10 @@ interval_constants make_interval_constants(const even_constants& ec) {
 
 // Re F = (-1)^v2 exp(v1 ln(1 - y) + ln 2F1(v1, h; c; y)) at y[0..len);
 // log_series is work space.  Returns whether the series stopped at its term
-// cap for any element.
+// cap for any element (re is unfinished once stop holds).
 bool real_part(std::int64_t len, const double* y, const interval_constants& ic, double* log_series,
-               double* re) {
-    const bool capped = hyp2f1_series_batch(ic.v1, ic.h, ic.c, y, len, true, log_series);
+               double* re, const stop_check& stop) {
+    const bool capped = hyp2f1_series_batch(ic.v1, ic.h, ic.c, y, len, true, log_series, stop);
     for (std::int64_t i = 0; i < len; ++i)
         re[i] = ic.s_re * std::exp(ic.v1 * log1p_acc(-y[i]) + log_series[i]);
     return capped;
@@ -133,9 +133,12 @@ void leading_term(std::int64_t len, const double* y, const interval_constants& i
 // The remaining terms t_k = (y f_k) t_(k-1), k = 1 .. v2 - 1, added to im in
 // written arithmetic.  A term below the normal range has lost digits, which
 // matter while the sum is small; such a plain element becomes scaled_sum.
+// Returns early, im unfinished, once stop holds.
 void plain_terms(std::int64_t len, const double* y, const interval_constants& ic, double* t,
-                 double* im, im_status* status) {
+                 double* im, im_status* status, const stop_check& stop) {
+    std::int64_t work = 0;
     for (std::int64_t k = 1; k < ic.v2; ++k) {
+        if (stop_requested_after(stop, work, len)) return;
         const double f_k = term_ratio(k, ic.v2, ic.m, ic.one_minus_c);
         for (std::int64_t i = 0; i < len; ++i) {
             t[i] = (y[i] * f_k) * t[i];
@@ -169,9 +172,10 @@ scaled scaled_leading_term(double y, im_status status, const interval_constants&
 
 // The imaginary sums of the elements that are not plain, gathered and summed
 // again from scaled leading terms (the same recurrence in an unbounded
-// exponent range, rounded once at the end), written over their im.
+// exponent range, rounded once at the end), written over their im.  Returns
+// early, im unfinished, once stop holds.
 void scaled_terms(std::int64_t len, const double* y, const interval_constants& ic,
-                  const im_status* status, double* im) {
+                  const im_status* status, double* im, const stop_check& stop) {
     std::int64_t place[element_block];
     double ys[element_block];
     double term[element_block];
@@ -187,7 +191,9 @@ void scaled_terms(std::int64_t len, const double* y, const interval_constants& i
         ++n;
     }
     if (n == 0) return;
+    std::int64_t work = 0;
     for (std::int64_t k = 1; k < ic.v2; ++k) {
+        if (stop_requested_after(stop, work, n)) return;
         const double f_k = term_ratio(k, ic.v2, ic.m, ic.one_minus_c);
         for (std::int64_t j = 0; j < n; ++j) {
             term[j] = (ys[j] * f_k) * term[j];
@@ -214,17 +220,18 @@ void eval_even_right_interval(const region_batch& batch, const even_constants& e
         const double zi = batch.z[batch.idx[i]];
         y[i] = (zi - 1.0) / (zi + 1.0);
     }
-    if (real_part(count, y, ic, log_series, re)) *batch.notes |= note_series_capped;
+    if (real_part(count, y, ic, log_series, re, batch.stop)) *batch.notes |= note_series_capped;
+    if (stop_requested(batch)) return;
     for (std::int64_t i = 0; i < count; ++i) batch.w_re[batch.idx[i]] = re[i];
 
     double term[element_block];
     double im[element_block];
     im_status status[element_block];
-    for_each_element_block(count, [&](std::int64_t start, std::int64_t len) {
+    for_each_element_block(batch, [&](std::int64_t start, std::int64_t len) {
         const double* yb = y + start;
         leading_term(len, yb, ic, term, im, status);
-        plain_terms(len, yb, ic, term, im, status);
-        scaled_terms(len, yb, ic, status, im);
+        plain_terms(len, yb, ic, term, im, status, batch.stop);
+        scaled_terms(len, yb, ic, status, im, batch.stop);
         for (std::int64_t i = 0; i < len; ++i) batch.w_im[batch.idx[start + i]] = im[i];
     });
 }

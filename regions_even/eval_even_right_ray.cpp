@@ -57,7 +57,9 @@ void eval_even_right_ray(const region_batch& batch, const even_constants& ec) {
         log_u[i] = std::log(u[i]);
     }
 
-    const log_series_outcome series = ray_sums(count, u, log_u, rc.sums, sign_1, r, work, s1, s2);
+    const log_series_outcome series =
+        ray_sums(count, u, log_u, rc.sums, sign_1, r, work, s1, s2, batch.stop);
+    if (stop_requested(batch)) return;
     if (series.pending != 0) *batch.notes |= note_series_capped;
 
     // Re F(z) = (-1)^v2 F(-z) with F(-z) > 0 (Pfaff: a series of positive
@@ -76,7 +78,9 @@ void eval_even_right_ray(const region_batch& batch, const even_constants& ec) {
         w_im[idx[i]] = t[i];
         q[i] = u[i] / (u[i] - 1.0);
     }
+    std::int64_t polled = 0;
     for (std::int64_t k = 1; k <= v2_int - 1; ++k) {
+        if (stop_requested_after(batch.stop, polled, count)) return;
         const double p = ((static_cast<double>(k - v2_int) * (static_cast<double>(m + k) - 0.5)) /
                           (two_m + static_cast<double>(k))) /
                          static_cast<double>(k);

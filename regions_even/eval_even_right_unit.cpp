@@ -43,13 +43,16 @@ inline void step_both_orders(Len len, const double* __restrict zz, const double*
 }
 
 // Values of len elements, zz and q given; the result is left in the array
-// the returned pointer points to (one of y, aux, next).
+// the returned pointer points to (one of y, aux, next).  Returns early, the
+// values unfinished, once stop holds.
 template <typename Len>
 double* raise_block(Len len, const double* zz, const double* q, double* y, double* aux,
-                    double* next, std::int64_t m, std::int64_t v2) {
+                    double* next, std::int64_t m, std::int64_t v2, const stop_check& stop) {
+    std::int64_t work = 0;
     // (2k - 1, 1) -> (2k + 1, 1):
     //   F_{k} = (z + F_{k-1}) (k + 1/2) / (k (1 - z^2)).
     for (std::int64_t k = 1; k <= m; ++k) {
+        if (stop_requested_after(stop, work, len)) return y;
         const double kd = static_cast<double>(k);
         const double f = (0.5 + kd) / kd;
         step_first_order(len, zz, q, y, f);
@@ -62,6 +65,7 @@ double* raise_block(Len len, const double* zz, const double* q, double* y, doubl
     for (std::int64_t i = 0; i < len; ++i) aux[i] = 1.0;
     const std::int64_t two_m = 2 * m;
     for (std::int64_t j = 1; j <= v2 - 1; ++j) {
+        if (stop_requested_after(stop, work, len)) return y;
         const double odd_hi = static_cast<double>(two_m + 2 * j + 1);
         const double odd_lo = static_cast<double>(two_m + 2 * j - 1);
         const double g =
@@ -88,7 +92,7 @@ void eval_even_right_unit(const region_batch& batch, const even_constants& ec) {
 
     const std::int64_t m = ec.m;
     const std::int64_t v2 = ec.v2_int;
-    for_each_element_block(batch.count, [&](std::int64_t start, std::int64_t len) {
+    for_each_element_block(batch, [&](std::int64_t start, std::int64_t len) {
         const std::int64_t* ib = batch.idx + start;
         for (std::int64_t i = 0; i < len; ++i) zz[i] = batch.z[ib[i]];
         for (std::int64_t i = 0; i < len; ++i) q[i] = (1.0 - zz[i]) * (1.0 + zz[i]);
@@ -97,7 +101,7 @@ void eval_even_right_unit(const region_batch& batch, const even_constants& ec) {
             y[i] = (std::asin(zz[i]) + half_pi) / std::sqrt(q[i]);
 
         const double* result = with_block_length(
-            len, [&](auto n) { return raise_block(n, zz, q, y, aux, next, m, v2); });
+            len, [&](auto n) { return raise_block(n, zz, q, y, aux, next, m, v2, batch.stop); });
         for (std::int64_t i = 0; i < len; ++i) batch.w_re[ib[i]] = result[i];
     });
 }

@@ -21,8 +21,10 @@ namespace {
 
 template <typename Len>
 void sum_block(Len len, const double* w, double* t, double* s, std::int64_t k, double v2,
-               double c_minus_1) {
+               double c_minus_1, const stop_check& stop) {
+    std::int64_t work = 0;
     for (std::int64_t j = 1; j <= k; ++j) {
+        if (stop_requested_after(stop, work, len)) return;
         // Ratio of consecutive coefficients, (j - k - 1)(v2 + j - 1) / (j (c + j - 1)).
         const double jd = static_cast<double>(j);
         const double r =
@@ -43,7 +45,7 @@ void eval_odd_interval(const region_batch& batch, const odd_constants& oc) {
     double t[element_block];
     double s[element_block];
 
-    for_each_element_block(batch.count, [&](std::int64_t start, std::int64_t len) {
+    for_each_element_block(batch, [&](std::int64_t start, std::int64_t len) {
         const std::int64_t* ib = batch.idx + start;
         for (std::int64_t i = 0; i < len; ++i) {
             const double zi = batch.z[ib[i]];
@@ -51,7 +53,8 @@ void eval_odd_interval(const region_batch& batch, const odd_constants& oc) {
             t[i] = std::pow(2.0 / (1.0 - zi), v2);
             s[i] = t[i];
         }
-        with_block_length(len, [&](auto n) { sum_block(n, w, t, s, k, v2, c_minus_1); });
+        with_block_length(len,
+                          [&](auto n) { sum_block(n, w, t, s, k, v2, c_minus_1, batch.stop); });
         for (std::int64_t i = 0; i < len; ++i) batch.w_re[ib[i]] = s[i];
     });
 }

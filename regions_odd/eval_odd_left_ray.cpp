@@ -45,7 +45,7 @@ inline double left_ray_ratio(std::int64_t j, std::int64_t k, double c_minus_1) {
 // the coefficient ratio of each step formed once for all: z[i], x[i] in, F[i]
 // out.
 void left_ray_scaled_sums(std::int64_t len, const double* z, const double* x, std::int64_t k,
-                          double c_minus_1, double* f) {
+                          double c_minus_1, double* f, const stop_check& stop) {
     constexpr std::int64_t max_pairs = (element_block + 1) / 2;
     lane_pair t[max_pairs], s[max_pairs], x_mant[max_pairs], x_scale[max_pairs];
     lane_exponent e[max_pairs], x_exp[max_pairs];
@@ -68,7 +68,9 @@ void left_ray_scaled_sums(std::int64_t len, const double* z, const double* x, st
         x_scale[g][h] = std::ldexp(1.0, -xe);
         x_exp[g][h] = xe;
     }
+    std::int64_t work = 0;
     for (std::int64_t j = 1; j <= k; ++j) {
+        if (stop_requested_after(stop, work, len)) return;
         const double r = left_ray_ratio(j, k, c_minus_1);
         for (std::int64_t g = 0; g < n_pairs; ++g) {
             t[g] = (t[g] * r) * x_mant[g];
@@ -82,9 +84,13 @@ void left_ray_scaled_sums(std::int64_t len, const double* z, const double* x, st
 }
 
 template <typename Len>
-void sum_block(Len len, const double* xs, double* t, double* s, std::int64_t k, double c_minus_1) {
-    for (std::int64_t j = 1; j <= k; ++j)
+void sum_block(Len len, const double* xs, double* t, double* s, std::int64_t k, double c_minus_1,
+               const stop_check& stop) {
+    std::int64_t work = 0;
+    for (std::int64_t j = 1; j <= k; ++j) {
+        if (stop_requested_after(stop, work, len)) return;
         add_series_term(len, xs, t, s, left_ray_ratio(j, k, c_minus_1));
+    }
 }
 
 }  // namespace
@@ -106,7 +112,7 @@ void eval_odd_left_ray(const region_batch& batch, const odd_constants& oc) {
     double lost_x[element_block];
     double lost_f[element_block];
 
-    for_each_element_block(batch.count, [&](std::int64_t start, std::int64_t len) {
+    for_each_element_block(batch, [&](std::int64_t start, std::int64_t len) {
         const std::int64_t* ib = batch.idx + start;
         for (std::int64_t i = 0; i < len; ++i) {
             xs[i] = batch.x_half[ib[i]];
@@ -114,7 +120,7 @@ void eval_odd_left_ray(const region_batch& batch, const odd_constants& oc) {
             s[i] = t[i];
             first[i] = t[i];
         }
-        with_block_length(len, [&](auto n) { sum_block(n, xs, t, s, k, c_minus_1); });
+        with_block_length(len, [&](auto n) { sum_block(n, xs, t, s, k, c_minus_1, batch.stop); });
         // The plain sum is exact in form wherever its first term is a normal
         // double; only an underflowed start needs the scaled sum.
         std::int64_t n_lost = 0;
@@ -129,7 +135,7 @@ void eval_odd_left_ray(const region_batch& batch, const odd_constants& oc) {
             }
         }
         if (n_lost == 0) return;
-        left_ray_scaled_sums(n_lost, lost_z, lost_x, k, c_minus_1, lost_f);
+        left_ray_scaled_sums(n_lost, lost_z, lost_x, k, c_minus_1, lost_f, batch.stop);
         for (std::int64_t i = 0; i < n_lost; ++i) w_re[ib[lost[i]]] = lost_f[i];
     });
 }

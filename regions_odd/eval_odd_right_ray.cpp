@@ -76,14 +76,17 @@ connection_factors make_connection_factors(double v2, std::int64_t k) {
 // The terminating sum of T2 at len points u[i], all j = 1..k in step: the
 // ratio of consecutive coefficients (v2)_j (-k)_j / ((-2k)_j j!) is formed
 // once per j for all points.  Returns a[i] (unnormalized); term is work space.
+// Returns early, the sums unfinished, once stop holds.
 void terminating_sums(std::int64_t len, const double* __restrict u, double v2, std::int64_t k,
-                      scaled* __restrict a, double* __restrict term) {
+                      scaled* __restrict a, double* __restrict term, const stop_check& stop) {
     const double kd = static_cast<double>(k);
     for (std::int64_t i = 0; i < len; ++i) {
         a[i] = scaled{1.0, 0};
         term[i] = 1.0;
     }
+    std::int64_t work = 0;
     for (std::int64_t j = 1; j <= k; ++j) {
+        if (stop_requested_after(stop, work, len)) return;
         const double jd = static_cast<double>(j);
         const double coef = ((v2 + jd - 1.0) * (kd - jd + 1.0)) / ((2.0 * kd - jd + 1.0) * jd);
         for (std::int64_t i = 0; i < len; ++i) {
@@ -122,11 +125,12 @@ inline bool connection_step(double ratio, double& term, double& sum, std::int64_
 // list, and each term's ratio coefficient is formed once for all of them.
 // Returns the scaled sums b_m[i] 2^b_e[i] (unnormalized, as two arrays: the
 // live-list loop addresses them faster so) and whether each converged; live
-// and term are work space.
+// and term are work space.  Returns early, the sums unfinished, once stop
+// holds.
 void connection_series(std::int64_t len, const double* __restrict u, double v1, std::int64_t k,
                        double* __restrict b_m, std::int64_t* __restrict b_e,
                        bool* __restrict converged, std::int64_t* __restrict live,
-                       double* __restrict term) {
+                       double* __restrict term, const stop_check& stop) {
     const double kd = static_cast<double>(k);
     for (std::int64_t i = 0; i < len; ++i) {
         b_m[i] = 1.0;
@@ -137,7 +141,9 @@ void connection_series(std::int64_t len, const double* __restrict u, double v1, 
     }
     std::int64_t n_live = len;
     std::int64_t j = 1;
+    std::int64_t work = 0;
     for (; j <= connection_max_terms && n_live > 1; ++j) {
+        if (stop_requested_after(stop, work, n_live)) return;
         const double jd = static_cast<double>(j);
         const double coef = connection_ratio_coef(v1, kd, jd);
         for (std::int64_t l = 0; l < n_live;) {
@@ -158,6 +164,7 @@ void connection_series(std::int64_t len, const double* __restrict u, double v1, 
         double t = term[i], sum = b_m[i];
         std::int64_t e = b_e[i];
         for (; j <= connection_max_terms; ++j) {
+            if (stop_requested_after(stop, work, 1)) return;
             const double jd = static_cast<double>(j);
             if (connection_step(connection_ratio_coef(v1, kd, jd) * ui, t, sum, e)) {
                 converged[i] = true;
@@ -276,7 +283,7 @@ inline void euler_block_step(Len len, const double* __restrict xs, double* __res
 // P_k and its magnitude bound for len elements (x given in xs).
 template <typename Len>
 void euler_block(Len len, const double* xs, double* p_prev, double* p_cur, double* m_prev,
-                 double* m_cur, std::int64_t k, double v2) {
+                 double* m_cur, std::int64_t k, double v2, const stop_check& stop) {
     const double kd = static_cast<double>(k);
     if (k == 0) {
         for (std::int64_t i = 0; i < len; ++i) {
@@ -289,9 +296,12 @@ void euler_block(Len len, const double* xs, double* p_prev, double* p_cur, doubl
     for (std::int64_t i = 0; i < len; ++i)
         euler_start(xs[i], q, p_prev[i], p_cur[i], m_prev[i], m_cur[i]);
     const double kv2 = kd + v2;
-    for (std::int64_t j = 0; j <= k - 2; ++j)
+    std::int64_t work = 0;
+    for (std::int64_t j = 0; j <= k - 2; ++j) {
+        if (stop_requested_after(stop, work, len)) return;
         euler_block_step(len, xs, p_prev, p_cur, m_prev, m_cur,
                          euler_step_coefficients(j, k, v2, kv2));
+    }
 }
 
 // P_k and its magnitude bound for one element whose unscaled recurrence left
@@ -299,14 +309,19 @@ void euler_block(Len len, const double* xs, double* p_prev, double* p_cur, doubl
 // with p and m scaled by rescale_down whenever the bound passes rescale_above
 // and by rescale_up when it falls below rescale_below, so that P_k = p 2^e and
 // the bound is m 2^e.  Linear and homogeneous, the recurrence commutes with
-// that exact scaling.
-void euler_rescaled(double x, std::int64_t k, double v2, double& p, double& m, std::int64_t& e) {
+// that exact scaling.  Returns early, p and m meaningless, once stop holds.
+void euler_rescaled(double x, std::int64_t k, double v2, double& p, double& m, std::int64_t& e,
+                    const stop_check& stop) {
     const double kd = static_cast<double>(k);
     double p_prev, p_cur, m_prev, m_cur;
     euler_start(x, euler_start_ratio(k, v2), p_prev, p_cur, m_prev, m_cur);
     e = 0;
     const double kv2 = kd + v2;
+    // Polled at the first step too: after a stop, each further element
+    // returns at once.
+    std::int64_t work = stop_poll_work;
     for (std::int64_t j = 0; j <= k - 2; ++j) {
+        if (stop_requested_after(stop, work, 1)) break;
         euler_step(x, euler_step_coefficients(j, k, v2, kv2), p_prev, p_cur, m_prev, m_cur);
         if (m_cur > rescale_above) {
             p_prev *= rescale_down;
@@ -335,13 +350,14 @@ struct euler_result {
     bool p_zero;
 };
 
-euler_result euler_value(double z, double x, double p, double bound, std::int64_t k, double v2) {
+euler_result euler_value(double z, double x, double p, double bound, std::int64_t k, double v2,
+                         const stop_check& stop) {
     const double n = v2 + static_cast<double>(k);
     std::int64_t p_exp = 0;
     // Where the recurrence left the normal range (overflow, NaN from 0 * inf,
     // or underflow of the bound), it is run again with rescaling.
     if (!(bound >= DBL_MIN && bound <= DBL_MAX) && std::isfinite(z) && k >= 2)
-        euler_rescaled(x, k, v2, p, bound, p_exp);
+        euler_rescaled(x, k, v2, p, bound, p_exp, stop);
     double one_minus_x = 1.0 - x;
     if (z < exact_difference_below) {
         const double exact = (1.0 - z) * 0.5;
@@ -394,16 +410,18 @@ void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
     // The connection series' last allowed ratio coefficient.
     const double last_coef =
         connection_ratio_coef(oc.v1, kd, static_cast<double>(connection_max_terms));
-    for_each_element_block(batch.count, [&](std::int64_t start, std::int64_t len) {
+    for_each_element_block(batch, [&](std::int64_t start, std::int64_t len) {
         const std::int64_t* ib = batch.idx + start;
         for (std::int64_t i = 0; i < len; ++i) xs[i] = batch.x_half[ib[i]];
-        with_block_length(len,
-                          [&](auto n) { euler_block(n, xs, p_prev, p_cur, m_prev, m_cur, k, v2); });
+        with_block_length(len, [&](auto n) {
+            euler_block(n, xs, p_prev, p_cur, m_prev, m_cur, k, v2, batch.stop);
+        });
 
         std::int64_t n_cand = 0;
         for (std::int64_t i = 0; i < len; ++i) {
             const double zi = z[ib[i]];
-            const euler_result euler = euler_value(zi, xs[i], p_cur[i], m_cur[i], k, v2);
+            const euler_result euler =
+                euler_value(zi, xs[i], p_cur[i], m_cur[i], k, v2, batch.stop);
             w_re[ib[i]] = euler.form.value;
             // An exact zero of P_k is kept: no other form can do better there.
             if (!(euler.form.loss <= euler_loss_limit) && !euler.p_zero && std::isfinite(zi)) {
@@ -421,8 +439,9 @@ void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
             cf = make_connection_factors(v2, k);
             have_factors = true;
         }
-        terminating_sums(n_cand, u, v2, k, a, term);
-        connection_series(n_cand, u, oc.v1, k, b_m, b_e, converged, live, term);
+        terminating_sums(n_cand, u, v2, k, a, term, batch.stop);
+        connection_series(n_cand, u, oc.v1, k, b_m, b_e, converged, live, term, batch.stop);
+        if (stop_requested(batch)) return;
         for (std::int64_t c = 0; c < n_cand; ++c) {
             capped = capped || !converged[c];
             const odd_right_ray_form conn = connection_value(u[c], oc.v1, v2, k, cf, a[c],
@@ -436,8 +455,8 @@ void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
 odd_right_ray_form odd_right_ray_euler(const odd_constants& oc, double z) {
     const double x = (z + 1.0) * 0.5;
     double p_prev = 0.0, p_cur = 0.0, m_prev = 0.0, m_cur = 0.0;
-    euler_block(std::int64_t{1}, &x, &p_prev, &p_cur, &m_prev, &m_cur, oc.k, oc.v2);
-    return euler_value(z, x, p_cur, m_cur, oc.k, oc.v2).form;
+    euler_block(std::int64_t{1}, &x, &p_prev, &p_cur, &m_prev, &m_cur, oc.k, oc.v2, stop_check{});
+    return euler_value(z, x, p_cur, m_cur, oc.k, oc.v2, stop_check{}).form;
 }
 
 odd_right_ray_form odd_right_ray_connection(const odd_constants& oc, double z) {
@@ -446,8 +465,8 @@ odd_right_ray_form odd_right_ray_connection(const odd_constants& oc, double z) {
     scaled a{}, b{};
     bool converged = false;
     std::int64_t live = 0;
-    terminating_sums(1, &u, oc.v2, oc.k, &a, &term);
-    connection_series(1, &u, oc.v1, oc.k, &b.m, &b.e, &converged, &live, &term);
+    terminating_sums(1, &u, oc.v2, oc.k, &a, &term, stop_check{});
+    connection_series(1, &u, oc.v1, oc.k, &b.m, &b.e, &converged, &live, &term, stop_check{});
     return connection_value(u, oc.v1, oc.v2, oc.k, make_connection_factors(oc.v2, oc.k), a, b,
                             converged);
 }

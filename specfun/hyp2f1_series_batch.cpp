@@ -42,10 +42,12 @@ constexpr double inf = std::numeric_limits<double>::infinity();
 // True when some element stopped at max_terms on a term above tol (for the
 // backward side, short of j = 0), as in the one-element routine.
 // An idle lane computes NaN terms on an index and a count of -Inf, which
-// meet none of the stopping tests; its results are never read.
+// meet none of the stopping tests; its results are never read.  Returns
+// early, with sums unfinished, once stop holds.
 template <bool backward>
 bool side_sums(double a, double b, double c, const double* x, const series_peak* peaks,
-               const std::int32_t* jobs, std::int64_t n_jobs, double* sums) {
+               const std::int32_t* jobs, std::int64_t n_jobs, double* sums,
+               const stop_check& stop) {
     lane_pair t[pairs], s[pairs], n[pairs], added[pairs], xl[pairs];
     std::int32_t owner[lanes] = {};
     std::int64_t next = 0;
@@ -74,7 +76,9 @@ bool side_sums(double a, double b, double c, const double* x, const series_peak*
         return false;
     };
     for (int l = 0; l < lanes; ++l) busy += take_next(l) ? 1 : 0;
+    std::int64_t work = 0;
     while (busy > 0) {
+        if (stop_requested_after(stop, work, lanes)) return any_cut;
         lane_mask stops = {0, 0};
         for (int g = 0; g < pairs; ++g) {
             const lane_pair tn = backward ? backward_term(t[g], n[g], a, b, c, xl[g])
@@ -114,7 +118,7 @@ bool side_sums(double a, double b, double c, const double* x, const series_peak*
 // out[i] = hyp2f1_series(a, b, c, x[i], want_log), chunk by chunk: the peaks
 // one element at a time, then both sides' recurrences interleaved.
 bool hyp2f1_series_batch(double a, double b, double c, const double* x, std::int64_t count,
-                         bool want_log, double* out) {
+                         bool want_log, double* out, const stop_check& stop) {
     bool capped = false;
     double xs[chunk];
     series_peak peaks[chunk];
@@ -124,6 +128,7 @@ bool hyp2f1_series_batch(double a, double b, double c, const double* x, std::int
     series_parts::peak_cache cache;
     series_parts::peak_cache_clear(cache);
     for (std::int64_t base = 0; base < count; base += chunk) {
+        if (stop_requested(stop)) return capped;
         const std::int64_t n = count - base < chunk ? count - base : chunk;
         std::int64_t n_back = 0, n_fwd = 0;
         for (std::int64_t e = 0; e < n; ++e) {
@@ -136,8 +141,8 @@ bool hyp2f1_series_batch(double a, double b, double c, const double* x, std::int
             if (peaks[e].k >= 1) back_jobs[n_back++] = static_cast<std::int32_t>(e);
             if (s_f[e] > tol * s_f[e]) fwd_jobs[n_fwd++] = static_cast<std::int32_t>(e);
         }
-        const bool capped_back = side_sums<true>(a, b, c, xs, peaks, back_jobs, n_back, s_b);
-        const bool capped_fwd = side_sums<false>(a, b, c, xs, peaks, fwd_jobs, n_fwd, s_f);
+        const bool capped_back = side_sums<true>(a, b, c, xs, peaks, back_jobs, n_back, s_b, stop);
+        const bool capped_fwd = side_sums<false>(a, b, c, xs, peaks, fwd_jobs, n_fwd, s_f, stop);
         capped = capped || capped_back || capped_fwd;
         for (std::int64_t e = 0; e < n; ++e) {
             out[base + e] =

@@ -65,11 +65,13 @@ double largest_live_u(std::int64_t count, const double* u, const double* coef) {
 }  // namespace
 
 void ray_finite_sum(std::int64_t count, const double* u, double* term, double* sum, std::int32_t v2,
-                    std::int32_t m) {
+                    std::int32_t m, const stop_check& stop) {
     const std::int64_t m64 = m;
     const double h = static_cast<double>(m64) + 0.5;
     for (std::int64_t i = 0; i < count; ++i) sum[i] = term[i];
+    std::int64_t work = 0;
     for (std::int64_t k = 1; k <= 2 * m64 - 1; ++k) {
+        if (stop_requested_after(stop, work, count)) return;
         const double kd = static_cast<double>(k);
         const double f =
             (((h - kd) * static_cast<double>(static_cast<std::int64_t>(v2) + k - 1)) / kd) /
@@ -83,9 +85,11 @@ void ray_finite_sum(std::int64_t count, const double* u, double* term, double* s
 
 log_series_outcome run_log_series(std::int64_t count, const double* u, double* bracket,
                                   double* coef, double* sum, double v1, std::int32_t m,
-                                  std::int32_t max_passes) {
+                                  std::int32_t max_passes, const stop_check& stop) {
     std::int64_t pending = count;
+    std::int64_t work = 0;
     for (std::int32_t k = 1; k <= max_passes; ++k) {
+        if (stop_requested_after(stop, work, count)) return {k - 1, pending};
         const log_series_pass p = log_series_pass_at(k, v1, m);
         // Elements two at a time in lane pairs, each component the scalar
         // arithmetic of log_series_step; the test that of log_series_pending.
@@ -148,7 +152,7 @@ log_series_outcome run_log_series_with_mass(double u, log_series_mass& series, d
 
 log_series_outcome ray_sums(std::int64_t count, const double* u, const double* log_u,
                             const ray_sum_constants& constants, double s1_sign, double s2_factor,
-                            double* work, double* s1, double* s2) {
+                            double* work, double* s1, double* s2, const stop_check& stop) {
     double* term = work;
     double* bracket = work + count;
     double* coef = work + 2 * count;
@@ -167,7 +171,8 @@ log_series_outcome ray_sums(std::int64_t count, const double* u, const double* l
                 s1_sign * (power_times_exp_needed(a, rc.a_fin) ? power_times_exp(u[i], v2, rc.a_fin)
                                                                : std::exp(a + rc.a_fin));
         }
-        ray_finite_sum(count, u, term, s1, rc.v2, rc.m);
+        ray_finite_sum(count, u, term, s1, rc.v2, rc.m, stop);
+        if (stop_requested(stop)) return {0, count};
     }
     for (std::int64_t i = 0; i < count; ++i) {
         bracket[i] = log_series_first_bracket(rc.psi, log_u[i]);
@@ -177,7 +182,7 @@ log_series_outcome ray_sums(std::int64_t count, const double* u, const double* l
                   s2_factor;
         s2[i] = coef[i] * bracket[i];
     }
-    return run_log_series(count, u, bracket, coef, s2, v1, rc.m);
+    return run_log_series(count, u, bracket, coef, s2, v1, rc.m, log_series_max_passes, stop);
 }
 
 }  // namespace qelm

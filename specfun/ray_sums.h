@@ -17,6 +17,8 @@
 
 #include <cstdint>
 
+#include "specfun/stop_check.h"
+
 namespace qelm {
 
 // Default upper bound on the passes of the logarithmic series.
@@ -63,19 +65,21 @@ inline double log_series_first_bracket(const ray_digammas& psi, double log_u) {
 
 // S1 of each of `count` elements whose first terms are in term: term_{k} =
 // term_{k-1} f_k u, f_k = (h - k)(v2 + k - 1) / (k (2m - k)), k < 2m (m >= 1).
-// sum receives the sums, term the last terms.
+// sum receives the sums, term the last terms.  Returns early, the sums
+// unfinished, once stop holds.
 void ray_finite_sum(std::int64_t count, const double* u, double* term, double* sum, std::int32_t v2,
-                    std::int32_t m);
+                    std::int32_t m, const stop_check& stop = {});
 
 // Advances the logarithmic series of `count` elements together, passes
 // k = 1, 2, ..., until every element has converged (a NaN ratio never does; an
 // element whose coefficient is 0 can no longer change and is not waited for)
 // or max_passes have run.  u, bracket, coef and sum hold u, L_0, the first
 // coefficient and S2 = coef * L_0 of each element; bracket, coef and sum are
-// updated in place.
+// updated in place.  Returns early, the sums unfinished, once stop holds.
 log_series_outcome run_log_series(std::int64_t count, const double* u, double* bracket,
                                   double* coef, double* sum, double v1, std::int32_t m,
-                                  std::int32_t max_passes = log_series_max_passes);
+                                  std::int32_t max_passes = log_series_max_passes,
+                                  const stop_check& stop = {});
 
 // One element's logarithmic series with its sum of absolute terms, all
 // three (coef, sum, sum_abs) times 2^-scale_bits.
@@ -100,10 +104,11 @@ log_series_outcome run_log_series_with_mass(double u, log_series_mass& series, d
 
 // Both sums of the rays at `count` points u (log_u = ln u): S1 with its terms
 // times s1_sign, S2 with its terms times s2_factor, into s1 and s2.  work
-// holds 3 * count doubles.
+// holds 3 * count doubles.  Returns early, the sums unfinished, once stop
+// holds.
 log_series_outcome ray_sums(std::int64_t count, const double* u, const double* log_u,
                             const ray_sum_constants& rc, double s1_sign, double s2_factor,
-                            double* work, double* s1, double* s2);
+                            double* work, double* s1, double* s2, const stop_check& stop = {});
 
 }  // namespace qelm
 

@@ -9,6 +9,7 @@
 
 #include "core/family_constants.h"
 #include "qelm/qelm.h"
+#include "test_util.h"
 
 namespace {
 
@@ -19,18 +20,13 @@ struct call_result {
     qelm::qelm_status status;
     std::vector<double> re, im;
     bool is_real;
-    double v1, v2;
 };
 
 // Evaluates with result arrays pre-filled with a marker, to see what is written.
 call_result evaluate(double v1, double v2, const std::vector<double>& z, double fill = 0.0) {
-    call_result r{qelm::qelm_ok,
-                  std::vector<double>(z.size(), fill),
-                  std::vector<double>(z.size(), fill),
-                  false,
-                  v1,
-                  v2};
-    r.status = qelm::eval_hyp2f1_vec(r.v1, r.v2, z.data(), r.re.data(), r.im.data(),
+    call_result r{qelm::qelm_ok, std::vector<double>(z.size(), fill),
+                  std::vector<double>(z.size(), fill), false};
+    r.status = qelm::eval_hyp2f1_vec(v1, v2, z.data(), r.re.data(), r.im.data(),
                                      static_cast<std::int64_t>(z.size()), r.is_real);
     return r;
 }
@@ -53,13 +49,41 @@ TEST(Driver, RefusesOrdersThatAreNotNonnegativeInt32Integers) {
     EXPECT_EQ(evaluate(-0.0, 3.0, {0.5}).re[0], 1.0);  // -0 is the order 0
 }
 
-TEST(Driver, ZeroOrderGivesOneEverywhereWithoutOrdering) {
-    const call_result r = evaluate(0.0, 9.0, {nan_, -inf_, -3.0, 0.0, 1.0, 2.0, inf_});
+TEST(Driver, ZeroOrderGivesOneEverywhere) {
+    const call_result r = evaluate(0.0, 9.0, {nan_, -inf_, -3.0, 0.0, 1.0, 2.0, inf_}, 7.0);
     EXPECT_EQ(r.re, std::vector<double>(7, 1.0));
     EXPECT_EQ(r.im, std::vector<double>(7, 0.0));
     EXPECT_TRUE(r.is_real);
-    EXPECT_EQ(r.v1, 0.0);  // the trivial case returns before the orders are ordered
-    EXPECT_EQ(r.v2, 9.0);
+}
+
+// A real call writes every imaginary part too (0), in both families and at the
+// centre and NaN elements; buffers pre-filled with 7 keep no 7.
+TEST(Driver, RealCallsWriteZeroImaginaryParts) {
+    const std::vector<double> z = {nan_, -25.0, -3.0, -0.5, 0.0, 0.5, 1.0, 3.0};
+    for (const double v1 : {4.0, 5.0}) {
+        const std::vector<double> zs = v1 == 4.0 ? std::vector<double>(z.begin(), z.end() - 1) : z;
+        const call_result r = evaluate(v1, 2.0, zs, 7.0);
+        EXPECT_TRUE(r.is_real) << v1;
+        EXPECT_EQ(r.im, std::vector<double>(zs.size(), 0.0)) << v1;
+        for (double re : r.re) EXPECT_NE(re, 7.0) << v1;
+    }
+}
+
+// The orders are values: literals compile, the caller's variables stay as
+// they were, and the vector form gives the pointer form's bits.
+TEST(Driver, VectorFormMatchesPointerForm) {
+    const std::vector<double> z = {-30.0, -2.0, -0.5, 0.0, 0.5, 2.0, 30.0};
+    const qelm::eval_result v = qelm::eval_hyp2f1_vec(3.0, 9.0, z);
+    const call_result p = evaluate(9.0, 3.0, z, 7.0);
+    EXPECT_EQ(v.status, qelm::qelm_ok);
+    EXPECT_FALSE(v.is_real);
+    EXPECT_EQ(v.is_real, p.is_real);
+    ASSERT_EQ(v.re.size(), z.size());
+    for (std::size_t i = 0; i < z.size(); ++i) {
+        EXPECT_TRUE(qelm_test::same_bits(v.re[i], p.re[i])) << z[i];
+        EXPECT_TRUE(qelm_test::same_bits(v.im[i], p.im[i])) << z[i];
+    }
+    EXPECT_EQ(qelm::eval_hyp2f1_vec(2.5, 1.0, z).status, qelm::qelm_bad_order);
 }
 
 TEST(Driver, NoElementsIsFine) {

@@ -123,8 +123,6 @@ TEST(OddFamily, SymmetricInTheOrders) {
     bool ra = false, rb = false;
     qelm::eval_hyp2f1_vec(v1, v2, z.data(), a_re.data(), a_im.data(), 8, ra);
     qelm::eval_hyp2f1_vec(w1, w2, z.data(), b_re.data(), b_im.data(), 8, rb);
-    EXPECT_EQ(v1, 13.0);  // ordered in place
-    EXPECT_EQ(v2, 4.0);
     for (std::size_t i = 0; i < z.size(); ++i) EXPECT_EQ(a_re[i], b_re[i]) << z[i];
 }
 

@@ -123,8 +123,9 @@ region_output run_region(const qelm::region_entry<Constants>& row, const Constan
     out.re.assign(z.size(), fill);
     out.im.assign(z.size(), fill);
     const qelm::region_batch batch{
-        idx.data(),     count,         z.data(),      row.takes_x_half ? x_half.data() : nullptr,
-        scratch.data(), out.re.data(), out.im.data(), &out.notes};
+        idx.data(),        count,         z.data(),      row.takes_x_half ? x_half.data() : nullptr,
+        scratch.data(),    out.re.data(), out.im.data(), &out.notes,
+        qelm::stop_check{}};
     row.evaluate(batch, constants);
     for (std::size_t g = 0; g < scratch_guard; ++g)
         if (!same_bits(scratch[share + g], guard_value(g)))

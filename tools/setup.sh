@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(g++ cmake make libgtest-dev libbenchmark-dev octave liboctave-dev python3 python3-mpmath
           python3-numpy python3-scipy python3-matplotlib valgrind clang libclang-rt-14-dev time
-          gnuplot-nox)
+          gnuplot-nox tmux)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

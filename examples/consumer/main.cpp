@@ -11,22 +11,18 @@
 #endif
 
 int main() {
-    double v1 = 5, v2 = 3;  // the library orders them in place (v1 >= v2)
     const std::vector<double> z = {-3.0, 0.5, 2.5};
-    std::vector<double> re(z.size(), 0.0), im(z.size(), 0.0);  // zero on entry
-    bool is_real = true;
-    const qelm::qelm_status status = qelm::eval_hyp2f1_vec(
-        v1, v2, z.data(), re.data(), im.data(), static_cast<std::int64_t>(z.size()), is_real);
-    if (status != qelm::qelm_ok) {
-        std::fprintf(stderr, "qelm: %s\n", qelm::qelm_status_message(status));
+    const qelm::eval_result r = qelm::eval_hyp2f1_vec(5, 3, z);
+    if (r.status != qelm::qelm_ok) {
+        std::fprintf(stderr, "qelm: %s\n", qelm::qelm_status_message(r.status));
         return 1;
     }
     std::printf("qelm %s, orders (5, 3):\n", QELM_FOUND_VERSION);
     for (std::size_t i = 0; i < z.size(); ++i) {
-        if (is_real)
-            std::printf("%g %.17g\n", z[i], re[i]);
+        if (r.is_real)
+            std::printf("%g %.17g\n", z[i], r.re[i]);
         else
-            std::printf("%g %.17g %.17g\n", z[i], re[i], im[i]);
+            std::printf("%g %.17g %.17g\n", z[i], r.re[i], r.im[i]);
     }
     return 0;
 }

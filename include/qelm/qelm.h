@@ -4,13 +4,15 @@
 #define QELM_QELM_H
 
 #include <cstdint>
+#include <vector>
 
 namespace qelm {
 
 // Outcome of one driver call.
 enum qelm_status : int {
-    qelm_ok = 0,         // every element written
-    qelm_bad_order = 1,  // an order is not an integer in [0, 2147483647]; nothing written
+    qelm_ok = 0,           // every element written
+    qelm_bad_order = 1,    // an order is not an integer in [0, 2147483647]; nothing written
+    qelm_interrupted = 2,  // the stop test held: the call ended early, the outputs unspecified
 };
 
 // The fixed message for a status, e.g. "v1 and v2 must be nonnegative integers.".
@@ -26,19 +28,45 @@ enum qelm_note : std::uint32_t {
     qelm_note_series_capped = 1,
 };
 
-// Evaluates F at the n points z[0..n-1].  Every element's real part goes to
-// w_re (NaN elements receive 0).  When an element of the even family has
-// z > 1, is_real is set false and every element's imaginary part goes to w_im
-// (the lower side of the cut, F(x - i0); 0 for the real elements); otherwise
-// is_real is true and w_im is not written.  v1 and v2 are exchanged in place
-// so that v1 >= v2.  z is only read; n <= 0 means no element.  notes receives
-// qelm_note bits.  On qelm_bad_order nothing is written and is_real is true.
-qelm_status eval_hyp2f1_vec(double& v1, double& v2, const double* z, double* w_re, double* w_im,
-                            std::int64_t n, bool& is_real, std::uint32_t& notes);
+// How a call is run.  stop_test, if not null, is asked stop_test(stop_context)
+// from the calling thread between element blocks and every few thousand steps
+// of the long loops (a few microseconds of work apart); once it returns true
+// the call ends within a millisecond or so with qelm_interrupted.  It must be
+// cheap and must not throw.
+struct eval_options {
+    bool (*stop_test)(void* context) = nullptr;
+    void* stop_context = nullptr;
+};
+
+// Evaluates F at the n points z[0..n-1]; the orders are symmetric, F(v1, v2)
+// = F(v2, v1).  Every element's real part goes to w_re (NaN elements receive
+// 0) and every element's imaginary part to w_im: when an element of the even
+// family has z > 1, is_real is set false and w_im holds the lower side of the
+// cut, F(x - i0) (0 for the real elements); otherwise is_real is true and
+// w_im is all 0.  z is only read; n <= 0 means no element.  notes receives
+// qelm_note bits.  On qelm_bad_order nothing is written and is_real is true;
+// on qelm_interrupted what w_re, w_im, is_real and notes hold is unspecified.
+qelm_status eval_hyp2f1_vec(double v1, double v2, const double* z, double* w_re, double* w_im,
+                            std::int64_t n, bool& is_real, std::uint32_t& notes,
+                            const eval_options& options = {});
 
 // The same, without the notes.
-qelm_status eval_hyp2f1_vec(double& v1, double& v2, const double* z, double* w_re, double* w_im,
+qelm_status eval_hyp2f1_vec(double v1, double v2, const double* z, double* w_re, double* w_im,
                             std::int64_t n, bool& is_real);
+
+// The values of one call on a vector: re and im have the length of z
+// (im all 0 when is_real); status, is_real and notes as above.
+struct eval_result {
+    std::vector<double> re;
+    std::vector<double> im;
+    bool is_real = true;
+    std::uint32_t notes = qelm_note_none;
+    qelm_status status = qelm_ok;
+};
+
+// F at every element of z, as eval_hyp2f1_vec above.
+eval_result eval_hyp2f1_vec(double v1, double v2, const std::vector<double>& z,
+                            const eval_options& options = {});
 
 }  // namespace qelm
 
