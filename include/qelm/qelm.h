@@ -27,12 +27,14 @@ enum qelm_note : std::uint32_t {
 };
 
 // Evaluates F at the n points z[0..n-1].  Every element's real part goes to
-// w_re (NaN elements receive 0).  When an element of the even family has
-// z > 1, is_real is set false and every element's imaginary part goes to w_im
-// (the lower side of the cut, F(x - i0); 0 for the real elements); otherwise
-// is_real is true and w_im is not written.  v1 and v2 are exchanged in place
-// so that v1 >= v2.  z is only read; n <= 0 means no element.  notes receives
-// qelm_note bits.  On qelm_bad_order nothing is written and is_real is true.
+// w_re (a NaN element receives NaN, in w_im too where that is written;
+// z = -Inf and +Inf receive the limit 0 of F, signed as F far out).  When an
+// element of the even family has z > 1, is_real is set false and every
+// element's imaginary part goes to w_im (the lower side of the cut,
+// F(x - i0); 0 for the real elements); otherwise is_real is true and w_im is
+// not written.  v1 and v2 are exchanged in place so that v1 >= v2.  z is only
+// read; n <= 0 means no element.  notes receives qelm_note bits.  On
+// qelm_bad_order nothing is written and is_real is true.
 qelm_status eval_hyp2f1_vec(double& v1, double& v2, const double* z, double* w_re, double* w_im,
                             std::int64_t n, bool& is_real, std::uint32_t& notes);
 
