@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -96,9 +97,9 @@ void form_x_half(const double* z, const std::int64_t* idx, std::int64_t count, d
     for (std::int64_t i = 0; i < count; ++i) x_half[idx[i]] = (z[idx[i]] + 1.0) * 0.5;
 }
 
-// Value written where no region applies (NaN elements; z = 0 receives the
-// centre value afterwards).
-constexpr double no_region_value = 0.0;
+// Value written where no region applies, in both parts: NaN elements give NaN
+// (z = 0 of the even family receives the centre value afterwards).
+constexpr double no_region_value = std::numeric_limits<double>::quiet_NaN();
 
 // The caller's stop test as the regions poll it: once it has held, every
 // later poll holds without asking the caller again, so that the evaluators
@@ -117,9 +118,10 @@ bool poll_call_stop(void* context) {
 
 // Runs a family: sorts the elements into the rows of its region table and
 // evaluates each non-empty region, in table order, on its ascending positions.
-// Every w_re and every w_im element is written (w_re of no region with
-// no_region_value, w_im with 0 unless a complex region wrote it); is_real is
-// cleared when a complex region ran.  region(z) is the family's row index.
+// Every w_re and every w_im element is written: w_re of no region with
+// no_region_value; w_im with 0 unless a complex region wrote it, and with
+// no_region_value at the elements of no region when a complex region ran
+// (is_real is then cleared).  region(z) is the family's row index.
 // Returns at once, the outputs unfinished, when a region stopped on stop.
 template <typename Constants, std::size_t R, typename Region>
 void run_family(const region_entry<Constants> (&table)[R], const Constants& constants,
@@ -147,7 +149,7 @@ void run_family(const region_entry<Constants> (&table)[R], const Constants& cons
     const std::int64_t* none = idx + start[regions];
     for (std::int64_t i = 0; i < count[regions]; ++i) {
         w_re[none[i]] = no_region_value;
-        if (complex) w_im[none[i]] = 0.0;
+        if (complex) w_im[none[i]] = no_region_value;
     }
     if (complex) {
         is_real = false;
@@ -220,9 +222,12 @@ qelm_status eval_hyp2f1_vec(double v1, double v2, const double* z, double* w_re,
     if (caller_stop.stopped) return qelm_interrupted;
     if (region_notes & note_series_capped) notes |= qelm_note_series_capped;
 
-    // Gauss's second summation theorem at z = 0 (x = 1/2), written last.
+    // Gauss's second summation theorem at z = 0 (x = 1/2), written last; the
+    // value is real.
     const std::int64_t count = select(z, n, idx.get(), [](double x) { return x == 0.0; });
     if (count > 0) eval_centre_point(idx.get(), count, v1, v2, w_re);
+    if (!is_real)
+        for (std::int64_t i = 0; i < count; ++i) w_im[idx[i]] = 0.0;
     return qelm_ok;
 }
 

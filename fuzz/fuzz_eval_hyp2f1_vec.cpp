@@ -28,7 +28,8 @@
 // its mirror -z (which for the even family with v2 large moves it into the
 // cheap regions z <= 0) or, if that is no cheaper, by NaN.  So small orders
 // keep their z, and huge orders reach only the regions that are cheap for them:
-// the validation path, the zero-order path, z = 0, z = 1 and NaN always; the
+// the validation path, the zero-order path, z = 0, z = 1, the infinities and
+// NaN always; the
 // even family's series regions -T < z < 0; the odd interval with small k; the
 // even interval 1 < z < T with small v2.  The costs are estimates (the true
 // step counts depend on convergence); they only need to keep one input well
@@ -40,8 +41,10 @@
 //     z is not written;
 //   - invalid orders: qelm_bad_order, nothing written, is_real true;
 //   - the written positions: w_re and w_im at every element, NaN included
-//     (w_im 0 unless the call is complex: an even-family element z > 1), and
-//     is_real false exactly when the call is complex;
+//     (w_im 0 unless the call is complex: an even-family element z > 1,
+//     +Inf included), and is_real false exactly when the call is complex;
+//   - for nonzero orders a NaN element gives NaN (in w_im too when the call
+//     is complex) and an infinite one a zero in each part written;
 //   - exchanging v1 and v2 gives the same bits and notes;
 //   - each element evaluated alone gives the same bits as in the vector,
 //     except on the even rays |z| >= T, whose series stop for the whole region
@@ -271,6 +274,8 @@ constexpr cost_row even_costs[] = {
          return 2.0 * s.m_or_k + s.v2 + ray_passes + even_ray_powers(s);
      }},
     {"even_branch_point", [](const call_shape&, double) { return 1.0; }},
+    {"even_minus_infinity", [](const call_shape&, double) { return 1.0; }},
+    {"even_plus_infinity", [](const call_shape&, double) { return 1.0; }},
 };
 
 // One cost per row of regions_odd/odd_regions.h, in its order.
@@ -279,6 +284,8 @@ constexpr cost_row odd_costs[] = {
     {"odd_interval", [](const call_shape& s, double) { return odd_steps(s) + 1.0; }},
     {"odd_right_ray", odd_right_ray_cost},
     {"odd_branch_point", [](const call_shape&, double) { return 1.0; }},
+    {"odd_minus_infinity", [](const call_shape&, double) { return 1.0; }},
+    {"odd_plus_infinity", [](const call_shape&, double) { return 1.0; }},
 };
 
 constexpr bool same_name(const char* a, const char* b) {
@@ -438,6 +445,11 @@ void check(double v1, double v2, const std::vector<double>& z) {
         if (!same_bits(a.re[i], re_b) || !same_bits(a.im[i], im_b))
             fail("not symmetric in v1 and v2", v1, v2, i, z[i]);
         if (trivial && a.re[i] != 1.0) fail("zero order does not give 1", v1, v2, i, z[i]);
+        if (!trivial && std::isnan(z[i]) &&
+            (!std::isnan(a.re[i]) || (want_im && !std::isnan(a.im[i]))))
+            fail("NaN element does not give NaN", v1, v2, i, z[i]);
+        if (!trivial && std::isinf(z[i]) && (a.re[i] != 0.0 || (want_im && a.im[i] != 0.0)))
+            fail("infinite element does not give a zero", v1, v2, i, z[i]);
     }
     if (a.is_real == any_im || b.is_real == any_im) fail("is_real", v1, v2, 0, 0.0);
     if (a.notes != b.notes) fail("notes not symmetric in v1 and v2", v1, v2, 0, 0.0);
@@ -454,10 +466,15 @@ void check(double v1, double v2, const std::vector<double>& z) {
             report_capped(v1, v2, i, n, z[i]);
             reported = true;
         }
+        // NaN alone is a real call (its w_im left at 0); in a complex one its
+        // imaginary part is NaN.
+        const double im_alone = (!trivial && std::isnan(z[i]) && !a.is_real)
+                                    ? std::numeric_limits<double>::quiet_NaN()
+                                    : one.im[0];
         const bool ray = even && !trivial && (z[i] <= -t || z[i] >= t);
         const bool ok = ray ? close_ulps(one.re[0], a.re[i], ray_ulps) &&
-                                  close_ulps(one.im[0], a.im[i], ray_ulps)
-                            : same_bits(one.re[0], a.re[i]) && same_bits(one.im[0], a.im[i]);
+                                  close_ulps(im_alone, a.im[i], ray_ulps)
+                            : same_bits(one.re[0], a.re[i]) && same_bits(im_alone, a.im[i]);
         if (!ok) {
             std::fprintf(stderr, "alone: %.17g %+.17gi, in the vector: %.17g %+.17gi\n", one.re[0],
                          one.im[0], a.re[i], a.im[i]);

@@ -15,7 +15,12 @@
 %                   the value on the lower side of the branch cut,
 %                   F(x - i0), x = (1+z)/2.
 %     V1 or V2 = 0  F = 1 everywhere (NaN elements included); W is real.
-%   For nonzero orders a NaN element of Z gives 0.
+%   For nonzero orders a NaN element of Z gives NaN (in both parts of a
+%   complex result).  F tends to 0 as |z| grows, and Z = -Inf and Z = +Inf
+%   give that limit, a zero with the sign F has far out, in each part: +0
+%   at -Inf; at +Inf a real part (-1)^min(V1,V2) * 0 and, in the even
+%   family, an imaginary part (-1)^((V1+V2)/2) * 0 (+Inf makes the result
+%   complex, as any z > 1 does).
 %
 %   Complex results: W can be complex only when V1 + V2 is even, both
 %   orders are nonzero and some element of Z exceeds 1.  Even then Octave
@@ -103,7 +108,7 @@
 %!assert (qelm (1, 3, [-7 0.3 4]), qelm (3, 1, [-7 0.3 4]))
 %!assert (qelm (3, 1, 1), -1)
 %!assert (qelm (0, 7, [NaN -2 3]), [1 1 1])
-%!assert (qelm (3, 1, [NaN 0.5])(1), 0)
+%!assert (isnan (qelm (3, 1, [NaN 0.5])(1)))
 %!assert (qelm (int8 (2), uint16 (1), single ([0.5 -3])), [4 0.5], -4*eps)
 
 %!## Errors: identifiers, then the message texts (Octave prefixes "qelm: ").
@@ -133,3 +138,38 @@
 %!   end_try_catch
 %!   assert (msg, cases{i, 2});
 %! endfor
+
+%!## NaN in, NaN out (both parts of a complex result); the rest of the call
+%!## as without it.
+%!test
+%! w = qelm (1, 1, [0.5 NaN]);
+%! assert (w(1), 4*pi / (3*sqrt (3)), -4*eps)
+%! assert (isnan (w(2)))
+%! w = qelm (1, 1, [2 NaN 0]);
+%! assert (w(1), -0.76034599630094635 - 1.8137993642342179i, -1e-14)
+%! assert (isnan (real (w(2))) && isnan (imag (w(2))))
+%! assert (w(3), pi/2, -4*eps)
+%! assert (isnan (qelm (5, 2, NaN)))
+
+%!## z = -Inf and +Inf: F's limit 0, signed in each part as F far out (the
+%!## sign of F at -1e300 and 1e300) and as (-1)^min(v1,v2), (-1)^((v1+v2)/2).
+%!## The element z = 2 keeps the even calls complex, so that the imaginary
+%!## zeros survive the return to Octave (which narrows a complex value whose
+%!## imaginary parts are all 0 to a real one, when indexing too: the parts
+%!## are taken before the elements).
+%!test
+%! orders = [1 1; 2 2; 3 1; 4 2; 7 1; 10 10; 200 198; 2 1; 3 2; 5 2; 10 3; 1001 10];
+%! for i = 1:rows (orders)
+%!   v1 = orders(i, 1);  v2 = orders(i, 2);
+%!   even = mod (v1 + v2, 2) == 0;
+%!   w = qelm (v1, v2, [-Inf -1e300 1e300 Inf 2]);
+%!   re = real (w);  im = imag (w);
+%!   assert (iscomplex (w), even)
+%!   assert ([re([1 4]) im([1 4])], [0 0 0 0])
+%!   assert (signbit ([re(1) im(1)]), [false false])
+%!   assert (signbit (re(4)), mod (min (v1, v2), 2) == 1)
+%!   assert (signbit (im(4)), even && mod ((v1 + v2) / 2, 2) == 1)
+%!   assert (signbit (re([1 4])), signbit (re([2 3])))
+%!   assert (signbit (im(4)), signbit (im(3)))
+%! endfor
+%!assert (qelm (0, 3, [NaN -Inf Inf]), [1 1 1])

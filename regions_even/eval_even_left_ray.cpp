@@ -6,10 +6,10 @@
 // Accuracy: docs/accuracy.md, even family, z <= -T (peak 33 ulps for orders
 // up to 10, 2.2e4 at orders 1001 to 4000: the rounding of the Gamma ratios
 // a_fin and b_log, about eps v ln v, carried into the value by exp).
-// Limits: z = -Inf gives NaN (u = 0, ln u = -Inf); the value underflows to 0
-// far out for large orders.  Cost 2m terms of S1 and the passes of S2 (until
-// every element of the ray has converged, at most 10000, a cut-off noted as
-// note_series_capped).
+// Limits: finite z only (z = -Inf, where u = 0 and ln u = -Inf, is the row
+// even_minus_infinity); the value underflows to 0 far out for large orders.
+// Cost 2m terms of S1 and the passes of S2 (until every element of the ray
+// has converged, at most 10000, a cut-off noted as note_series_capped).
 #include <cmath>
 
 #include "core/numeric_constants.h"

@@ -10,7 +10,7 @@
 // Accuracy: docs/accuracy.md, even family, z >= T (real part as on z <= -T,
 // peak 33 ulps for orders up to 10; imaginary part peak 32 for orders up to
 // 10, 315 at orders 11 to 100).
-// Limits: z = +Inf gives a NaN real part and a zero imaginary part; both
+// Limits: finite z only (z = +Inf is the row even_plus_infinity); both parts
 // underflow far out for large orders.  Cost as on z <= -T plus v2 - 1 terms
 // of the imaginary part.
 #include <cmath>

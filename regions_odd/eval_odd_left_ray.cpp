@@ -8,8 +8,9 @@
 // Accuracy: docs/accuracy.md, odd family, z <= -1 (peak 9 ulps for orders up
 // to 10, 2.0e3 at orders 1001 to 4000, next to z = -1, where the power
 // multiplies the half-ulp error of its rounded base by c - 1).
-// Limits: z = -Inf gives 0 for k = 0 and NaN otherwise (0 * Inf in the
-// terms); far out the first term underflows and the sum is carried scaled.
+// Limits: finite z only (z = -Inf, where the terms would form 0 * Inf, is the
+// row odd_minus_infinity); far out the first term underflows and the sum is
+// carried scaled.
 // Cost k + 1 terms per element.
 #include <cfloat>
 #include <cmath>

@@ -263,8 +263,15 @@ TEST_F(Accuracy, DataCoverBothFamiliesAndEveryRegion) {
         ++regions[fam_region];
     }
     std::vector<std::string> wanted = {"even centre", "odd centre", "odd right_ray_zero"};
-    for (const auto& row : qelm::even_region_table) wanted.push_back("even " + short_name(row.name));
-    for (const auto& row : qelm::odd_region_table) wanted.push_back("odd " + short_name(row.name));
+    // The rows of z = +-Inf write exact limits, which the finite reference
+    // data do not sample (tests/test_nan_infinity.cpp checks them).
+    const auto finite_row = [](const char* name) {
+        return std::string(name).find("infinity") == std::string::npos;
+    };
+    for (const auto& row : qelm::even_region_table)
+        if (finite_row(row.name)) wanted.push_back("even " + short_name(row.name));
+    for (const auto& row : qelm::odd_region_table)
+        if (finite_row(row.name)) wanted.push_back("odd " + short_name(row.name));
     for (const std::string& r : wanted) EXPECT_GT(regions[r], 0) << r;
 }
 

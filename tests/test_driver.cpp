@@ -98,22 +98,16 @@ TEST(Driver, NoElementsIsFine) {
 
 // Every element of the mixed vector reaches its region: each value is checked
 // against the high-precision reference (mpmath hyp2f1, 40 digits; lower side of
-// the cut for z > 1).  NaN is written by no region.
+// the cut for z > 1).  NaN is written by no region (tests/test_nan_infinity.cpp).
 TEST(Driver, EvenFamilySortsEveryRegion) {
-    const std::vector<double> z = {-25, -5, -3, -1, -0.5, 0, 0.5, 1, 2, 25, nan_};
-    const double ref_re[] = {0.003950267431282388136,
-                             0.086722613603399410466,
-                             0.21058487651320021013,
-                             1.0,
-                             1.9386694922923651085,
-                             5.0,
-                             26.122661015415269783,
-                             1.0,
-                             0.39942333949842275411,
-                             0.003950267431282388136,
-                             0.0};
+    const std::vector<double> z = {-25, -5, -3, -1, -0.5, 0, 0.5, 1, 2, 25};
+    const double ref_re[] = {0.003950267431282388136, 0.086722613603399410466,
+                             0.21058487651320021013,  1.0,
+                             1.9386694922923651085,   5.0,
+                             26.122661015415269783,   1.0,
+                             0.39942333949842275411,  0.003950267431282388136};
     const double ref_im[] = {
-        0, 0, 0, 0, 0, 0, 0, 0, -3.0229989403903630843, -0.000060560530457741790107, 0};
+        0, 0, 0, 0, 0, 0, 0, 0, -3.0229989403903630843, -0.000060560530457741790107};
     const call_result r = evaluate(4.0, 2.0, z, 0.0);
     ASSERT_EQ(r.status, qelm::qelm_ok);
     EXPECT_FALSE(r.is_real);
@@ -124,10 +118,10 @@ TEST(Driver, EvenFamilySortsEveryRegion) {
 }
 
 TEST(Driver, OddFamilySortsEveryRegionAndOverwritesTheCentre) {
-    const std::vector<double> z = {-25, -5, -3, -1, -0.5, 0, -0.0, 0.5, 1, 2, 25, nan_};
+    const std::vector<double> z = {-25, -5, -3, -1, -0.5, 0, -0.0, 0.5, 1, 2, 25};
     // (5, 2): k = 1, c = 4; exact rational values.
-    const double exact[] = {7.0 / 2197, 2.0 / 27, 3.0 / 16, 1.0,  56.0 / 27,   6.0,
-                            6.0,        40.0,     inf_,     -2.0, 11.0 / 3456, 0.0};
+    const double exact[] = {7.0 / 2197, 2.0 / 27, 3.0 / 16, 1.0,  56.0 / 27,  6.0,
+                            6.0,        40.0,     inf_,     -2.0, 11.0 / 3456};
     const call_result r = evaluate(2.0, 5.0, z, 0.0);
     ASSERT_EQ(r.status, qelm::qelm_ok);
     EXPECT_TRUE(r.is_real);
@@ -175,11 +169,13 @@ TEST(Driver, ValueDoesNotDependOnNeighboursOutsideTheRays) {
         const call_result all = evaluate(o.v1, o.v2, z);
         for (std::size_t i = 0; i < z.size(); ++i) {
             const call_result one = evaluate(o.v1, o.v2, {z[i]});
-            // Bitwise (NaN included).
+            // Bitwise (NaN included).  NaN alone is a real call; in the
+            // complex one its imaginary part is NaN too.
             EXPECT_EQ(0, std::memcmp(&one.re[0], &all.re[i], sizeof(double)))
                 << "(" << o.v1 << "," << o.v2 << ") z=" << z[i] << ": alone " << one.re[0]
                 << ", among others " << all.re[i];
-            EXPECT_EQ(0, std::memcmp(&one.im[0], &all.im[i], sizeof(double)))
+            const double im_alone = (std::isnan(z[i]) && !all.is_real) ? nan_ : one.im[0];
+            EXPECT_EQ(0, std::memcmp(&im_alone, &all.im[i], sizeof(double)))
                 << "(" << o.v1 << "," << o.v2 << ") z=" << z[i];
         }
     }

@@ -39,10 +39,13 @@ bool stops_region_wide(const char* name) {
 
 // Candidate points across the real line for a family with split point t (the
 // odd family passes 3): both sides of every region boundary, both ends of the
-// double range, the infinities, NaN, signed zeros and 1 three times (so that
-// the branch points list more than one element), and the order's own extras.
+// double range, NaN, signed zeros, and 1 three times and each infinity twice
+// (so that the branch points and the limits at +-Inf list more than one
+// element), and the order's own extras.
 std::vector<double> candidate_points(double t, const std::vector<double>& extra) {
     std::vector<double> pool = {-inf,
+                                -inf,
+                                -std::numeric_limits<double>::max(),
                                 -1e300,
                                 -1e20,
                                 -1e8,
@@ -80,6 +83,8 @@ std::vector<double> candidate_points(double t, const std::vector<double>& extra)
                                 1e8,
                                 1e20,
                                 1e300,
+                                std::numeric_limits<double>::max(),
+                                inf,
                                 inf,
                                 nan};
     pool.insert(pool.end(), extra.begin(), extra.end());

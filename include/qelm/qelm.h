@@ -39,11 +39,13 @@ struct eval_options {
 };
 
 // Evaluates F at the n points z[0..n-1]; the orders are symmetric, F(v1, v2)
-// = F(v2, v1).  Every element's real part goes to w_re (NaN elements receive
-// 0) and every element's imaginary part to w_im: when an element of the even
-// family has z > 1, is_real is set false and w_im holds the lower side of the
+// = F(v2, v1).  Every element's real part goes to w_re and every element's
+// imaginary part to w_im: when an element of the even family has z > 1
+// (+Inf included), is_real is set false and w_im holds the lower side of the
 // cut, F(x - i0) (0 for the real elements); otherwise is_real is true and
-// w_im is all 0.  z is only read; n <= 0 means no element.  notes receives
+// w_im is all 0.  For nonzero orders a NaN element receives NaN (in w_im too
+// when is_real is false); z = -Inf and +Inf receive the limit 0 of F, signed
+// as F far out.  z is only read; n <= 0 means no element.  notes receives
 // qelm_note bits.  On qelm_bad_order nothing is written and is_real is true;
 // on qelm_interrupted what w_re, w_im, is_real and notes hold is unspecified.
 qelm_status eval_hyp2f1_vec(double v1, double v2, const double* z, double* w_re, double* w_im,

@@ -124,20 +124,20 @@ function test_classes ()
   w = qelm (2, 1, 0.5);
   assert (w, 4);
 
-  % NaN elements of z give 0 for nonzero orders and 1 for a zero order.
-  % z = +-Inf lies on the rays, whose formulas are not special-cased there:
-  % IEEE arithmetic gives NaN (0 * Inf), with imaginary part 0 at +Inf.
-  % (The result is complex, but Octave narrows a complex array whose imaginary
-  % parts are all zero to a real one when the MEX call returns.)
+  % NaN elements of z give NaN for nonzero orders (in both parts of a complex
+  % result) and 1 for a zero order; z = +-Inf gives the limit, a signed zero.
+  % ((4, 2) at +Inf is -0 - 0i in the C++ result; Octave narrows a complex
+  % array whose imaginary parts are all zero to a real one when the MEX call
+  % returns, so only the NaN keeps this one complex.)
   w = qelm (4, 2, [NaN Inf -Inf NaN]);
-  assert (real (w([1 4])), [0 0]);
-  assert (all (isnan (real (w([2 3])))));
-  assert (imag (w), [0 0 0 0]);
+  assert (all (isnan (real (w([1 4])))) && all (isnan (imag (w([1 4])))));
+  assert (real (w([2 3])), [0 0]);
+  assert (imag (w([2 3])), [0 0]);
   assert (qelm (0, 4, [NaN Inf -Inf]), [1 1 1]);
   w = qelm (5, 2, [NaN -Inf Inf]);
   assert (isreal (w));
-  assert (w(1), 0);
-  assert (all (isnan (w(2:3))));
+  assert (isnan (w(1)));
+  assert (w(2:3), [0 0]);
 
   % 1e6-element vectors, row and column, both families.  The odd family's
   % elements are independent of each other bit for bit; so are the even

@@ -21,20 +21,20 @@ function test_values ()
   expect_close (qelm (3, 1, 0), 3 * pi / 4, 4 * eps, "(3,1) at 0");
   expect_close (qelm (10, 10, 0), 733.15873015873, 1e-13, "(10,10) at 0");
 
-  % NaN elements keep 0 for nonzero orders; the odd family is real at z = 1.
+  % NaN elements give NaN for nonzero orders; the odd family is real at z = 1.
   w = qelm (2, 1, [NaN 1 0.5]);
-  assert (w, [0 Inf 4]);
+  assert (w, [NaN Inf 4]);
   assert (isreal (w));
 
   % Even family: real up to z = 1, complex as soon as one element exceeds 1,
-  % with imaginary part 0 at the other elements.
+  % with imaginary part 0 at the other elements (NaN at a NaN element).
   w = qelm (1, 1, [-0.5 0.5 1]);
   assert (isreal (w));
   assert (w(3), -1);
   w = qelm (1, 1, [2 0.5 NaN]);
   assert (! isreal (w));
-  assert (imag (w(2:3)), [0 0]);
-  assert (real (w(3)), 0);
+  assert (imag (w(2)), 0);
+  assert (isnan (real (w(3))) && isnan (imag (w(3))));
   expect_close (qelm (1, 1, 2), -0.7603459963 - 1.8137993642i, 1e-10, "(1,1) at 2");
   expect_close (qelm (5, 3, 2.5), -0.1574154901 + 1.616720612i, 1e-9, "(5,3) at 2.5");
   disp ("test_values: all checks passed");
