@@ -446,7 +446,7 @@ void check(double v1, double v2, const std::vector<double>& z) {
             fail("not symmetric in v1 and v2", v1, v2, i, z[i]);
         if (trivial && a.re[i] != 1.0) fail("zero order does not give 1", v1, v2, i, z[i]);
         if (!trivial && std::isnan(z[i]) &&
-            (!std::isnan(a.re[i]) || (want_im && !std::isnan(a.im[i]))))
+            (!std::isnan(a.re[i]) || (any_im && !std::isnan(a.im[i]))))
             fail("NaN element does not give NaN", v1, v2, i, z[i]);
         if (!trivial && std::isinf(z[i]) && (a.re[i] != 0.0 || (want_im && a.im[i] != 0.0)))
             fail("infinite element does not give a zero", v1, v2, i, z[i]);
