@@ -59,9 +59,16 @@ else
           cc.Name, cc.Manufacturer);
 end
 
-% -lut: utIsInterruptPending, so that Ctrl-C stops a long call.
+% libut: utIsInterruptPending, so that Ctrl-C stops a long call.  mex expands
+% -lut to libut.so/.dylib, or to ut.lib/libut.lib for MSVC and Intel; MinGW-w64
+% links MATLAB's libut from its own import-library folder.
+if ispc && strcmp(cc.Manufacturer, 'GNU')
+    libs = {['-L' fullfile(matlabroot, 'extern', 'lib', 'win64', 'mingw64')], '-llibut'};
+else
+    libs = {'-lut'};
+end
 mex('-R2017b', flags{:}, ['-I' root], ['-I' fullfile(root, 'include')], ...
-    '-outdir', outdir, '-output', 'qelm', sources{:}, '-lut');
+    '-outdir', outdir, '-output', 'qelm', sources{:}, libs{:});
 copyfile(fullfile(root, 'gateway', 'qelm.m'), fullfile(outdir, 'qelm.m'));
 fprintf('build_qelm: %s\n', fullfile(outdir, ['qelm.' mexext]));
 end
