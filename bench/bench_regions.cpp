@@ -5,7 +5,8 @@
 // functions the regions call per element).
 //
 // Each benchmark times the public call eval_hyp2f1_vec on n points that all
-// lie in one region (zeroing w_re/w_im, which the caller must do, included).
+// lie in one region (the call writes every element of w_re and w_im, so the
+// buffers are not cleared between calls).
 // Counters: ns_el = ns per element; for the regions with a fixed number of
 // steps per element, steps = steps per element and ns_step = ns_el / steps.
 // A combination whose single call is predicted (from a short trial) to take
@@ -88,11 +89,9 @@ double steps_per_element(const region_info& r, double v1, double v2, const std::
     return 0.0;
 }
 
-// One public call on z, with the caller's zeroing of the result.
+// One public call on z.
 void call_once(double v1, double v2, const std::vector<double>& z, std::vector<double>& re,
                std::vector<double>& im) {
-    std::memset(re.data(), 0, re.size() * sizeof(double));
-    std::memset(im.data(), 0, im.size() * sizeof(double));
     bool is_real = true;
     qelm::eval_hyp2f1_vec(v1, v2, z.data(), re.data(), im.data(),
                           static_cast<std::int64_t>(z.size()), is_real);

@@ -77,8 +77,6 @@ int main(int argc, char** argv) {
     long calls = 0;
     while (calls == 0 || spent < min_seconds) {
         const auto t0 = std::chrono::steady_clock::now();
-        std::memset(re.data(), 0, re.size() * sizeof(double));
-        std::memset(im.data(), 0, im.size() * sizeof(double));
         double v1 = v1_in, v2 = v2_in;
         bool is_real = true;
         if (qelm::eval_hyp2f1_vec(v1, v2, z.data(), re.data(), im.data(), n, is_real) !=

@@ -123,8 +123,8 @@ int main(int argc, char** argv) {
     }
 
     const std::int64_t n = static_cast<std::int64_t>(z.size());
-    std::vector<double> w_re(z.size(), 0.0);
-    std::vector<double> w_im(z.size(), 0.0);
+    std::vector<double> w_re(z.size());
+    std::vector<double> w_im(z.size());
     bool is_real = true;
     const qelm::qelm_status status =
         qelm::eval_hyp2f1_vec(v1, v2, z.data(), w_re.data(), w_im.data(), n, is_real);
