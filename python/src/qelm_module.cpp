@@ -50,9 +50,16 @@ bool python_signal_raised(void* context) {
     return true;
 }
 
-// Interleaves the two parts into a complex vector of n elements.
-void join_parts(const double* re, const double* im, std::complex<double>* w, py::ssize_t n) {
-    for (py::ssize_t i = 0; i < n; ++i) w[i] = std::complex<double>(re[i], im[i]);
+// Makes the n real parts at w[0..n) and the imaginary parts im[0..n) the n
+// complex elements (re, im) of w[0..2n), in place: from the last element
+// down, element i goes to w[2i], w[2i + 1], where only real parts already
+// moved (those of the elements after i) were.
+void interleave_in_place(double* w, const double* im, py::ssize_t n) {
+    for (py::ssize_t i = n - 1; i >= 0; --i) {
+        const double re = w[i];
+        w[2 * i] = re;
+        w[2 * i + 1] = im[i];
+    }
 }
 
 // F(v1, v2; z) at every element of the contiguous vector z, as
@@ -64,11 +71,13 @@ void join_parts(const double* re, const double* im, std::complex<double>* w, py:
 py::tuple evaluate(double v1, double v2, const py::array_t<double, py::array::c_style>& z,
                    bool poll_signals) {
     const py::ssize_t n = z.size();
-    py::array_t<double> re(n);
-    // The driver writes every element of both parts.
+    // Room for a complex result: the driver writes the real parts into the
+    // first half, the imaginary parts into im (it writes every element of
+    // both).  A real result gives the second half back untouched.
+    py::array_t<double> w(2 * n);
     std::unique_ptr<double[]> im(new double[static_cast<std::size_t>(n > 0 ? n : 1)]);
     const double* z_data = z.data();
-    double* re_data = re.mutable_data();
+    double* w_data = w.mutable_data();
     bool is_real = true;
     std::uint32_t notes = qelm::qelm_note_none;
     signal_poll poll;
@@ -81,22 +90,22 @@ py::tuple evaluate(double v1, double v2, const py::array_t<double, py::array::c_
     qelm::qelm_status status = qelm::qelm_ok;
     {
         py::gil_scoped_release no_gil;
-        status = qelm::eval_hyp2f1_vec(v1, v2, z_data, re_data, im.get(), n, is_real, notes,
-                                       options);
+        status =
+            qelm::eval_hyp2f1_vec(v1, v2, z_data, w_data, im.get(), n, is_real, notes, options);
+        if (status == qelm::qelm_ok && !is_real) interleave_in_place(w_data, im.get(), n);
     }
     if (poll.raised) {
         PyErr_Restore(poll.type, poll.value, poll.traceback);
         throw py::error_already_set();
     }
     if (status != qelm::qelm_ok) throw py::value_error(qelm::qelm_status_message(status));
-    if (is_real) return py::make_tuple(re, notes);
-    py::array_t<std::complex<double>> w(n);
-    std::complex<double>* w_data = w.mutable_data();
-    {
-        py::gil_scoped_release no_gil;
-        join_parts(re_data, im.get(), w_data, n);
+    if (is_real) {
+        w.resize({n});
+        return py::make_tuple(w, notes);
     }
-    return py::make_tuple(w, notes);
+    const py::array_t<std::complex<double>> w_complex(
+        n, reinterpret_cast<const std::complex<double>*>(w.data()), w);
+    return py::make_tuple(w_complex, notes);
 }
 
 }  // namespace
