@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 
 packages=(g++ cmake make libgtest-dev libbenchmark-dev octave liboctave-dev python3 python3-mpmath
           python3-numpy python3-scipy python3-matplotlib valgrind clang libclang-rt-14-dev time
-          gnuplot-nox tmux)
+          gnuplot-nox tmux python3-dev python3-venv python3-pip python3-setuptools python3-pybind11
+          pybind11-dev python3-pytest python3-dask python3-distributed)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
