@@ -29,6 +29,13 @@ odd_constants make_odd_constants(double v1, double v2) {
     return oc;
 }
 
+double log_centre_ratio(double v1, double v2) {
+    const double a = ((v1 + v2) + 1.0) * 0.5;
+    const double b = (v1 + 1.0) * 0.5;
+    const double c = (v2 + 1.0) * 0.5;
+    return (log_gamma(a) - log_gamma(b)) - log_gamma(c);
+}
+
 ray_digammas make_ray_digammas(double v1, std::int32_t m) {
     const std::int64_t two_m_1 = 2 * static_cast<std::int64_t>(m) + 1;
     return {digamma(1.0), digamma(static_cast<double>(two_m_1)), digamma(v1),

@@ -8,19 +8,15 @@
 // Limits: overflows to +Inf for large orders; constant cost.
 #include <cmath>
 
+#include "core/family_constants.h"
 #include "core/numeric_constants.h"
 #include "driver/eval_centre_point.h"
-#include "specfun/specfun.h"
 
 namespace qelm {
 
 void eval_centre_point(const std::int64_t* idx, std::int64_t count, double v1, double v2,
                        double* w_re) {
-    const double a = ((v1 + v2) + 1.0) * 0.5;
-    const double b = (v1 + 1.0) * 0.5;
-    const double c = (v2 + 1.0) * 0.5;
-    const double g = std::exp((log_gamma(a) - log_gamma(b)) - log_gamma(c));
-    const double value = g * sqrt_pi;
+    const double value = std::exp(log_centre_ratio(v1, v2)) * sqrt_pi;
     for (std::int64_t i = 0; i < count; ++i) w_re[idx[i]] = value;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/family_constants.h"
+#include "qelm/qelm.h"
 #include "test_util.h"
 
 namespace {
@@ -411,6 +412,40 @@ TEST(EvenInnerRegions, BranchPointGivesSignOfSecondOrder) {
         EXPECT_EQ(w_re[0], 9.5);
         EXPECT_EQ(w_re[2], 9.5);
         for (std::int64_t p : idx) EXPECT_EQ(w_re[p], c[2]) << c[0] << "," << c[1];
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// On 0 < z < 1 every coefficient of the series is positive, so F grows with z
+// and F(z) >= F(0).  Across the orders where the centre value leaves the
+// double range (F(0) ~ 2^v for v1 = v2 = v, near v = 1024) and far beyond,
+// the values keep that order: where F(0) overflows, so does every F(z), and
+// below, F(z) is not below F(0) (the right unit interval's shortcut for
+// overflowing calls must not cut into finite values).
+TEST(EvenInnerRegions, RightUnitIntervalNeverBelowTheCentreAcrossOverflow) {
+    const std::vector<double> z = {0.0, 1e-300, 1e-12, 1e-3, 0.1, 0.5, 0.9};
+    const double orders[][2] = {{1000, 1000}, {1022, 1022}, {1024, 1024}, {1025, 1023},
+                                {1026, 1026}, {1030, 1030}, {1100, 900},  {2000, 2},
+                                {1e7, 1e7},   {2147483647, 2147483647}};
+    for (const auto& o : orders) {
+        SCOPED_TRACE(testing::Message() << "(" << o[0] << ", " << o[1] << ")");
+        const qelm::eval_result r = qelm::eval_hyp2f1_vec(o[0], o[1], z);
+        ASSERT_EQ(r.status, qelm::qelm_ok);
+        const double centre = r.re[0];
+        for (std::size_t i = 1; i < z.size(); ++i) {
+            if (std::isinf(centre)) {
+                EXPECT_EQ(r.re[i], std::numeric_limits<double>::infinity()) << "z=" << z[i];
+            } else {
+                EXPECT_GE(r.re[i], centre * (1.0 - 1e-10)) << "z=" << z[i];
+            }
+            // Next to 0, F(z) / F(0) - 1 is about z d ln F/dz, far below 1e-8 here.
+            if (!std::isinf(centre) && z[i] <= 1e-12) {
+                EXPECT_LE(r.re[i], centre * (1.0 + 1e-8)) << "z=" << z[i];
+            }
+        }
     }
 }
 
