@@ -14,10 +14,12 @@
 // peak 11 ulps for orders up to 10, 2.3e3 at orders up to 4000).
 // Limits: near z = 1 the values grow like (1 - z)^(-(v1 + v2 - 1)/2) and
 // overflow to +Inf; near z = 0 they tend to the centre value.  Cost m + v2
-// steps per element, two divisions each.
+// steps per element, two divisions each, except where the centre value
+// itself overflows: then every value is +Inf, written without the steps.
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "core/element_block.h"
 #include "core/numeric_constants.h"
@@ -79,6 +81,24 @@ double* raise_block(Len len, const double* zz, const double* q, double* y, doubl
     return y;
 }
 
+// Below this order sum F(0) cannot overflow: F(0) = sqrt(pi) Gamma(a + b - 1/2)
+// / (Gamma(a) Gamma(b)), a + b = (v1 + v2)/2 + 1, is below sqrt(pi) / B(a, b)
+// <= sqrt(pi) (a + b - 1) 2^(a + b - 2), far inside the double range.
+constexpr double centre_finite_below = 2000.0;
+
+// ln DBL_MAX + 1: a value whose logarithm exceeds it (by far more than the
+// rounding of that logarithm, about eps * v ln v < 1e-5) is above e DBL_MAX,
+// and rounds to +Inf.
+constexpr double log_overflow = 710.782712893384;
+
+// True when F overflows on all of 0 < z < 1: every coefficient of the series
+// is positive, so F grows with x = (1 + z)/2 and F(z) > F(0).  Then the
+// recurrence, whose cost grows with the orders, need not run.
+bool overflows_on_unit_interval(const even_constants& ec) {
+    if (ec.v1 + ec.v2 < centre_finite_below) return false;
+    return log_centre_ratio(ec.v1, ec.v2) + std::log(sqrt_pi) > log_overflow;
+}
+
 }  // namespace
 
 // Writes w_re[idx[i]] = F(z[idx[i]]) for the count listed elements (0 < z < 1).
@@ -90,6 +110,10 @@ void eval_even_right_unit(const region_batch& batch, const even_constants& ec) {
     double aux[element_block];  // value one step behind y (three-term recurrence)
     double next[element_block];
 
+    if (overflows_on_unit_interval(ec)) {
+        write_real_everywhere(batch, std::numeric_limits<double>::infinity());
+        return;
+    }
     const std::int64_t m = ec.m;
     const std::int64_t v2 = ec.v2_int;
     for_each_element_block(batch, [&](std::int64_t start, std::int64_t len) {

@@ -42,7 +42,7 @@ struct long_case {
 // so of recurrence or series steps, many polling intervals.  The left interval's
 // series is short per point, so it gets many points.
 const long_case long_cases[] = {
-    {"even_right_unit", 2e5, 2e5, 0.5, 1},        {"even_left_unit", 1e8, 1e8, -0.5, 1},
+    {"even_right_unit", 4e5, 2, 1e-3, 1},        {"even_left_unit", 1e8, 1e8, -0.5, 1},
     {"even_left_interval", 2e4, 2e4, -2.9, 2048}, {"even_right_interval", 2e5, 2e5, 1.5, 1},
     {"even_left_ray", 400002, 2, -1e6, 1},        {"even_right_ray", 400002, 2, 1e6, 1},
     {"odd_interval", 400001, 2, 0.5, 1},          {"odd_left_ray", 400001, 2, -3.0, 1},
@@ -108,12 +108,13 @@ bool flag_set(void* context) {
     return static_cast<const std::atomic<bool>*>(context)->load(std::memory_order_relaxed);
 }
 
-// The call of about 25 s that Ctrl-C should end (3000 points of 0 < z < 1
-// at orders 1e7), stopped by a flag another thread sets once it has begun.
+// A call of about 20 s (3000 points of -1 < z < 1 in the odd family with
+// k = 1e7 steps each, every value finite), stopped by a flag another thread
+// sets once it has begun.
 TEST(Stop, FlagFromAnotherThreadEndsALongCall) {
     std::vector<double> z(3000);
     for (std::size_t i = 0; i < z.size(); ++i)
-        z[i] = 0.1 + 0.8 * static_cast<double>(i) / static_cast<double>(z.size() - 1);
+        z[i] = -0.99 + 0.49 * static_cast<double>(i) / static_cast<double>(z.size() - 1);
     std::atomic<bool> stop{false};
     std::thread setter([&stop] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -122,7 +123,7 @@ TEST(Stop, FlagFromAnotherThreadEndsALongCall) {
     qelm::eval_options o;
     o.stop_test = flag_set;
     o.stop_context = &stop;
-    const qelm::eval_result r = qelm::eval_hyp2f1_vec(1e7, 1e7, z, o);
+    const qelm::eval_result r = qelm::eval_hyp2f1_vec(2e7, 1, z, o);
     setter.join();
     EXPECT_EQ(r.status, qelm::qelm_interrupted);
 }

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Ctrl-C during a long qelm call, typed into an interactive octave-cli in a
 # tmux pseudo-terminal: the prompt must come back long before the call would
-# have ended (it runs about 25 s), with the error qelm:interrupted, the result
+# have ended (it runs about 20 s), with the error qelm:interrupted, the result
 # unassigned and the MEX file usable again (2F1(1, 1; 3/2; 1/2) = pi/2).
 # usage: run_interrupt.sh OCTAVE_CLI BUILD_DIR
 # Skipped (exit 77) without tmux or under a preloaded sanitizer runtime.
@@ -31,11 +31,11 @@ wait_for() {
 
 wait_for 'octave:1>' 300
 tmux -L "$socket" send-keys -t "$pane" \
-  "addpath('$2'); z = linspace(0.1, 0.9, 3000); w = qelm(1e7, 1e7, z)" Enter
+  "addpath('$2'); z = linspace(-0.99, -0.5, 3000); w = qelm(2e7, 1, z)" Enter
 sleep 2
 start=$(date +%s%N)
 tmux -L "$socket" send-keys -t "$pane" C-c
-# Well under the call's own 25 s: a stop that waits for the call fails.
+# Well under the call's own 20 s: a stop that waits for the call fails.
 wait_for 'octave:2>' 50
 echo "prompt back $((($(date +%s%N) - start) / 1000000)) ms after Ctrl-C"
 tmux -L "$socket" send-keys -t "$pane" \

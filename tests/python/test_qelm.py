@@ -192,15 +192,16 @@ def test_threads_give_the_serial_bits(same):
 
 
 def test_a_running_call_leaves_the_gil_to_other_threads():
-    # A short call made while a long one (about 1 s: 1000 elements at orders
-    # 10^6) runs on another thread finishes first: the long call does not
-    # hold the GIL.  The pause lets the worker enter the library.
-    long_z = np.full(1000, 0.5)
+    # A short call made while a long one (about 1 s: 160 elements of the odd
+    # family with 10^7 steps each) runs on another thread finishes first: the
+    # long call does not hold the GIL.  The pause lets the worker enter the
+    # library.
+    long_z = np.full(160, -0.9)
     started = threading.Event()
 
     def long_call():
         started.set()
-        qelm.qelm(10**6, 10**6, long_z)
+        qelm.qelm(2 * 10**7, 1, long_z)
 
     worker = threading.Thread(target=long_call)
     worker.start()
@@ -213,9 +214,9 @@ def test_a_running_call_leaves_the_gil_to_other_threads():
 
 
 def test_ctrl_c_interrupts_a_long_call():
-    # A call of about 100 s (10^5 elements at orders 10^6) on the main thread;
-    # SIGINT from a timer thread must end it with KeyboardInterrupt long before,
-    # and the module stays usable.
+    # A call of about 2 minutes (2 10^4 elements of -1 < z < 1 with 10^7 steps
+    # each, odd family) on the main thread; SIGINT from a timer thread must end
+    # it with KeyboardInterrupt long before, and the module stays usable.
     script = textwrap.dedent(
         """
         import os, signal, threading
@@ -223,7 +224,7 @@ def test_ctrl_c_interrupts_a_long_call():
         import qelm
         threading.Timer(0.3, os.kill, (os.getpid(), signal.SIGINT)).start()
         try:
-            qelm.qelm(10**6, 10**6, np.full(100_000, 0.5))
+            qelm.qelm(2 * 10**7, 1, np.full(20_000, -0.9))
             print("returned")
         except KeyboardInterrupt:
             print("interrupted")
