@@ -17,6 +17,8 @@ even_constants make_even_constants(double v1, double v2) {
     ec.two_m_1 = ec.two_m + 1;  // <= v1
     ec.m_half = static_cast<double>(ec.m) + 0.5;
     ec.t_split = t_split(v1, ec.m);
+    ec.sign_v2 = (ec.v2_int % 2 == 0) ? 1.0 : -1.0;
+    ec.sign_m_v2 = ((ec.m + ec.v2_int) % 2 == 0) ? 1.0 : -1.0;  // m + v2 = (v1 + v2)/2
     return ec;
 }
 

@@ -20,6 +20,8 @@ struct even_constants {
     std::int32_t two_m_1;  // 2m + 1
     double m_half;         // m + 1/2
     double t_split;        // T in [3, 1000]: 20 at most unless the rays are unsound there
+    double sign_v2;        // (-1)^v2: the sign of Re F far out on z > 1 and at z = 1
+    double sign_m_v2;      // (-1)^(m + v2): the sign of Im F on z > 1
 };
 
 // Odd family (v1 + v2 odd, v1 > v2 >= 1): v1 = v2 + 2k + 1.

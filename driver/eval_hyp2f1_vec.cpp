@@ -97,8 +97,9 @@ void form_x_half(const double* z, const std::int64_t* idx, std::int64_t count, d
     for (std::int64_t i = 0; i < count; ++i) x_half[idx[i]] = (z[idx[i]] + 1.0) * 0.5;
 }
 
-// Value written where no region applies, in both parts: NaN elements give NaN
-// (z = 0 of the even family receives the centre value afterwards).
+// Value written where no region applies: NaN elements give NaN, in both parts
+// of a complex result (z = 0 of the even family receives the centre value
+// afterwards, and keeps its zero imaginary part).
 constexpr double no_region_value = std::numeric_limits<double>::quiet_NaN();
 
 // The caller's stop test as the regions poll it: once it has held, every
@@ -118,11 +119,10 @@ bool poll_call_stop(void* context) {
 
 // Runs a family: sorts the elements into the rows of its region table and
 // evaluates each non-empty region, in table order, on its ascending positions.
-// Every w_re and every w_im element is written: w_re of no region with
-// no_region_value; w_im with 0 unless a complex region wrote it, and with
-// no_region_value at the elements of no region when a complex region ran
-// (is_real is then cleared).  region(z) is the family's row index.
-// Returns at once, the outputs unfinished, when a region stopped on stop.
+// w_im holds 0 on entry; the complex regions overwrite theirs, and is_real is
+// cleared when one ran.  Every w_re element is written (those of no region
+// with no_region_value).  region(z) is the family's row index.  Returns at
+// once, the outputs unfinished, when a region stopped on stop.
 template <typename Constants, std::size_t R, typename Region>
 void run_family(const region_entry<Constants> (&table)[R], const Constants& constants,
                 Region region, const double* z, double* x_half, double* w_re, double* w_im,
@@ -143,19 +143,14 @@ void run_family(const region_entry<Constants> (&table)[R], const Constants& cons
                                  stop};
         table[r].evaluate(batch, constants);
         if (stop_requested(stop)) return;
-        if (complex && !table[r].complex)
-            for (std::int64_t i = 0; i < count[r]; ++i) w_im[list[i]] = 0.0;
     }
     const std::int64_t* none = idx + start[regions];
     for (std::int64_t i = 0; i < count[regions]; ++i) {
-        w_re[none[i]] = no_region_value;
-        if (complex) w_im[none[i]] = no_region_value;
+        const std::int64_t p = none[i];
+        w_re[p] = no_region_value;
+        if (complex && std::isnan(z[p])) w_im[p] = no_region_value;
     }
-    if (complex) {
-        is_real = false;
-    } else {
-        for (std::int64_t i = 0; i < n; ++i) w_im[i] = 0.0;
-    }
+    if (complex) is_real = false;
 }
 
 }  // namespace
@@ -179,10 +174,12 @@ qelm_status eval_hyp2f1_vec(double v1, double v2, const double* z, double* w_re,
     notes = qelm_note_none;
     if (!is_valid_order(v1) || !is_valid_order(v2)) return qelm_bad_order;
 
+    // Every imaginary part is 0 but those the complex regions write.
+    for (std::int64_t i = 0; i < n; ++i) w_im[i] = 0.0;
+
     // A zero order makes every term after the first vanish: F = 1 everywhere.
     if (v1 == 0.0 || v2 == 0.0) {
         for (std::int64_t i = 0; i < n; ++i) w_re[i] = 1.0;
-        for (std::int64_t i = 0; i < n; ++i) w_im[i] = 0.0;
         return qelm_ok;
     }
     if (v2 > v1) {
@@ -226,8 +223,6 @@ qelm_status eval_hyp2f1_vec(double v1, double v2, const double* z, double* w_re,
     // value is real.
     const std::int64_t count = select(z, n, idx.get(), [](double x) { return x == 0.0; });
     if (count > 0) eval_centre_point(idx.get(), count, v1, v2, w_re);
-    if (!is_real)
-        for (std::int64_t i = 0; i < count; ++i) w_im[idx[i]] = 0.0;
     return qelm_ok;
 }
 

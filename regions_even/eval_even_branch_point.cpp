@@ -10,7 +10,6 @@
 // Accuracy: exact (docs/accuracy.md, even family, z = 1).
 // Limits: none; constant cost.
 
-#include <cmath>
 #include <cstdint>
 
 #include "regions_even/even_regions.h"
@@ -19,7 +18,7 @@ namespace qelm {
 
 // Writes w_re[idx[i]] = (-1)^v2 (exactly +1.0 or -1.0) at the listed positions.
 void eval_even_branch_point(const region_batch& batch, const even_constants& ec) {
-    write_real_everywhere(batch, std::pow(-1.0, ec.v2_int));
+    write_real_everywhere(batch, ec.sign_v2);
 }
 
 }  // namespace qelm

@@ -17,8 +17,8 @@ namespace qelm {
 
 // Writes Re F = (-1)^v2 0 and Im F = (-1)^(m+v2) 0 at the listed positions.
 void eval_even_plus_infinity(const region_batch& batch, const even_constants& ec) {
-    const double re = (ec.v2_int % 2 == 0) ? 0.0 : -0.0;
-    const double im = ((ec.m + ec.v2_int) % 2 == 0) ? 0.0 : -0.0;
+    const double re = ec.sign_v2 * 0.0;
+    const double im = ec.sign_m_v2 * 0.0;
     for (std::int64_t i = 0; i < batch.count; ++i) {
         batch.w_re[batch.idx[i]] = re;
         batch.w_im[batch.idx[i]] = im;

@@ -92,8 +92,8 @@ interval_constants make_interval_constants(const even_constants& ec) {
     ic.c = static_cast<double>(m_plus_v2) + 0.5;
     const double c_less_1 = static_cast<double>(m_plus_v2) - 0.5;
     ic.one_minus_c = -ec.c_minus_1;
-    ic.s_re = (ic.v2 % 2 == 0) ? 1.0 : -1.0;
-    ic.s_im = (m_plus_v2 % 2 == 0) ? 1.0 : -1.0;
+    ic.s_re = ec.sign_v2;
+    ic.s_im = ec.sign_m_v2;
     ic.log_g = ((log_gamma(ic.c) + log_gamma(c_less_1)) - log_gamma(ec.v1)) - log_gamma(ec.v2);
     ic.g = std::exp(ic.log_g);
     return ic;

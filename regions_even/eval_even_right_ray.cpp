@@ -37,8 +37,8 @@ void eval_even_right_ray(const region_batch& batch, const even_constants& ec) {
     const std::int64_t v2_int = ec.v2_int;
     const double v1 = ec.v1;
     const double v2 = static_cast<double>(v2_int);
-    const double sign_1 = (v2_int % 2 == 0) ? 1.0 : -1.0;
-    const double sign_2 = ((m + v2_int) % 2 == 0) ? 1.0 : -1.0;
+    const double sign_1 = ec.sign_v2;
+    const double sign_2 = ec.sign_m_v2;
     const double two_m = static_cast<double>(m) * 2.0;
     const double c_log =
         ((log_gamma(rc.c) + log_gamma(rc.h)) - log_gamma(v2)) - log_gamma(rc.two_m_1);
