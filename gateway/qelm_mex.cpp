@@ -142,15 +142,18 @@ gateway_error run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     }
 
     // The host raises its own error if the result itself cannot be allocated.
-    mxArray* w = mxCreateDoubleMatrix(rows, cols, mxCOMPLEX);
+    // A real result gets no imaginary part at all, so that a real call needs
+    // the memory of its output only.
+    const bool real_result = qelm::is_real_result(v1, v2, z, n);
+    mxArray* w = mxCreateDoubleMatrix(rows, cols, real_result ? mxREAL : mxCOMPLEX);
     bool is_real = true;
     std::uint32_t notes = 0;
     qelm::eval_options options;
     options.stop_test = host_interrupt_pending;
     qelm::qelm_status status = qelm::qelm_ok;
     try {
-        status =
-            qelm::eval_hyp2f1_vec(v1, v2, z, mxGetPr(w), mxGetPi(w), n, is_real, notes, options);
+        status = qelm::eval_hyp2f1_vec(v1, v2, z, mxGetPr(w), real_result ? nullptr : mxGetPi(w), n,
+                                       is_real, notes, options);
     } catch (const std::bad_alloc&) {
         // The driver's working arrays did not fit; nothing of the call survives.
         mxDestroyArray(w);
@@ -159,11 +162,6 @@ gateway_error run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     if (status != qelm::qelm_ok) {
         mxDestroyArray(w);
         return status == qelm::qelm_interrupted ? err_interrupted : err_order;
-    }
-    if (is_real) {
-        // Release the imaginary buffer before detaching it, or it leaks.
-        mxFree(mxGetPi(w));
-        mxSetPi(w, nullptr);
     }
     plhs[0] = w;
     return no_error;

@@ -42,7 +42,7 @@ struct long_case {
 // so of recurrence or series steps, many polling intervals.  The left interval's
 // series is short per point, so it gets many points.
 const long_case long_cases[] = {
-    {"even_right_unit", 4e5, 2, 1e-3, 1},        {"even_left_unit", 1e8, 1e8, -0.5, 1},
+    {"even_right_unit", 4e5, 2, 1e-3, 1},         {"even_left_unit", 1e8, 1e8, -0.5, 1},
     {"even_left_interval", 2e4, 2e4, -2.9, 2048}, {"even_right_interval", 2e5, 2e5, 1.5, 1},
     {"even_left_ray", 400002, 2, -1e6, 1},        {"even_right_ray", 400002, 2, 1e6, 1},
     {"odd_interval", 400001, 2, 0.5, 1},          {"odd_left_ray", 400001, 2, -3.0, 1},
@@ -59,10 +59,13 @@ std::string region_name(const long_case& c) {
     return r < qelm::even_region_count ? qelm::even_region_table[r].name : "none";
 }
 
+// On the calling thread alone, so that every region's polls reach the counter
+// (worker threads do not ask the caller's test).
 qelm::eval_options counting(poll_counter& counter) {
     qelm::eval_options o;
     o.stop_test = count_poll;
     o.stop_context = &counter;
+    o.threads = 1;
     return o;
 }
 
@@ -126,6 +129,39 @@ TEST(Stop, FlagFromAnotherThreadEndsALongCall) {
     const qelm::eval_result r = qelm::eval_hyp2f1_vec(2e7, 1, z, o);
     setter.join();
     EXPECT_EQ(r.status, qelm::qelm_interrupted);
+}
+
+// A stop test that records whether a thread other than the caller asked it.
+struct thread_watch {
+    std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> polls{0};
+    std::atomic<bool> asked_elsewhere{false};
+};
+
+bool watch_thread(void* context) {
+    thread_watch& w = *static_cast<thread_watch*>(context);
+    w.polls.fetch_add(1, std::memory_order_relaxed);
+    if (std::this_thread::get_id() != w.caller)
+        w.asked_elsewhere.store(true, std::memory_order_relaxed);
+    return false;
+}
+
+// On many threads the caller's test is asked from the calling thread only
+// (MATLAB's interrupt query must not be called from another), and still
+// often: the calling thread keeps polling while the others finish.
+TEST(Stop, TestAskedOnTheCallingThreadOnly) {
+    std::vector<double> z(4000);
+    for (std::size_t i = 0; i < z.size(); ++i)
+        z[i] = -0.99 + 1.98 * static_cast<double>(i) / static_cast<double>(z.size() - 1);
+    thread_watch watch;
+    qelm::eval_options o;
+    o.stop_test = watch_thread;
+    o.stop_context = &watch;
+    o.threads = 8;
+    const qelm::eval_result r = qelm::eval_hyp2f1_vec(2e5, 1, z, o);
+    EXPECT_EQ(r.status, qelm::qelm_ok);
+    EXPECT_FALSE(watch.asked_elsewhere.load());
+    EXPECT_GE(watch.polls.load(), 6);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The library keeps no state: calls from several threads at once give the
-// same bits as the same calls made one after the other.
+// same bits as the same calls made one after the other; and a call's own
+// threads give the same bits for every thread count.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -96,6 +97,68 @@ TEST(Threads, ConcurrentCallsGiveTheSerialBits) {
             EXPECT_TRUE(same_bits(g.re, serial[j].re)) << "thread " << t << ", job " << j;
             EXPECT_TRUE(same_bits(g.im, serial[j].im)) << "thread " << t << ", job " << j;
         }
+    }
+}
+
+// Long calls (cut into chunks and run on several threads): the same bits for
+// every thread count, and the same bits as each element evaluated alone, in
+// every region of both families; is_real_result predicts is_real.
+TEST(Threads, ValuesIndependentOfThreadCountAndOfTheOtherElements) {
+    constexpr int long_points = 6000;
+    for (const job& j : jobs) {
+        std::vector<double> z = points_of(j);
+        // Interleave a second sweep so that neighbours lie in different regions.
+        for (int i = 0; i < long_points; ++i)
+            z.push_back(j.z_lo + (j.z_hi - j.z_lo) * std::fmod(0.618034 * i, 1.0));
+        const auto n = static_cast<std::int64_t>(z.size());
+        std::vector<double> re1(z.size()), im1(z.size());
+        bool real1 = false;
+        std::uint32_t notes1 = 0;
+        qelm::eval_options one;
+        one.threads = 1;
+        ASSERT_EQ(qelm::eval_hyp2f1_vec(j.v1, j.v2, z.data(), re1.data(), im1.data(), n, real1,
+                                        notes1, one),
+                  qelm::qelm_ok);
+        EXPECT_EQ(qelm::is_real_result(j.v1, j.v2, z.data(), n), real1) << j.v1 << "," << j.v2;
+        for (int threads : {2, 3, 8, 0}) {
+            std::vector<double> re(z.size()), im(z.size());
+            bool real = false;
+            std::uint32_t notes = 0;
+            qelm::eval_options o;
+            o.threads = threads;
+            ASSERT_EQ(qelm::eval_hyp2f1_vec(j.v1, j.v2, z.data(), re.data(), im.data(), n, real,
+                                            notes, o),
+                      qelm::qelm_ok);
+            EXPECT_EQ(real, real1);
+            EXPECT_EQ(notes, notes1);
+            EXPECT_TRUE(same_bits(re, re1)) << j.v1 << "," << j.v2 << ", " << threads << " threads";
+            EXPECT_TRUE(same_bits(im, im1)) << j.v1 << "," << j.v2 << ", " << threads << " threads";
+        }
+        // Every 7th element alone; its imaginary part is 0 when it alone is real.
+        for (std::size_t i = 0; i < z.size(); i += 7) {
+            double re = 0.0, im = 0.0;
+            bool real = false;
+            ASSERT_EQ(qelm::eval_hyp2f1_vec(j.v1, j.v2, &z[i], &re, &im, 1, real), qelm::qelm_ok);
+            const double im_in_call = real && !real1 ? 0.0 : im1[i];
+            EXPECT_EQ(std::memcmp(&re, &re1[i], sizeof re), 0) << "z = " << z[i];
+            EXPECT_EQ(std::memcmp(&im, &im_in_call, sizeof im), 0) << "z = " << z[i];
+        }
+    }
+}
+
+// Without w_im a real call is complete, and a complex one keeps its real parts.
+TEST(Threads, NoImaginaryArrayWritesTheRealParts) {
+    for (const job& j : jobs) {
+        const std::vector<double> z = points_of(j);
+        const auto n = static_cast<std::int64_t>(z.size());
+        const result full = run(j, z);
+        std::vector<double> re(z.size());
+        bool real = false;
+        std::uint32_t notes = 0;
+        ASSERT_EQ(qelm::eval_hyp2f1_vec(j.v1, j.v2, z.data(), re.data(), nullptr, n, real, notes),
+                  qelm::qelm_ok);
+        EXPECT_EQ(real, full.is_real);
+        EXPECT_TRUE(same_bits(re, full.re)) << j.v1 << "," << j.v2;
     }
 }
 

@@ -29,13 +29,20 @@ enum qelm_note : std::uint32_t {
 };
 
 // How a call is run.  stop_test, if not null, is asked stop_test(stop_context)
-// from the calling thread between element blocks and every few thousand steps
-// of the long loops (a few microseconds of work apart); once it returns true
-// the call ends within a millisecond or so with qelm_interrupted.  It must be
-// cheap and must not throw.
+// from the calling thread only (never from the call's worker threads),
+// between element blocks and every few thousand steps of the long loops (a
+// few microseconds of work apart), and every 0.1 ms while the calling thread
+// waits for the workers; once it returns true the call ends within a
+// millisecond or so with qelm_interrupted.  It must be cheap and must not
+// throw.  threads is the most threads the call may use: 0 takes OpenMP's
+// default (OMP_NUM_THREADS, else the available cores), 1 runs on the calling
+// thread alone; a library built without OpenMP always runs on the calling
+// thread.  Short calls use one thread whatever it says.  The values are the
+// same bits for every thread count.
 struct eval_options {
     bool (*stop_test)(void* context) = nullptr;
     void* stop_context = nullptr;
+    int threads = 0;
 };
 
 // Evaluates F at the n points z[0..n-1]; the orders are symmetric, F(v1, v2)
@@ -48,9 +55,19 @@ struct eval_options {
 // as F far out.  z is only read; n <= 0 means no element.  notes receives
 // qelm_note bits.  On qelm_bad_order nothing is written and is_real is true;
 // on qelm_interrupted what w_re, w_im, is_real and notes hold is unspecified.
+// w_im may be null for a caller that wants no imaginary parts (see
+// is_real_result): none is then written, and those of a complex result are
+// lost (is_real still tells).  Each element's value depends on the orders and
+// its own z only, not on the other elements or on n.
 qelm_status eval_hyp2f1_vec(double v1, double v2, const double* z, double* w_re, double* w_im,
                             std::int64_t n, bool& is_real, std::uint32_t& notes,
                             const eval_options& options = {});
+
+// Whether eval_hyp2f1_vec(v1, v2, z, ...) on these n points gives a real
+// result (sets is_real): false exactly when the orders are valid and nonzero,
+// v1 + v2 is even and some z > 1 (+Inf included).  One pass over z, so that a
+// caller can allocate the imaginary parts only where the result has them.
+bool is_real_result(double v1, double v2, const double* z, std::int64_t n);
 
 // The same, without the notes.
 qelm_status eval_hyp2f1_vec(double v1, double v2, const double* z, double* w_re, double* w_im,

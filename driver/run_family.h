@@ -1,0 +1,127 @@
+// One chunk of a call's elements through its family's regions: the
+// counting sort by region and the walk over the family's table.
+#ifndef QELM_DRIVER_RUN_FAMILY_H
+#define QELM_DRIVER_RUN_FAMILY_H
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+#include "core/region.h"
+
+namespace qelm {
+
+// Collects the ascending positions of the elements that pass `test` into idx
+// and returns their number.  Branch-free: every position is written to the
+// next free slot (count <= i < n), which is kept only when the test passes.
+template <typename Test>
+std::int64_t select(const double* z, std::int64_t n, std::int64_t* idx, Test test) {
+    std::int64_t count = 0;
+    for (std::int64_t i = 0; i < n; ++i) {
+        idx[count] = i;
+        count += test(z[i]) ? 1 : 0;
+    }
+    return count;
+}
+
+// Calls shorter than this count their regions in one histogram.
+constexpr std::int64_t short_call = 64;
+
+// The elements sorted by region in one counting sort: region r's ascending
+// positions are idx[start[r] .. start[r] + count[r]).  region(z) is an int in
+// [0, R]; R stands for no region.  Two passes over z, each branch-free (one
+// where all elements share a region).
+template <int R, typename Region>
+void sort_by_region(const double* z, std::int64_t n, std::int64_t* idx,
+                    std::int64_t (&start)[R + 1], std::int64_t (&count)[R + 1], Region region) {
+    // Four histograms for long calls, so that a run of one region does not
+    // chain every increment to the one before (their zeroing costs a short call
+    // more than it saves).
+    std::int64_t hist[4][R + 1];
+    std::int64_t i = 0;
+    if (n >= short_call) {
+        for (int q = 0; q < 4; ++q)
+            for (int r = 0; r <= R; ++r) hist[q][r] = 0;
+        for (; i + 4 <= n; i += 4) {
+            ++hist[0][region(z[i])];
+            ++hist[1][region(z[i + 1])];
+            ++hist[2][region(z[i + 2])];
+            ++hist[3][region(z[i + 3])];
+        }
+        for (; i < n; ++i) ++hist[0][region(z[i])];
+        for (int r = 0; r <= R; ++r) hist[0][r] += (hist[1][r] + hist[2][r]) + hist[3][r];
+    } else {
+        for (int r = 0; r <= R; ++r) hist[0][r] = 0;
+        for (; i < n; ++i) ++hist[0][region(z[i])];
+    }
+    std::int64_t next[R + 1];
+    std::int64_t offset = 0;
+    for (int r = 0; r <= R; ++r) {
+        count[r] = hist[0][r];
+        start[r] = offset;
+        next[r] = offset;
+        offset += count[r];
+    }
+    // All in one region (a common call): the list is every position, in order.
+    for (int r = 0; r <= R; ++r) {
+        if (count[r] == n) {
+            for (i = 0; i < n; ++i) idx[i] = i;
+            return;
+        }
+    }
+    for (i = 0; i < n; ++i) idx[next[region(z[i])]++] = i;
+}
+
+// x_half = (z + 1)/2 at the listed positions.
+void form_x_half(const double* z, const std::int64_t* idx, std::int64_t count, double* x_half) {
+    for (std::int64_t i = 0; i < count; ++i) x_half[idx[i]] = (z[idx[i]] + 1.0) * 0.5;
+}
+
+// Value written where no region applies: NaN elements give NaN, in both parts
+// of a complex result (z = 0 of the even family receives the centre value
+// afterwards, and keeps its zero imaginary part).
+constexpr double no_region_value = std::numeric_limits<double>::quiet_NaN();
+
+// What run_family found: whether a complex region ran, and whether some
+// element had no region (NaN, or z = 0 of the even family).
+struct family_outcome {
+    bool complex;
+    bool any_without_region;
+};
+
+// Runs a family on n >= 1 elements: sorts them into the rows of its region
+// table and evaluates each non-empty region, in table order, on its ascending
+// positions.  The complex regions write their w_im elements, the others leave
+// w_im alone.  Every w_re element is written (those of no region with
+// no_region_value).  region(z) is the family's row index; idx holds n
+// positions, x_half n doubles and scratch scratch_arrays * n.  Returns at
+// once, the outputs unfinished, when a region stopped on stop.
+template <typename Constants, std::size_t R, typename Region>
+family_outcome run_family(const region_entry<Constants> (&table)[R], const Constants& constants,
+                          Region region, const double* z, double* x_half, double* w_re,
+                          double* w_im, std::int64_t n, std::uint32_t& notes, std::int64_t* idx,
+                          double* scratch, const stop_check& stop) {
+    constexpr int regions = static_cast<int>(R);
+    std::int64_t start[regions + 1], count[regions + 1];
+    sort_by_region<regions>(z, n, idx, start, count, region);
+
+    bool complex = false;
+    for (int r = 0; r < regions; ++r) complex = complex || (table[r].complex && count[r] > 0);
+    for (int r = 0; r < regions; ++r) {
+        if (count[r] == 0) continue;
+        const std::int64_t* list = idx + start[r];
+        if (table[r].takes_x_half) form_x_half(z, list, count[r], x_half);
+        const region_batch batch{list,    count[r], z,    table[r].takes_x_half ? x_half : nullptr,
+                                 scratch, w_re,     w_im, &notes,
+                                 stop};
+        table[r].evaluate(batch, constants);
+        if (stop_requested(stop)) break;
+    }
+    const std::int64_t* none = idx + start[regions];
+    for (std::int64_t i = 0; i < count[regions]; ++i) w_re[none[i]] = no_region_value;
+    return {complex, count[regions] > 0};
+}
+
+}  // namespace qelm
+
+#endif
