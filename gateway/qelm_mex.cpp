@@ -58,6 +58,49 @@ bool holds_one_element(const mxArray* a) {
     return mxGetM(a) == 1 && mxGetN(a) == 1;
 }
 
+#if defined(HAVE_OCTAVE)
+// Octave copies the data of an array the MEX file made (mxCreateDoubleMatrix
+// keeps its data apart from Octave's own arrays) when the call returns, so
+// that such a result costs twice its memory at the return.  An array Octave
+// made itself is handed back as it is: a long real result is asked of
+// Octave's builtin zeros.  Shorter results are cheaper to copy than the
+// interpreter call (a few microseconds).  (A complex result would need the
+// interleaved complex interface to be written in place.)
+constexpr mwSize host_array_elements = 16384;
+
+// A rows x cols real double array of zeros made by Octave itself, or null
+// where it could not be made.
+mxArray* host_real_zeros(mwSize rows, mwSize cols) {
+    mxArray* args[3] = {mxCreateString("zeros"), mxCreateDoubleScalar(static_cast<double>(rows)),
+                        mxCreateDoubleScalar(static_cast<double>(cols))};
+    mxArray* out[1] = {nullptr};
+    mxArray* failure = mexCallMATLABWithTrap(1, out, 3, args, "builtin");
+    for (mxArray* a : args) mxDestroyArray(a);
+    if (failure != nullptr) {
+        mxDestroyArray(failure);
+        return nullptr;
+    }
+    mxArray* w = out[0];
+    if (w != nullptr && mxIsDouble(w) && !mxIsComplex(w) && !mxIsSparse(w) &&
+        mxGetNumberOfDimensions(w) == 2 && mxGetM(w) == rows && mxGetN(w) == cols)
+        return w;
+    if (w != nullptr) mxDestroyArray(w);
+    return nullptr;
+}
+#endif
+
+// The result array for rows x cols elements, real or complex.  The host
+// raises its own error if it cannot be allocated.
+mxArray* create_result(mwSize rows, mwSize cols, bool real_result) {
+#if defined(HAVE_OCTAVE)
+    if (real_result && rows * cols >= host_array_elements) {
+        mxArray* w = host_real_zeros(rows, cols);
+        if (w != nullptr) return w;
+    }
+#endif
+    return mxCreateDoubleMatrix(rows, cols, real_result ? mxREAL : mxCOMPLEX);
+}
+
 // Copies the real data of a numeric or logical array into doubles, by value.
 template <typename T>
 void copy_as_double(const mxArray* a, std::vector<double>& out) {
@@ -141,11 +184,10 @@ gateway_error run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
         z = z_converted.data();
     }
 
-    // The host raises its own error if the result itself cannot be allocated.
     // A real result gets no imaginary part at all, so that a real call needs
     // the memory of its output only.
     const bool real_result = qelm::is_real_result(v1, v2, z, n);
-    mxArray* w = mxCreateDoubleMatrix(rows, cols, real_result ? mxREAL : mxCOMPLEX);
+    mxArray* w = create_result(rows, cols, real_result);
     bool is_real = true;
     std::uint32_t notes = 0;
     qelm::eval_options options;

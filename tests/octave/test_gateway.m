@@ -53,6 +53,34 @@ function test_gateway ()
   expect_error (@() qelm (int64 (-1), 1, z), "qelm:badOrder", "v1 and v2 must be nonnegative integers.");
   expect_error (@() qelm (uint64 (4294967296), 1, z), "qelm:badOrder", "v1 and v2 must be nonnegative integers.");
 
+  % Long real results are arrays Octave made itself: the shape of z, the
+  % values of short calls, no array shared between calls, and a zeros
+  % function of the user's on the path changes nothing.
+  zl = linspace (-0.9, 0.9, 40000);
+  want = zeros (size (zl));
+  for k = 1:2000:numel (zl)
+    want(k:k+1999) = qelm (10, 10, zl(k:k+1999));
+  end
+  assert (qelm (10, 10, zl), want);
+  assert (qelm (10, 10, zl.'), want.');
+  w1 = qelm (10, 10, zl);
+  w2 = qelm (10, 10, zl);
+  w1(:) = 0;
+  assert (w2, want);
+  shadow = tempname ();
+  mkdir (shadow);
+  fid = fopen (fullfile (shadow, "zeros.m"), "w");
+  fprintf (fid, "function a = zeros (varargin)\n  a = 'x';\nend\n");
+  fclose (fid);
+  addpath (shadow);
+  unwind_protect
+    assert (qelm (10, 10, zl), want);
+  unwind_protect_cleanup
+    rmpath (shadow);
+    confirm_recursive_rmdir (false, "local");
+    rmdir (shadow, "s");
+  end_unwind_protect
+
   % Octave keeps running after every error above.
   assert (qelm (2, 1, 0.5), 4);
   disp ("test_gateway: all checks passed");
