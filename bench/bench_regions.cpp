@@ -10,7 +10,11 @@
 // Counters: ns_el = ns per element; for the regions with a fixed number of
 // steps per element, steps = steps per element and ns_step = ns_el / steps.
 // A combination whose single call is predicted (from a short trial) to take
-// longer than --max_call_seconds (default 1.5) is reported as skipped.
+// longer than --max_call_seconds (default 1.5) runs on the first points of
+// its z only, as many as fit in that time (at least the trial's), and says so
+// in the counter points (the points it ran; the name keeps the full n).
+// The calls run on --threads=N threads (default 1, the cost on one core;
+// 0 = OpenMP's default).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -34,6 +38,10 @@ using qelm::bench::region_info;
 using qelm::bench::regions;
 
 double max_call_seconds = 1.5;
+int call_threads = 1;
+
+// The fewest points a combination is cut to: the trial's.
+constexpr std::int64_t trial_points = 8;
 
 struct order_pair {
     double v1, v2;
@@ -93,8 +101,11 @@ double steps_per_element(const region_info& r, double v1, double v2, const std::
 void call_once(double v1, double v2, const std::vector<double>& z, std::vector<double>& re,
                std::vector<double>& im) {
     bool is_real = true;
+    std::uint32_t notes = 0;
+    qelm::eval_options options;
+    options.threads = call_threads;
     qelm::eval_hyp2f1_vec(v1, v2, z.data(), re.data(), im.data(),
-                          static_cast<std::int64_t>(z.size()), is_real);
+                          static_cast<std::int64_t>(z.size()), is_real, notes, options);
     benchmark::DoNotOptimize(re.data());
     benchmark::DoNotOptimize(im.data());
 }
@@ -102,7 +113,7 @@ void call_once(double v1, double v2, const std::vector<double>& z, std::vector<d
 // Predicted seconds of one call on n points of the region, from a trial on a
 // few of them.
 double predicted_seconds(region_id r, double v1, double v2, std::int64_t n) {
-    const std::int64_t trial = n < 8 ? n : 8;
+    const std::int64_t trial = n < trial_points ? n : trial_points;
     const std::vector<double> z = qelm::bench::region_points(r, v1, v2, trial);
     std::vector<double> re(z.size()), im(z.size());
     const auto t0 = std::chrono::steady_clock::now();
@@ -112,11 +123,12 @@ double predicted_seconds(region_id r, double v1, double v2, std::int64_t n) {
            static_cast<double>(trial);
 }
 
-void run_points(benchmark::State& state, double v1, double v2, std::vector<double> z,
-                double steps) {
+void run_points(benchmark::State& state, double v1, double v2, std::vector<double> z, double steps,
+                bool cut) {
     std::vector<double> re(z.size()), im(z.size());
     for (auto _ : state) call_once(v1, v2, z, re, im);
     const double n = static_cast<double>(z.size());
+    if (cut) state.counters["points"] = n;
     state.counters["ns_el"] = benchmark::Counter(
         n * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     if (steps > 0) {
@@ -137,20 +149,19 @@ void register_region(const char* prefix, const region_info& r, double v1, double
                      std::vector<double> z) {
     const std::string name = std::string(prefix) + "/" + r.name + "/v=" + order_name(v1, v2) +
                              "/n=" + std::to_string(z.size());
-    const double predicted = predicted_seconds(r.id, v1, v2, static_cast<std::int64_t>(z.size()));
-    if (predicted > max_call_seconds) {
-        char msg[96];
-        std::snprintf(msg, sizeof msg, "skipped: one call predicted %.3g s", predicted);
-        const std::string m = msg;
-        benchmark::RegisterBenchmark(name.c_str(), [m](benchmark::State& s) {
-            for (auto _ : s) break;
-            s.SkipWithError(m.c_str());
-        })->Iterations(1);
-        return;
+    double predicted = predicted_seconds(r.id, v1, v2, static_cast<std::int64_t>(z.size()));
+    const bool cut = predicted > max_call_seconds;
+    if (cut) {
+        const double fit = static_cast<double>(z.size()) * max_call_seconds / predicted;
+        const std::int64_t keep =
+            fit > trial_points ? static_cast<std::int64_t>(fit) : trial_points;
+        if (keep < static_cast<std::int64_t>(z.size())) z.resize(static_cast<std::size_t>(keep));
+        predicted = max_call_seconds;
     }
     const double steps = steps_per_element(r, v1, v2, z);
     auto* b = benchmark::RegisterBenchmark(
-        name.c_str(), [v1, v2, z, steps](benchmark::State& s) { run_points(s, v1, v2, z, steps); });
+        name.c_str(),
+        [v1, v2, z, steps, cut](benchmark::State& s) { run_points(s, v1, v2, z, steps, cut); });
     b->Unit(benchmark::kMicrosecond);
     if (predicted > 0.05) b->Iterations(1);
 }
@@ -258,12 +269,15 @@ void register_floors() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Our own flag first; Google Benchmark rejects flags it does not know.
+    // Our own flags first; Google Benchmark rejects flags it does not know.
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
         const char* flag = "--max_call_seconds=";
+        const char* threads_flag = "--threads=";
         if (std::strncmp(argv[i], flag, std::strlen(flag)) == 0) {
             max_call_seconds = std::atof(argv[i] + std::strlen(flag));
+        } else if (std::strncmp(argv[i], threads_flag, std::strlen(threads_flag)) == 0) {
+            call_threads = std::atoi(argv[i] + std::strlen(threads_flag));
         } else {
             args.push_back(argv[i]);
         }

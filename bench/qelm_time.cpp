@@ -1,10 +1,12 @@
 // Timing driver for bench/compare.py:
-//   qelm-time V1 V2 ZFILE [OUTFILE] [MIN_SECONDS]
+//   qelm-time [--threads N] V1 V2 ZFILE [OUTFILE] [MIN_SECONDS]
 // reads the points z as raw little-endian doubles from ZFILE, calls
 // eval_hyp2f1_vec on all of them repeatedly until MIN_SECONDS (default 0.3)
 // have passed (at least once), and prints "NS_PER_ELEMENT CALLS", the best
-// (smallest) time of one call divided by the number of points.  OUTFILE, if
-// given and not "-", receives the results as raw doubles re0 im0 re1 im1 ...
+// (smallest) time of one call divided by the number of points.  The calls
+// use at most N threads (eval_options.threads; default 0, OpenMP's default:
+// OMP_NUM_THREADS, else every core).  OUTFILE, if given and not "-",
+// receives the results as raw doubles re0 im0 re1 im1 ...
 //   qelm-time --points REGION V1 V2 N FILE
 // writes the benchmark's N points of REGION (a name of bench_points.h, e.g.
 // even_right_ray) for the ordered orders V1 >= V2 to FILE as raw doubles.
@@ -47,8 +49,16 @@ int write_points(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--points") == 0) return write_points(argc, argv);
+    qelm::eval_options options;
+    if (argc > 2 && std::strcmp(argv[1], "--threads") == 0) {
+        options.threads = std::atoi(argv[2]);
+        argv[2] = argv[0];
+        argv += 2;
+        argc -= 2;
+    }
     if (argc < 4 || argc > 6) {
-        std::fprintf(stderr, "usage: %s V1 V2 ZFILE [OUTFILE] [MIN_SECONDS]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--threads N] V1 V2 ZFILE [OUTFILE] [MIN_SECONDS]\n",
+                     argv[0]);
         return 2;
     }
     const double v1_in = std::atof(argv[1]);
@@ -79,8 +89,9 @@ int main(int argc, char** argv) {
         const auto t0 = std::chrono::steady_clock::now();
         double v1 = v1_in, v2 = v2_in;
         bool is_real = true;
-        if (qelm::eval_hyp2f1_vec(v1, v2, z.data(), re.data(), im.data(), n, is_real) !=
-            qelm::qelm_ok) {
+        std::uint32_t notes = 0;
+        if (qelm::eval_hyp2f1_vec(v1, v2, z.data(), re.data(), im.data(), n, is_real, notes,
+                                  options) != qelm::qelm_ok) {
             std::fprintf(stderr, "bad orders\n");
             return 2;
         }
