@@ -39,15 +39,24 @@ def accuracy_table(text):
     return "\n".join(out)
 
 
+# Marks a cell measured on fewer points; its footnote follows the table.
+CUT = "\u2020"
+
+
 def performance_table(text):
+    """The n = 1000 table of docs/performance.md, with its footnote if it has one."""
     lines = text[text.index("### n = 1000\n"):].split("\n")[1:]
-    table, started = [], False
-    for line in lines:
+    table, started, rest = [], False, []
+    for k, line in enumerate(lines):
         if line.startswith("|"):
             table.append(line)
             started = True
         elif started:
+            rest = lines[k:]
             break
+    footnote = next((line for line in rest if line.strip()), "")
+    if footnote.startswith(CUT):
+        table += ["", footnote]
     return "\n".join(table)
 
 
