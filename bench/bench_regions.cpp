@@ -110,17 +110,32 @@ void call_once(double v1, double v2, const std::vector<double>& z, std::vector<d
     benchmark::DoNotOptimize(im.data());
 }
 
-// Predicted seconds of one call on n points of the region, from a trial on a
-// few of them.
-double predicted_seconds(region_id r, double v1, double v2, std::int64_t n) {
-    const std::int64_t trial = n < trial_points ? n : trial_points;
-    const std::vector<double> z = qelm::bench::region_points(r, v1, v2, trial);
+// Seconds per point of one call on the first `count` points of the region.
+double seconds_per_point(region_id r, double v1, double v2, std::int64_t count) {
+    const std::vector<double> z = qelm::bench::region_points(r, v1, v2, count);
     std::vector<double> re(z.size()), im(z.size());
     const auto t0 = std::chrono::steady_clock::now();
     call_once(v1, v2, z, re, im);
     const auto t1 = std::chrono::steady_clock::now();
-    return std::chrono::duration<double>(t1 - t0).count() * static_cast<double>(n) /
-           static_cast<double>(trial);
+    return std::chrono::duration<double>(t1 - t0).count() / static_cast<double>(count);
+}
+
+// The trial that refines a prediction above the limit: about this long.
+constexpr double refine_seconds = 0.02;
+
+// Predicted seconds of one call on n points of the region, from a trial on a
+// few of them; where that exceeds the limit, from a second trial on as many
+// as take about refine_seconds (a few points overstate the cost per point by
+// the call's set-up).
+double predicted_seconds(region_id r, double v1, double v2, std::int64_t n) {
+    const std::int64_t trial = n < trial_points ? n : trial_points;
+    double per_point = seconds_per_point(r, v1, v2, trial);
+    if (per_point * static_cast<double>(n) > max_call_seconds) {
+        const double fit = refine_seconds / per_point;
+        const std::int64_t more = fit < static_cast<double>(n) ? static_cast<std::int64_t>(fit) : n;
+        if (more > trial) per_point = seconds_per_point(r, v1, v2, more);
+    }
+    return per_point * static_cast<double>(n);
 }
 
 void run_points(benchmark::State& state, double v1, double v2, std::vector<double> z, double steps,

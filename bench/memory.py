@@ -119,6 +119,12 @@ def markdown(rows):
     if verdict:
         L.append(verdict)
         L.append("")
+    formed = [r for r in rows if "linspace_peak" in r]
+    if formed:
+        above = max(r["linspace_peak"] - r["input_rss"] for r in formed)
+        L.append(f"Forming z with linspace raised Octave's peak at most {above / MB:.1f} MB "
+                 "above the resident set it left (no temporary copy of z).")
+        L.append("")
     L.append("Where the memory goes in Octave.  z is read in place (a real double z is not "
              "copied; other classes are converted to doubles first, 8n bytes more).  Octave "
              "copies the data of an array a MEX file made with `mxCreateDoubleMatrix` when the "
