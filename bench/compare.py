@@ -699,7 +699,10 @@ def build_report(context, bench, cases, scaling, octave1, octave_all, otable, me
              f"({platform.processor() or platform.machine()}), {cores()} cores available; load "
              f"average (1 min) {state['load'][0]:.1f} at the start, {state['load_end'][0]:.1f} at "
              f"the end; library built with `-O3 -ffp-contract=off` (no `-march=native`, no "
-             f"fast-math); numpy {np.__version__}, scipy {scipy.__version__}.  Seconds: " +
+             f"fast-math); OpenMP wait policy {os.environ.get('OMP_WAIT_POLICY', 'default')} "
+             f"(OMP_WAIT_POLICY; on a loaded machine the default, spinning, lets a call on every "
+             f"core wait milliseconds for a descheduled thread); "
+             f"numpy {np.__version__}, scipy {scipy.__version__}.  Seconds: " +
              ", ".join(f"{k} {v:.0f}" for k, v in seconds.items()) + ".")
     L.append("")
     div, elem = floors(bench)
