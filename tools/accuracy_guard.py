@@ -105,8 +105,9 @@ def region_of(even, z, t):
 
 # ---------------------------------------------------------------- references
 
-class Timeout(Exception):
-    pass
+class Timeout(BaseException):
+    """The time limit of one reference value (not an Exception: no fallback
+    may catch it)."""
 
 
 def _on_alarm(signum, frame):
@@ -240,12 +241,44 @@ def even_real(v1, v2, z):
         raise
 
 
+LOG_FAR_OUT = 800.0  # |ln|F|| beyond this: far outside the double range
+
+
+def even_imag(v1, v2, z):
+    """Im F(x - i0), z > 1, by tools/reference.py; where its precisions do not
+    agree (|z| so large that y = (z-1)/(z+1) rounds to 1) but the value is far
+    outside the double range, the signed 0 or Inf: the sum P(y) of positive
+    terms is at least 1, at most its v2 terms at y = 1."""
+    try:
+        return ref.even_imag(v1, v2, z)
+    except ref.ReferenceError_:
+        m = (v1 - v2) // 2
+        with mp.workdps(30):
+            zz = mp.mpf(z)
+            x = (1 + zz) / 2
+            y = (zz - 1) / (zz + 1)
+            c = mp.mpf(v1 + v2 + 1) / 2
+            log_pref = (mp.loggamma(c) + mp.loggamma(c - 1) - mp.loggamma(v1) - mp.loggamma(v2)
+                        - v1 * mp.log(x) + (1 - c) * mp.log(y))
+            total, term = mp.mpf(0), mp.mpf(1)
+            for k in range(v2):
+                total += term
+                term = term * (1 - v2 + k) * (m + mp.mpf(1) / 2 + k) / ((2 - c + k) * (k + 1))
+            lo, hi = float(log_pref), float(log_pref + mp.log(total))
+        sign = -1.0 if (m + v2) % 2 else 1.0
+        if hi < -LOG_FAR_OUT:
+            return sign * 0.0
+        if lo > LOG_FAR_OUT:
+            return sign * INF
+        raise
+
+
 def even_case(v1, v2, z):
     if z > 1.0:
         re_ = even_real(v1, v2, -z)
         if v2 % 2:
             re_ = -re_
-        return re_, ref.even_imag(v1, v2, z), 0.0
+        return re_, even_imag(v1, v2, z), 0.0
     return even_real(v1, v2, z), 0.0, 0.0
 
 
@@ -421,7 +454,7 @@ def draw_sample(path, seed, filter_eval, jobs, limit):
     for v1, v2 in pairs:
         t = tvals.get((v1, v2), 0.0)
         cls = order_class(v1)
-        per_region = {"1..10": 6, "11..100": 10, "101..1000": 10, "1001..10^4": 10}[cls]
+        per_region = {"1..10": 6, "11..100": 14, "101..1000": 16, "1001..10^4": 16}[cls]
         if (v1 + v2) % 2:
             per_region += 4
         groups, fixed = pair_candidates(v1, v2, t, rng, per_region)
@@ -460,7 +493,7 @@ def draw_sample(path, seed, filter_eval, jobs, limit):
     order = list(range(len(chosen)))
     random.Random(seed + 1).shuffle(order)  # spread the slow pairs over the processes
     work = [chosen[i] + (limit,) for i in order]
-    rows, skipped = {}, {}
+    rows, skipped, skipped_points = {}, {}, []
     done = 0
     with multiprocessing.Pool(jobs) as pool:
         for (row, why, secs), i in zip(pool.imap(reference_worker, work, chunksize=4), order):
@@ -472,6 +505,7 @@ def draw_sample(path, seed, filter_eval, jobs, limit):
                 key = (("even" if (v1 + v2) % 2 == 0 else "odd"), order_class(v1),
                        "timeout" if why == "timeout" else "failed")
                 skipped[key] = skipped.get(key, 0) + 1
+                skipped_points.append("#   %d %d %s %s: %s" % (v1, v2, z.hex(), tag, why))
             if done % 2000 == 0:
                 print("guard:   %d / %d (%.0f s)" % (done, len(work), time.time() - start),
                       flush=True)
@@ -486,6 +520,8 @@ def draw_sample(path, seed, filter_eval, jobs, limit):
                 "within %g s or no agreement):\n" % (seed, len(lines), len(pairs), elapsed, limit))
         for key in sorted(skipped):
             f.write("#   skipped %s %s %s: %d\n" % (key + (skipped[key],)))
+        for line in sorted(skipped_points):
+            f.write(line + "\n")
         for v1, v2, z, re_, im_, dfdz, tag in lines:
             f.write("%d %d %s %s %s %s %s\n" % (v1, v2, z.hex(), re_.hex(), im_.hex(),
                                                  dfdz.hex(), tag))
