@@ -1,6 +1,8 @@
 # Cross build for 64-bit Windows with Debian's MinGW-w64 (package
-# g++-mingw-w64-x86-64-posix: the posix thread model, which std::thread needs):
-#   cmake -S . -B build-mingw -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+# g++-mingw-w64-x86-64-posix: the posix thread model, which std::thread needs),
+# through the preset "mingw" or
+#   cmake -S . -B build-mingw -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+#         -DQELM_GTEST_SOURCE_DIR=/usr/src/googletest
 # The programs link statically (libgcc, libstdc++, winpthread), so each .exe
 # runs alone.  Where Wine is found, the tests run under it (test discovery at
 # build time and ctest) through tools/wine_exec.sh, in a Wine prefix of the
