@@ -10,6 +10,11 @@
 
 #include "qelm/qelm.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #ifndef QELM_VERSION
 #define QELM_VERSION "unknown"
 #endif
@@ -85,9 +90,19 @@ bool read_token(std::FILE* in, std::string& token) {
     return true;
 }
 
+// On Windows the C runtime writes text streams with \r\n line ends; binary
+// mode keeps them \n, so the output is the same bytes on every platform.
+void use_plain_line_ends() {
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    use_plain_line_ends();
     if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(usage_text, stdout);
         return 0;

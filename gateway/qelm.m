@@ -22,14 +22,19 @@
 %   family, an imaginary part (-1)^((V1+V2)/2) * 0 (+Inf makes the result
 %   complex, as any z > 1 does).
 %
-%   Complex results: W can be complex only when V1 + V2 is even, both
-%   orders are nonzero and some element of Z exceeds 1.  Even then Octave
-%   returns a real array when every imaginary part is zero (qelm (1, 1,
-%   Inf), for one), so iscomplex (W) can be false; MATLAB keeps such a
-%   result complex.
+%   Complex results: W is complex exactly when V1 + V2 is even, both orders
+%   are nonzero and some element of Z exceeds 1 (Inf included); otherwise W
+%   is a real array.  A complex W has the imaginary part 0 where Z <= 1, a
+%   signed zero at Z = Inf, and nonzero for 1 < Z < Inf unless it underflows
+%   to a signed zero (far out, or at large orders).  Octave returns a real
+%   array when every imaginary part is zero (qelm (1, 1, Inf), for one), so
+%   iscomplex (W) can be false; MATLAB keeps such a result complex.
 %
 %   Cost: the time per element grows with the orders (in some regions
 %   linearly); orders near 2^31 take seconds to tens of seconds per element.
+%   A long call runs on several threads where the MEX file was built with
+%   them (OMP_NUM_THREADS of the environment the session started in, else
+%   one per core), with the same results.
 %   Ctrl-C stops a long call, which then raises the error qelm:interrupted.
 %
 %   Z may be double, single, an integer class or logical (converted to

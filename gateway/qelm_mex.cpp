@@ -1,6 +1,7 @@
 // MEX entry of qelm: w = qelm(v1, v2, z).  Checks the arguments in a fixed
-// order, creates the result with the shape of z, hands the numbers to the
-// driver and makes the result real when no element received an imaginary part.
+// order, creates the result with the shape of z, real unless the call has an
+// element with an imaginary part (qelm::is_real_result), and hands the
+// numbers to the driver.
 // This is the only file that uses the MATLAB/Octave MEX interface.  It builds
 // against both Octave's and MATLAB's mex.h with separate real/imaginary storage.
 #include <cstdint>
@@ -11,7 +12,8 @@
 #include "qelm/qelm.h"
 
 // The host's Ctrl-C, polled by the driver from the thread that entered
-// mexFunction (MATLAB allows utIsInterruptPending from that thread only).
+// mexFunction: MATLAB's mx*, mex* and ut* functions are not thread-safe and
+// belong to that thread.
 #if defined(HAVE_OCTAVE)
 #include <octave/quit.h>
 #else
@@ -40,6 +42,12 @@ constexpr gateway_error err_interrupted{"qelm:interrupted", "interrupted."};
 
 // True once the user has pressed Ctrl-C during the call.  Octave counts a
 // pending interrupt in octave_interrupt_state (> 0) until it handles it.
+// The driver asks this test on the calling thread only, the one that entered
+// mexFunction (eval_options.stop_test in qelm.h); its worker threads learn
+// the answer from the driver, not from the host.  No mx*, mex* or ut* call
+// happens on a worker thread: this file creates and reads the arrays before
+// the call and destroys them after it, and the workers touch plain memory
+// only: the doubles of z and of the result, and the driver's own arrays.
 bool host_interrupt_pending(void*) {
 #if defined(HAVE_OCTAVE)
     return octave_interrupt_state > 0;

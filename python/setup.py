@@ -3,6 +3,7 @@
 # flags are the library's: no contraction into fused multiply-adds, no
 # fast-math, no -march; so the module's results are those of the C++ library
 # bit for bit.
+import os
 from pathlib import Path
 
 from pybind11.setup_helpers import ParallelCompile, Pybind11Extension, build_ext
@@ -26,14 +27,22 @@ if not library_sources:
 
 gnu_flags = ["-O3", "-ffp-contract=off", "-fno-fast-math"]
 msvc_flags = ["/fp:precise", f"/FI{root / 'core' / 'fp_contract.h'}"]
+# Long calls run on all cores through OpenMP, as in the C++ library;
+# QELM_OPENMP=0 builds a module whose calls run on the calling thread.
+use_openmp = os.environ.get("QELM_OPENMP", "1") != "0"
+gnu_openmp = ["-fopenmp"] if use_openmp else []
+msvc_openmp = ["/openmp"] if use_openmp else []
 
 
-# Chooses the floating-point flags by compiler, as the CMake build does.
+# Chooses the floating-point and OpenMP flags by compiler, as the CMake build does.
 class build_ext_fp(build_ext):
     def build_extensions(self):
-        flags = msvc_flags if self.compiler.compiler_type == "msvc" else gnu_flags
+        msvc = self.compiler.compiler_type == "msvc"
+        flags = (msvc_flags + msvc_openmp) if msvc else (gnu_flags + gnu_openmp)
         for ext in self.extensions:
             ext.extra_compile_args = flags + ext.extra_compile_args
+            if not msvc:
+                ext.extra_link_args = gnu_openmp + ext.extra_link_args
         super().build_extensions()
 
 

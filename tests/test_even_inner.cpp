@@ -290,12 +290,15 @@ TEST(EvenInnerRegions, MatchPublishedFigures) {
 // For the orders (1, 1) F has closed forms:
 //   -1 <= z < 1:  (pi/2 + asin z) / sqrt(1 - z^2) = acos(-z) / sqrt(1 - z^2);
 //   x = (1 + z)/2 < 0:  asinh(sqrt(-x)) / (sqrt(-x) sqrt(1 - x)).
-// Evaluated in long double (64-bit significand) as the reference; acos(-z)
-// keeps full relative accuracy near z = -1, where pi/2 + asin z cancels.
+// Evaluated in long double (64-bit significand) as the reference.  acos(-z) is
+// taken as atan2(sqrt((1 - z)(1 + z)), -z): full relative accuracy near
+// z = -1, where pi/2 + asin z cancels, and no reliance on an acosl that forms
+// 1 - z^2 (MinGW-w64's loses about 1000 ulps there).
 long double closed_form_1_1(double z) {
     const long double zl = z;
     if (zl >= -1.0L) {
-        return std::acos(-zl) / std::sqrt((1.0L - zl) * (1.0L + zl));
+        const long double root = std::sqrt((1.0L - zl) * (1.0L + zl));
+        return std::atan2(root, -zl) / root;
     }
     const long double s = std::sqrt(-(1.0L + zl) / 2.0L);
     return std::asinh(s) / (s * std::sqrt(1.0L + s * s));

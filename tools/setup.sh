@@ -8,16 +8,7 @@ packages=(g++ cmake make libgtest-dev libbenchmark-dev octave liboctave-dev pyth
           python3-numpy python3-scipy python3-matplotlib valgrind clang libclang-rt-14-dev time
           gnuplot-nox tmux python3-dev python3-venv python3-pip python3-setuptools python3-pybind11
           pybind11-dev python3-pytest python3-dask python3-distributed)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+bash tools/install_packages.sh "${packages[@]}"
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$(nproc)"
