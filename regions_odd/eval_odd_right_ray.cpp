@@ -22,7 +22,10 @@
 // Cost k steps per element, plus for the elements where the recurrence
 // cancels about 4 v1 u + 6 (v1 - k)/(1 - u) terms of the connection series
 // (at most 1e6, a cut-off noted as note_series_capped; just above z = 1,
-// where it provably cannot converge within that, it is not summed).
+// where it provably cannot converge within that, it is not summed).  At large
+// k an element that the bounds of regions_odd/odd_range_bounds.h place beyond
+// the double range is written as its signed infinity or zero without the
+// steps.
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -30,8 +33,10 @@
 
 #include "core/element_block.h"
 #include "core/numeric_constants.h"
+#include "regions_odd/odd_range_bounds.h"
 #include "regions_odd/odd_regions.h"
 #include "regions_odd/odd_right_ray_forms.h"
+#include "specfun/log_bounds.h"
 #include "specfun/scaled_power.h"
 
 namespace qelm {
@@ -375,6 +380,35 @@ euler_result euler_value(double z, double x, double p, double bound, std::int64_
     return {{value, std::isnan(loss) ? std::numeric_limits<double>::infinity() : loss}, p == 0.0};
 }
 
+// True when the bounds place F(z) beyond the double range; limit is then its
+// value there, an infinity or a zero of F's sign.  F = T2 + T1 with |T2| <= 1:
+// F overflows with T1 (sign (-1)^(v2+k)), and underflows where both do, with
+// the sign of the larger or, for even k, their common sign.
+bool right_ray_limit(const odd_bound_constants& bc, double z, double& limit) {
+    const double u = 2.0 / (1.0 + z);
+    const odd_right_ray_bounds r =
+        odd_right_ray_log_bounds(bc, u, std::log(u), std::log((z - 1.0) / (z + 1.0)));
+    const double sign_t2 = (std::fmod(bc.v2, 2.0) == 1.0) ? -1.0 : 1.0;
+    const double sign_t1 = (std::fmod(bc.v2 + bc.k, 2.0) == 1.0) ? -1.0 : 1.0;
+    if (proves_overflow(r.t1_lower)) {
+        limit = sign_t1 * std::numeric_limits<double>::infinity();
+        return true;
+    }
+    const double t1_upper = upper_end(r.t1_upper);
+    const double t2_upper = upper_end(r.t2_upper);
+    // |T1| + |T2| <= 2 max(|T1|, |T2|).
+    if (!(std::fmax(t1_upper, t2_upper) + ln2_hi < log_underflow)) return false;
+    if (t1_upper < lower_end(r.t2_lower) || sign_t1 == sign_t2) {
+        limit = sign_t2 * 0.0;
+        return true;
+    }
+    if (t2_upper < lower_end(r.t1_lower)) {
+        limit = sign_t1 * 0.0;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 // Writes F(z) at the positions idx[0..count) (all with z > 1), and notes a
@@ -387,6 +421,7 @@ void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
     const std::int64_t k = oc.k;
     const double v2 = oc.v2;
     const double kd = static_cast<double>(k);
+    std::int64_t place[element_block];  // positions of the points the forms take
     double xs[element_block];
     double p_prev[element_block];
     double p_cur[element_block];
@@ -410,19 +445,32 @@ void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
     // The connection series' last allowed ratio coefficient.
     const double last_coef =
         connection_ratio_coef(oc.v1, kd, static_cast<double>(connection_max_terms));
-    for_each_element_block(batch, [&](std::int64_t start, std::int64_t len) {
+    const bool bounded = static_cast<double>(k) >= bounds_worth_steps;
+    const odd_bound_constants bc = bounded ? make_odd_bound_constants(oc) : odd_bound_constants{};
+    for_each_element_block(batch, [&](std::int64_t start, std::int64_t block_len) {
         const std::int64_t* ib = batch.idx + start;
-        for (std::int64_t i = 0; i < len; ++i) xs[i] = batch.x_half[ib[i]];
+        std::int64_t len = 0;
+        for (std::int64_t i = 0; i < block_len; ++i) {
+            double limit = 0.0;
+            if (bounded && right_ray_limit(bc, z[ib[i]], limit)) {
+                w_re[ib[i]] = limit;
+                continue;
+            }
+            place[len] = ib[i];
+            xs[len] = batch.x_half[ib[i]];
+            ++len;
+        }
+        if (len == 0) return;
         with_block_length(len, [&](auto n) {
             euler_block(n, xs, p_prev, p_cur, m_prev, m_cur, k, v2, batch.stop);
         });
 
         std::int64_t n_cand = 0;
         for (std::int64_t i = 0; i < len; ++i) {
-            const double zi = z[ib[i]];
+            const double zi = z[place[i]];
             const euler_result euler =
                 euler_value(zi, xs[i], p_cur[i], m_cur[i], k, v2, batch.stop);
-            w_re[ib[i]] = euler.form.value;
+            w_re[place[i]] = euler.form.value;
             // An exact zero of P_k is kept: no other form can do better there.
             if (!(euler.form.loss <= euler_loss_limit) && !euler.p_zero && std::isfinite(zi)) {
                 const double ui = 2.0 / (1.0 + zi);
@@ -446,7 +494,7 @@ void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
             capped = capped || !converged[c];
             const odd_right_ray_form conn = connection_value(u[c], oc.v1, v2, k, cf, a[c],
                                                              scaled{b_m[c], b_e[c]}, converged[c]);
-            if (conn.loss * switch_margin < cand_loss[c]) w_re[ib[cand[c]]] = conn.value;
+            if (conn.loss * switch_margin < cand_loss[c]) w_re[place[cand[c]]] = conn.value;
         }
     });
     if (capped) *batch.notes |= note_series_capped;
