@@ -23,7 +23,7 @@
 // cancels about 4 v1 u + 6 (v1 - k)/(1 - u) terms of the connection series
 // (at most 1e6, a cut-off noted as note_series_capped; just above z = 1,
 // where it provably cannot converge within that, it is not summed).  At large
-// k an element that the bounds of regions_odd/odd_range_bounds.h place beyond
+// orders an element that the bounds of regions_odd/odd_range_bounds.h place beyond
 // the double range is written as its signed infinity or zero without the
 // steps.
 #include <cfloat>
@@ -445,7 +445,9 @@ void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
     // The connection series' last allowed ratio coefficient.
     const double last_coef =
         connection_ratio_coef(oc.v1, kd, static_cast<double>(connection_max_terms));
-    const bool bounded = static_cast<double>(k) >= bounds_worth_steps;
+    // The recurrence takes k steps, and a power (1 - x)^(v2 + k) beyond the
+    // double range is formed scaled, a step per 1022 units of v2 + k.
+    const bool bounded = kd + v2 >= bounds_worth_steps;
     const odd_bound_constants bc = bounded ? make_odd_bound_constants(oc) : odd_bound_constants{};
     for_each_element_block(batch, [&](std::int64_t start, std::int64_t block_len) {
         const std::int64_t* ib = batch.idx + start;
