@@ -244,19 +244,16 @@ double odd_steps(const call_shape& s) {
     return s.m_or_k + odd_powers(s);
 }
 
-// The odd right ray may also sum the connection series about infinity, whose
-// terms in u = 2/(1 + z) peak near j = v1 u and decay like
-// u^j j^(v1 - k - 2): about 6 (v1 - k)/(1 - u) of them near z = 1
-// (measured), capped at connection_terms; none where even the last allowed
-// term ratio exceeds 1 (the series is then not summed).
+// The odd right ray may also sum the connection formula about infinity: k
+// terms of T2, and of T1 the fewer of its series' terms and the v2 - 1 of its
+// polynomial.  The series' terms in u = 2/(1 + z) peak near j = v1 u and
+// decay like u^j j^(v1 - k - 2): about 6 (v1 - k)/(1 - u) of them near z = 1
+// (measured), capped at connection_terms.
 double odd_right_ray_cost(const call_shape& s, double z) {
     const double v1 = 2.0 * s.m_or_k + 1.0 + s.v2;
     const double u = 2.0 / (1.0 + z);
-    const double last_ratio = (v1 + connection_terms - 1.0) * (s.m_or_k + connection_terms) /
-                              ((2.0 * s.m_or_k + 1.0 + connection_terms) * connection_terms) * u;
-    if (last_ratio > 1.0 + 1e-12) return odd_steps(s) + 1.0;
-    const double terms = 4.0 * v1 * u + 1000.0 + 6.0 * (v1 - s.m_or_k) / (1.0 - u);
-    return odd_steps(s) + std::fmin(connection_terms, terms);
+    const double series = 4.0 * v1 * u + 1000.0 + 6.0 * (v1 - s.m_or_k) / (1.0 - u);
+    return odd_steps(s) + s.m_or_k + std::fmin(std::fmin(connection_terms, series), s.v2) + 1.0;
 }
 
 // One cost per row of regions_even/even_regions.h, in its order.

@@ -14,38 +14,56 @@
 // the two opposite logarithms are largest).
 // Limits: the value underflows to 0 for large orders; the series needs about
 // 20 T terms near |z| = T (at most 50000 on each side of its peak, a cut-off
-// noted as note_series_capped).
+// noted as note_series_capped).  At large orders a value that the bound of
+// regions_even/even_range_bounds.h places below the double range is written
+// as 0 without the series.
 
 #include <cmath>
 #include <cstdint>
 
+#include "regions_even/even_range_bounds.h"
 #include "regions_even/even_regions.h"
 #include "specfun/hyp2f1_series_batch.h"
+#include "specfun/log_bounds.h"
 #include "specfun/specfun.h"
 
 namespace qelm {
 
 // Writes w_re[idx[i]] = F(z[idx[i]]) for the listed elements (-T < z < -1);
 // the value lies in (0, 1) and may underflow to 0 for large orders.
-// Uses scratch arrays 0 and 1; w_im and all other positions are left alone.
+// Uses scratch arrays 0 to 2; w_im and all other positions are left alone.
 // Notes note_series_capped when a series stopped at its term cap.
 void eval_even_left_interval(const region_batch& batch, const even_constants& ec) {
     const std::int64_t count = batch.count;
     const double h = static_cast<double>(ec.m) + 0.5;
     const double c = static_cast<double>(static_cast<std::int64_t>(ec.m) + ec.v2_int) + 0.5;
+    const bool bounded = ec.v1 >= bounds_worth_steps;
+    const even_bound_constants bc =
+        bounded ? make_even_bound_constants(ec) : even_bound_constants{};
 
+    // w of the elements that the bound leaves inside the range, in order.
     double* w = batch.scratch;
+    double* log_series = batch.scratch + count;
+    double* log_bound = batch.scratch + 2 * count;
+    std::int64_t n = 0;
     for (std::int64_t i = 0; i < count; ++i) {
         const double zi = batch.z[batch.idx[i]];
-        w[i] = (1.0 + zi) / (zi - 1.0);
+        log_bound[i] =
+            bounded ? upper_end(even_real_log_upper(bc, std::log(2.0 / (1.0 - zi)))) : 0.0;
+        if (log_bound[i] < log_underflow) continue;
+        w[n++] = (1.0 + zi) / (zi - 1.0);
     }
-    double* log_series = batch.scratch + count;
-    if (hyp2f1_series_batch(ec.v1, h, c, w, count, true, log_series, batch.stop))
+    if (hyp2f1_series_batch(ec.v1, h, c, w, n, true, log_series, batch.stop))
         *batch.notes |= note_series_capped;
     if (stop_requested(batch)) return;
-    for (std::int64_t i = 0; i < count; ++i) {
-        const double log_prefactor = log1p_acc(-w[i]);  // ln(1 - w)
-        batch.w_re[batch.idx[i]] = std::exp(log_prefactor * ec.v1 + log_series[i]);
+    for (std::int64_t i = 0, j = 0; i < count; ++i) {
+        if (log_bound[i] < log_underflow) {
+            batch.w_re[batch.idx[i]] = 0.0;
+            continue;
+        }
+        const double log_prefactor = log1p_acc(-w[j]);  // ln(1 - w)
+        batch.w_re[batch.idx[i]] = std::exp(log_prefactor * ec.v1 + log_series[j]);
+        ++j;
     }
 }
 

@@ -9,40 +9,65 @@
 // Limits: finite z only (z = -Inf, where u = 0 and ln u = -Inf, is the row
 // even_minus_infinity); the value underflows to 0 far out for large orders.
 // Cost 2m terms of S1 and the passes of S2 (until every element of the ray
-// has converged, at most 10000, a cut-off noted as note_series_capped).
+// has converged, at most 10000, a cut-off noted as note_series_capped); at
+// large orders a value that the bound of regions_even/even_range_bounds.h
+// places below the double range is written as 0 without the sums.
 #include <cmath>
 
 #include "core/numeric_constants.h"
+#include "regions_even/even_range_bounds.h"
 #include "regions_even/even_regions.h"
+#include "specfun/log_bounds.h"
 #include "specfun/ray_sums.h"
 
 namespace qelm {
 
 // Writes F(z) into w_re at the positions idx[0..count) (all with z <= -T);
-// notes a logarithmic series stopped at its pass cap.
+// notes a logarithmic series stopped at its pass cap.  The sums run over the
+// elements that the bound leaves inside the range, gathered to the front of
+// the scratch arrays in order.
 void eval_even_left_ray(const region_batch& batch, const even_constants& ec) {
     const std::int64_t count = batch.count;
     double* scratch = batch.scratch;
     const ray_constants rc = make_ray_constants(ec);
     const double r = ((ec.m % 2 == 0) ? 1.0 : -1.0) / pi;
+    const bool bounded = ec.v1 >= bounds_worth_steps;
+    const even_bound_constants bc =
+        bounded ? make_even_bound_constants(ec) : even_bound_constants{};
 
     double* u = scratch;
     double* log_u = scratch + count;
     double* s1 = scratch + 2 * count;
     double* work = scratch + 3 * count;
     double* s2 = scratch + 6 * count;
+    double* log_bound = scratch + 7 * count;
 
+    std::int64_t n = 0;
     for (std::int64_t i = 0; i < count; ++i) {
-        u[i] = 2.0 / (1.0 - batch.z[batch.idx[i]]);
-        log_u[i] = std::log(u[i]);
+        const double ui = 2.0 / (1.0 - batch.z[batch.idx[i]]);
+        const double log_ui = std::log(ui);
+        log_bound[i] = bounded ? upper_end(even_real_log_upper(bc, log_ui)) : 0.0;
+        if (log_bound[i] < log_underflow) continue;
+        u[n] = ui;
+        log_u[n] = log_ui;
+        ++n;
     }
 
-    const log_series_outcome series =
-        ray_sums(count, u, log_u, rc.sums, 1.0, r, work, s1, s2, batch.stop);
-    if (stop_requested(batch)) return;
-    if (series.pending != 0) *batch.notes |= note_series_capped;
+    if (n > 0) {
+        const log_series_outcome series =
+            ray_sums(n, u, log_u, rc.sums, 1.0, r, work, s1, s2, batch.stop);
+        if (stop_requested(batch)) return;
+        if (series.pending != 0) *batch.notes |= note_series_capped;
+    }
 
-    for (std::int64_t i = 0; i < count; ++i) batch.w_re[batch.idx[i]] = s1[i] + s2[i];
+    for (std::int64_t i = 0, j = 0; i < count; ++i) {
+        double value = 0.0;
+        if (!(log_bound[i] < log_underflow)) {
+            value = s1[j] + s2[j];
+            ++j;
+        }
+        batch.w_re[batch.idx[i]] = value;
+    }
 }
 
 }  // namespace qelm

@@ -24,16 +24,21 @@
 // 11 to 100, beyond the double range in the data above).
 // Limits: next to z = 1 the imaginary part grows like y^(1-c) and overflows;
 // cost the series of the real part (as on -T < z < -1) and v2 - 1 terms of
-// the imaginary part.
+// the imaginary part.  At large orders a part that the bounds of
+// regions_even/even_range_bounds.h place beyond the double range is written
+// as its signed infinity or zero without its sums; the other part is summed.
 
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "core/element_block.h"
 #include "core/numeric_constants.h"
+#include "regions_even/even_range_bounds.h"
 #include "regions_even/even_regions.h"
 #include "specfun/hyp2f1_series_batch.h"
+#include "specfun/log_bounds.h"
 #include "specfun/scaled.h"
 #include "specfun/specfun.h"
 
@@ -204,35 +209,76 @@ void scaled_terms(std::int64_t len, const double* y, const interval_constants& i
     for (std::int64_t j = 0; j < n; ++j) im[place[j]] = to_double(sum[j]);
 }
 
+// Where the imaginary part of an element lies against the double range, by
+// the bounds (inside where they prove nothing).
+enum class im_range : std::uint8_t { inside, overflows, underflows };
+
+im_range imag_range(const even_bound_constants& bc, double z, double y) {
+    const double log_u = std::log(2.0 / (1.0 + z));
+    const double log_y = std::log(y);
+    if (proves_overflow(even_imag_log_lower(bc, log_u, log_y))) return im_range::overflows;
+    if (proves_underflow(even_imag_log_upper(bc, log_u, log_y))) return im_range::underflows;
+    return im_range::inside;
+}
+
 }  // namespace
 
 // Writes w_re[idx[i]] + i w_im[idx[i]] = F(x - i0) for the listed elements
-// (1 < z < T).  The real part is one series call over all elements (the
-// series shares its setup across a call), in scratch arrays 0 to 2; the
-// imaginary part goes a block at a time in its own arrays.
+// (1 < z < T).  The real part is one series call over all elements whose
+// real part the bounds leave inside the range (the series shares its setup
+// across a call), in scratch arrays 0 to 4; the imaginary part goes a block
+// at a time in its own arrays.
 void eval_even_right_interval(const region_batch& batch, const even_constants& ec) {
     const std::int64_t count = batch.count;
     const interval_constants ic = make_interval_constants(ec);
+    const bool bound_re = ec.v1 >= bounds_worth_steps;
+    const bool bound_im = ec.v2 - 1.0 >= bounds_worth_steps;
+    const even_bound_constants bc =
+        (bound_re || bound_im) ? make_even_bound_constants(ec) : even_bound_constants{};
     double* y = batch.scratch;
     double* log_series = batch.scratch + count;
     double* re = batch.scratch + 2 * count;
+    double* y_summed = batch.scratch + 3 * count;  // y of the real parts to be summed
+    double* re_log_bound = batch.scratch + 4 * count;
+    std::int64_t n_summed = 0;
     for (std::int64_t i = 0; i < count; ++i) {
         const double zi = batch.z[batch.idx[i]];
         y[i] = (zi - 1.0) / (zi + 1.0);
+        re_log_bound[i] =
+            bound_re ? upper_end(even_real_log_upper(bc, std::log(2.0 / (1.0 + zi)))) : 0.0;
+        if (!(re_log_bound[i] < log_underflow)) y_summed[n_summed++] = y[i];
     }
-    if (real_part(count, y, ic, log_series, re, batch.stop)) *batch.notes |= note_series_capped;
+    if (real_part(n_summed, y_summed, ic, log_series, re, batch.stop))
+        *batch.notes |= note_series_capped;
     if (stop_requested(batch)) return;
-    for (std::int64_t i = 0; i < count; ++i) batch.w_re[batch.idx[i]] = re[i];
+    for (std::int64_t i = 0, j = 0; i < count; ++i)
+        batch.w_re[batch.idx[i]] = (re_log_bound[i] < log_underflow) ? ic.s_re * 0.0 : re[j++];
 
+    std::int64_t place[element_block];
+    double y_block[element_block];
     double term[element_block];
     double im[element_block];
     im_status status[element_block];
-    for_each_element_block(batch, [&](std::int64_t start, std::int64_t len) {
-        const double* yb = y + start;
-        leading_term(len, yb, ic, term, im, status);
-        plain_terms(len, yb, ic, term, im, status, batch.stop);
-        scaled_terms(len, yb, ic, status, im, batch.stop);
-        for (std::int64_t i = 0; i < len; ++i) batch.w_im[batch.idx[start + i]] = im[i];
+    for_each_element_block(batch, [&](std::int64_t start, std::int64_t block_len) {
+        std::int64_t len = 0;
+        for (std::int64_t i = start; i < start + block_len; ++i) {
+            const im_range range =
+                bound_im ? imag_range(bc, batch.z[batch.idx[i]], y[i]) : im_range::inside;
+            if (range == im_range::overflows) {
+                batch.w_im[batch.idx[i]] = ic.s_im * std::numeric_limits<double>::infinity();
+            } else if (range == im_range::underflows) {
+                batch.w_im[batch.idx[i]] = ic.s_im * 0.0;
+            } else {
+                place[len] = batch.idx[i];
+                y_block[len] = y[i];
+                ++len;
+            }
+        }
+        if (len == 0) return;
+        leading_term(len, y_block, ic, term, im, status);
+        plain_terms(len, y_block, ic, term, im, status, batch.stop);
+        scaled_terms(len, y_block, ic, status, im, batch.stop);
+        for (std::int64_t i = 0; i < len; ++i) batch.w_im[place[i]] = im[i];
     });
 }
 

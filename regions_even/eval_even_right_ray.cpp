@@ -12,11 +12,15 @@
 // 10, 315 at orders 11 to 100).
 // Limits: finite z only (z = +Inf is the row even_plus_infinity); both parts
 // underflow far out for large orders.  Cost as on z <= -T plus v2 - 1 terms
-// of the imaginary part.
+// of the imaginary part; at large orders a part that the bounds of
+// regions_even/even_range_bounds.h place below the double range is written as
+// its signed zero without its sums, the other part being summed.
 #include <cmath>
 
 #include "core/numeric_constants.h"
+#include "regions_even/even_range_bounds.h"
 #include "regions_even/even_regions.h"
+#include "specfun/log_bounds.h"
 #include "specfun/ray_sums.h"
 #include "specfun/scaled_power.h"
 #include "specfun/specfun.h"
@@ -24,7 +28,9 @@
 namespace qelm {
 
 // Writes Re F and Im F into w_re, w_im at the positions idx[0..count) (all
-// with z >= T); notes a logarithmic series stopped at its pass cap.
+// with z >= T); notes a logarithmic series stopped at its pass cap.  The
+// sums run over the elements whose part the bounds leave inside the range,
+// gathered to the front of the scratch arrays in order.
 void eval_even_right_ray(const region_batch& batch, const even_constants& ec) {
     const std::int64_t* idx = batch.idx;
     const std::int64_t count = batch.count;
@@ -43,52 +49,83 @@ void eval_even_right_ray(const region_batch& batch, const even_constants& ec) {
     const double c_log =
         ((log_gamma(rc.c) + log_gamma(rc.h)) - log_gamma(v2)) - log_gamma(rc.two_m_1);
     const double r = sign_2 / pi;
+    const bool bound_re = v1 >= bounds_worth_steps;
+    const bool bound_im = v2 - 1.0 >= bounds_worth_steps;
+    const even_bound_constants bc =
+        (bound_re || bound_im) ? make_even_bound_constants(ec) : even_bound_constants{};
 
     double* u = scratch;
     double* log_u = scratch + count;
     double* s1 = scratch + 2 * count;
     double* work = scratch + 3 * count;
-    double* t = work;  // free again once the sums are formed
     double* s2 = scratch + 6 * count;
-    double* q = scratch + 7 * count;
+    double* log_bound = scratch + 7 * count;
+    // Free again once the real parts are written.
+    double* im = s1;
+    double* t = work;
+    double* log_im_upper = scratch + 5 * count;
+    double* q = log_bound;
 
+    std::int64_t n = 0;
     for (std::int64_t i = 0; i < count; ++i) {
-        u[i] = 2.0 / (z[idx[i]] + 1.0);
-        log_u[i] = std::log(u[i]);
+        const double ui = 2.0 / (z[idx[i]] + 1.0);
+        const double log_ui = std::log(ui);
+        log_bound[i] = bound_re ? upper_end(even_real_log_upper(bc, log_ui)) : 0.0;
+        if (log_bound[i] < log_underflow) continue;
+        u[n] = ui;
+        log_u[n] = log_ui;
+        ++n;
     }
 
-    const log_series_outcome series =
-        ray_sums(count, u, log_u, rc.sums, sign_1, r, work, s1, s2, batch.stop);
-    if (stop_requested(batch)) return;
-    if (series.pending != 0) *batch.notes |= note_series_capped;
+    if (n > 0) {
+        const log_series_outcome series =
+            ray_sums(n, u, log_u, rc.sums, sign_1, r, work, s1, s2, batch.stop);
+        if (stop_requested(batch)) return;
+        if (series.pending != 0) *batch.notes |= note_series_capped;
+    }
 
     // Re F(z) = (-1)^v2 F(-z) with F(-z) > 0 (Pfaff: a series of positive
     // terms), so an underflowed real part is the zero of sign (-1)^v2.
-    for (std::int64_t i = 0; i < count; ++i) {
-        const double re = s1[i] + s2[i];
+    for (std::int64_t i = 0, j = 0; i < count; ++i) {
+        double re = 0.0;
+        if (!(log_bound[i] < log_underflow)) {
+            re = s1[j] + s2[j];
+            ++j;
+        }
         w_re[idx[i]] = (re == 0.0) ? sign_1 * 0.0 : re;
     }
 
     // Imaginary part: the terms of the polynomial all carry the sign (-1)^(m+v2).
+    n = 0;
     for (std::int64_t i = 0; i < count; ++i) {
-        const double a = v1 * log_u[i];
-        const double g = rc.h * std::log(1.0 - u[i]);
-        t[i] = sign_2 * (power_times_exp_needed(a, c_log - g) ? power_times_exp(u[i], v1, c_log - g)
+        const double ui = 2.0 / (z[idx[i]] + 1.0);
+        const double log_ui = std::log(ui);
+        log_im_upper[i] = bound_im
+                              ? upper_end(even_imag_log_upper(
+                                    bc, log_ui, std::log((z[idx[i]] - 1.0) / (z[idx[i]] + 1.0))))
+                              : 0.0;
+        if (log_im_upper[i] < log_underflow) continue;
+        const double a = v1 * log_ui;
+        const double g = rc.h * std::log(1.0 - ui);
+        t[n] = sign_2 * (power_times_exp_needed(a, c_log - g) ? power_times_exp(ui, v1, c_log - g)
                                                               : std::exp((c_log + a) - g));
-        w_im[idx[i]] = t[i];
-        q[i] = u[i] / (u[i] - 1.0);
+        im[n] = t[n];
+        q[n] = ui / (ui - 1.0);
+        ++n;
     }
     std::int64_t polled = 0;
-    for (std::int64_t k = 1; k <= v2_int - 1; ++k) {
-        if (stop_requested_after(batch.stop, polled, count)) return;
+    for (std::int64_t k = 1; k <= v2_int - 1 && n > 0; ++k) {
+        if (stop_requested_after(batch.stop, polled, n)) return;
         const double p = ((static_cast<double>(k - v2_int) * (static_cast<double>(m + k) - 0.5)) /
                           (two_m + static_cast<double>(k))) /
                          static_cast<double>(k);
-        for (std::int64_t i = 0; i < count; ++i) {
+        for (std::int64_t i = 0; i < n; ++i) {
             t[i] = (q[i] * p) * t[i];
-            w_im[idx[i]] += t[i];
+            im[i] += t[i];
         }
     }
+    for (std::int64_t i = 0, j = 0; i < count; ++i)
+        w_im[idx[i]] = (log_im_upper[i] < log_underflow) ? sign_2 * 0.0 : im[j++];
 }
 
 }  // namespace qelm

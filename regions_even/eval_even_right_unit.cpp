@@ -14,8 +14,11 @@
 // peak 11 ulps for orders up to 10, 2.3e3 at orders up to 4000).
 // Limits: near z = 1 the values grow like (1 - z)^(-(v1 + v2 - 1)/2) and
 // overflow to +Inf; near z = 0 they tend to the centre value.  Cost m + v2
-// steps per element, two divisions each, except where the centre value
-// itself overflows: then every value is +Inf, written without the steps.
+// steps per element, two divisions each, except where the value provably
+// overflows: where the centre value itself does, every value is +Inf, and at
+// long recurrences an element whose largest series term overflows
+// (regions_even/even_range_bounds.h) is +Inf; both are written without the
+// steps.
 
 #include <cmath>
 #include <cstdint>
@@ -23,7 +26,9 @@
 
 #include "core/element_block.h"
 #include "core/numeric_constants.h"
+#include "regions_even/even_range_bounds.h"
 #include "regions_even/even_regions.h"
+#include "specfun/log_bounds.h"
 
 namespace qelm {
 
@@ -86,11 +91,6 @@ double* raise_block(Len len, const double* zz, const double* q, double* y, doubl
 // <= sqrt(pi) (a + b - 1) 2^(a + b - 2), far inside the double range.
 constexpr double centre_finite_below = 2000.0;
 
-// ln DBL_MAX + 1: a value whose logarithm exceeds it (by far more than the
-// rounding of that logarithm, about eps * v ln v < 1e-5) is above e DBL_MAX,
-// and rounds to +Inf.
-constexpr double log_overflow = 710.782712893384;
-
 // True when F overflows on all of 0 < z < 1: every coefficient of the series
 // is positive, so F grows with x = (1 + z)/2 and F(z) > F(0).  Then the
 // recurrence, whose cost grows with the orders, need not run.
@@ -104,10 +104,11 @@ bool overflows_on_unit_interval(const even_constants& ec) {
 // Writes w_re[idx[i]] = F(z[idx[i]]) for the count listed elements (0 < z < 1).
 // Works in its own block-sized arrays; the driver's scratch is not used.
 void eval_even_right_unit(const region_batch& batch, const even_constants& ec) {
-    double zz[element_block];   // the gathered points
-    double q[element_block];    // (1 - z)(1 + z) > 0
-    double y[element_block];    // current value
-    double aux[element_block];  // value one step behind y (three-term recurrence)
+    std::int64_t place[element_block];  // positions of the points the recurrence takes
+    double zz[element_block];           // those points
+    double q[element_block];            // (1 - z)(1 + z) > 0
+    double y[element_block];            // current value
+    double aux[element_block];          // value one step behind y (three-term recurrence)
     double next[element_block];
 
     if (overflows_on_unit_interval(ec)) {
@@ -116,9 +117,23 @@ void eval_even_right_unit(const region_batch& batch, const even_constants& ec) {
     }
     const std::int64_t m = ec.m;
     const std::int64_t v2 = ec.v2_int;
-    for_each_element_block(batch, [&](std::int64_t start, std::int64_t len) {
+    const bool bounded = static_cast<double>(m + v2) >= bounds_worth_steps;
+    const even_bound_constants bc =
+        bounded ? make_even_bound_constants(ec) : even_bound_constants{};
+    for_each_element_block(batch, [&](std::int64_t start, std::int64_t block_len) {
         const std::int64_t* ib = batch.idx + start;
-        for (std::int64_t i = 0; i < len; ++i) zz[i] = batch.z[ib[i]];
+        std::int64_t len = 0;
+        for (std::int64_t i = 0; i < block_len; ++i) {
+            const double zi = batch.z[ib[i]];
+            if (bounded && proves_overflow(even_unit_log_lower(bc, (1.0 + zi) * 0.5))) {
+                batch.w_re[ib[i]] = std::numeric_limits<double>::infinity();
+                continue;
+            }
+            place[len] = ib[i];
+            zz[len] = zi;
+            ++len;
+        }
+        if (len == 0) return;
         for (std::int64_t i = 0; i < len; ++i) q[i] = (1.0 - zz[i]) * (1.0 + zz[i]);
         // Orders (1, 1).
         for (std::int64_t i = 0; i < len; ++i)
@@ -126,7 +141,7 @@ void eval_even_right_unit(const region_batch& batch, const even_constants& ec) {
 
         const double* result = with_block_length(
             len, [&](auto n) { return raise_block(n, zz, q, y, aux, next, m, v2, batch.stop); });
-        for (std::int64_t i = 0; i < len; ++i) batch.w_re[ib[i]] = result[i];
+        for (std::int64_t i = 0; i < len; ++i) batch.w_re[place[i]] = result[i];
     });
 }
 

@@ -8,12 +8,17 @@
 // term: peak 5 ulps for orders up to 10, 1.4e3 at orders up to 4000, where the
 // rounded base of the power (2/(1 - z))^v2 is magnified v2 times).
 // Limits: at z -> 1 the power overflows to +Inf (the pole); at z -> -1 the
-// value tends to 1.  Cost k + 1 terms per element.
+// value tends to 1.  Cost k + 1 terms per element; at large k an element
+// whose power times largest term overflows (regions_odd/odd_range_bounds.h)
+// is +Inf, written without the terms.
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "core/element_block.h"
+#include "regions_odd/odd_range_bounds.h"
 #include "regions_odd/odd_regions.h"
+#include "specfun/log_bounds.h"
 
 namespace qelm {
 
@@ -41,21 +46,32 @@ void eval_odd_interval(const region_batch& batch, const odd_constants& oc) {
     const std::int64_t k = oc.k;
     const double v2 = oc.v2;
     const double c_minus_1 = oc.c_minus_1;
+    const bool bounded = static_cast<double>(k) >= bounds_worth_steps;
+    const odd_bound_constants bc = bounded ? make_odd_bound_constants(oc) : odd_bound_constants{};
+    std::int64_t place[element_block];  // positions of the points the sums take
     double w[element_block];
     double t[element_block];
     double s[element_block];
 
-    for_each_element_block(batch, [&](std::int64_t start, std::int64_t len) {
+    for_each_element_block(batch, [&](std::int64_t start, std::int64_t block_len) {
         const std::int64_t* ib = batch.idx + start;
-        for (std::int64_t i = 0; i < len; ++i) {
+        std::int64_t len = 0;
+        for (std::int64_t i = 0; i < block_len; ++i) {
             const double zi = batch.z[ib[i]];
-            w[i] = (1.0 + zi) / (zi - 1.0);
-            t[i] = std::pow(2.0 / (1.0 - zi), v2);
-            s[i] = t[i];
+            if (bounded && proves_overflow(odd_interval_log_lower(bc, zi))) {
+                batch.w_re[ib[i]] = std::numeric_limits<double>::infinity();
+                continue;
+            }
+            place[len] = ib[i];
+            w[len] = (1.0 + zi) / (zi - 1.0);
+            t[len] = std::pow(2.0 / (1.0 - zi), v2);
+            s[len] = t[len];
+            ++len;
         }
+        if (len == 0) return;
         with_block_length(len,
                           [&](auto n) { sum_block(n, w, t, s, k, v2, c_minus_1, batch.stop); });
-        for (std::int64_t i = 0; i < len; ++i) batch.w_re[ib[i]] = s[i];
+        for (std::int64_t i = 0; i < len; ++i) batch.w_re[place[i]] = s[i];
     });
 }
 

@@ -11,14 +11,18 @@
 // Limits: finite z only (z = -Inf, where the terms would form 0 * Inf, is the
 // row odd_minus_infinity); far out the first term underflows and the sum is
 // carried scaled.
-// Cost k + 1 terms per element.
+// Cost k + 1 terms per element; at large k an element whose bound F <= u^v2
+// (regions_odd/odd_range_bounds.h) lies below the double range is 0, written
+// without the terms.
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 
 #include "core/element_block.h"
+#include "regions_odd/odd_range_bounds.h"
 #include "regions_odd/odd_regions.h"
 #include "specfun/lane_pair.h"
+#include "specfun/log_bounds.h"
 #include "specfun/scaled_power.h"
 
 namespace qelm {
@@ -103,6 +107,10 @@ void eval_odd_left_ray(const region_batch& batch, const odd_constants& oc) {
     double* w_re = batch.w_re;
     const std::int64_t k = oc.k;
     const double c_minus_1 = oc.c_minus_1;
+    const bool bounded = static_cast<double>(k) >= bounds_worth_steps;
+    const odd_bound_constants bc = bounded ? make_odd_bound_constants(oc) : odd_bound_constants{};
+    std::int64_t place[element_block];  // positions of the points the sums take
+    double zs[element_block];
     double xs[element_block];
     double t[element_block];
     double s[element_block];
@@ -113,21 +121,32 @@ void eval_odd_left_ray(const region_batch& batch, const odd_constants& oc) {
     double lost_x[element_block];
     double lost_f[element_block];
 
-    for_each_element_block(batch, [&](std::int64_t start, std::int64_t len) {
+    for_each_element_block(batch, [&](std::int64_t start, std::int64_t block_len) {
         const std::int64_t* ib = batch.idx + start;
-        for (std::int64_t i = 0; i < len; ++i) {
-            xs[i] = batch.x_half[ib[i]];
-            t[i] = std::pow(2.0 / (1.0 - z[ib[i]]), c_minus_1);
-            s[i] = t[i];
-            first[i] = t[i];
+        std::int64_t len = 0;
+        for (std::int64_t i = 0; i < block_len; ++i) {
+            const double zi = z[ib[i]];
+            if (bounded &&
+                proves_underflow(odd_left_ray_log_upper(bc, std::log(2.0 / (1.0 - zi))))) {
+                w_re[ib[i]] = 0.0;
+                continue;
+            }
+            place[len] = ib[i];
+            zs[len] = zi;
+            xs[len] = batch.x_half[ib[i]];
+            t[len] = std::pow(2.0 / (1.0 - zi), c_minus_1);
+            s[len] = t[len];
+            first[len] = t[len];
+            ++len;
         }
+        if (len == 0) return;
         with_block_length(len, [&](auto n) { sum_block(n, xs, t, s, k, c_minus_1, batch.stop); });
         // The plain sum is exact in form wherever its first term is a normal
         // double; only an underflowed start needs the scaled sum.
         std::int64_t n_lost = 0;
         for (std::int64_t i = 0; i < len; ++i) {
-            const double zi = z[ib[i]];
-            w_re[ib[i]] = s[i];
+            const double zi = zs[i];
+            w_re[place[i]] = s[i];
             if (first[i] < DBL_MIN && std::isfinite(zi) && k > 0) {
                 lost[n_lost] = i;
                 lost_z[n_lost] = zi;
@@ -137,7 +156,7 @@ void eval_odd_left_ray(const region_batch& batch, const odd_constants& oc) {
         }
         if (n_lost == 0) return;
         left_ray_scaled_sums(n_lost, lost_z, lost_x, k, c_minus_1, lost_f, batch.stop);
-        for (std::int64_t i = 0; i < n_lost; ++i) w_re[ib[lost[i]]] = lost_f[i];
+        for (std::int64_t i = 0; i < n_lost; ++i) w_re[place[lost[i]]] = lost_f[i];
     });
 }
 

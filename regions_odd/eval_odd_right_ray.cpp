@@ -9,20 +9,28 @@
 //   F = (-1)^v2 C2 u^v2 sum_{j=0..k} (v2)_j (-k)_j / ((-2k)_j j!) u^j
 //     + (-1)^(v2+k) C1 u^v1 2F1(v1, k + 1; 2k + 2; u),
 //   C2 = (v2+k)! (2k)! / ((v2+2k)! k!),  C1 = (v2+k)! k! / ((2k+1)! (v2-1)!),
-// both sums having positive terms.  The choice is made per element by running
-// error bounds of the two forms.  The contiguous relation is DLMF 15.5.11; the
-// connection formula is that of DLMF 15.8(ii), whose logarithmic terms vanish
-// for this family.
+// both sums having positive terms.  Far out the 2F1 of T1 is summed as its
+// series; nearer z = 1, where that takes ever more terms (about
+// (v2 + k + 42)/(1 - u)), as the polynomial of degree v2 - 1 that Pfaff's
+// transformation makes of it (the powers then of the exact z - 1 and of
+// 1 + z with its rounding error carried).  The choice between the forms is
+// made per element by running error bounds of the two; next to z = 1, where
+// the Euler form's loss is that of its first step only, it is kept.  The
+// contiguous relation is DLMF 15.5.11; the connection formula is that of
+// DLMF 15.8(ii), whose logarithmic terms vanish for this family; Pfaff's
+// transformation is DLMF 15.8.1.
 //
 // Accuracy: docs/accuracy.md, odd family, z > 1 (peak 3 ulps for orders up to
-// 10, 4.2e3 at (100, 3) next to z = 1.009; next to a zero of F within about
-// 2 ulps of z).
+// 10, about 120 at orders 11 to 100 next to z = 1; next to a zero of F within
+// about 1 ulp of z; above z = 3 at v2 near 10^4 the rounding of 1 - x,
+// magnified v2 + k times, reaches 1.4e4).
 // Limits: just above z = 1 the value grows like (z - 1)^-(c-1) and overflows;
 // where the recurrence leaves the double range it is run again rescaled.
 // Cost k steps per element, plus for the elements where the recurrence
-// cancels about 4 v1 u + 6 (v1 - k)/(1 - u) terms of the connection series
-// (at most 1e6, a cut-off noted as note_series_capped; just above z = 1,
-// where it provably cannot converge within that, it is not summed).
+// cancels k terms of T2 and the fewer of T1's series terms and v2 - 1; at
+// large orders an element that the bounds of regions_odd/odd_range_bounds.h
+// place beyond the double range is written as its signed infinity or zero
+// without the steps.
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -30,8 +38,10 @@
 
 #include "core/element_block.h"
 #include "core/numeric_constants.h"
+#include "regions_odd/odd_range_bounds.h"
 #include "regions_odd/odd_regions.h"
 #include "regions_odd/odd_right_ray_forms.h"
+#include "specfun/log_bounds.h"
 #include "specfun/scaled_power.h"
 
 namespace qelm {
@@ -120,9 +130,10 @@ inline bool connection_step(double ratio, double& term, double& sum, std::int64_
 
 // 2F1(v1, k + 1; 2k + 2; u[i]) for len points, positive terms summed from the
 // start until connection_step reports convergence, at most
-// connection_max_terms of them.  Points near u = 1 need up to a million terms
-// and points far out a few dozen, so the points still summing are kept in a
-// list, and each term's ratio coefficient is formed once for all of them.
+// connection_max_terms of them.  The points' term counts differ by orders of
+// magnitude (a few dozen far out, more the nearer u is to 1), so the points
+// still summing are kept in a list, and each term's ratio coefficient is
+// formed once for all of them.
 // Returns the scaled sums b_m[i] 2^b_e[i] (unnormalized, as two arrays: the
 // live-list loop addresses them faster so) and whether each converged; live
 // and term are work space.  Returns early, the sums unfinished, once stop
@@ -176,31 +187,178 @@ void connection_series(std::int64_t len, const double* __restrict u, double v1, 
     }
 }
 
-// Four roundings of a term ratio coef_j u, with room to spare.
-constexpr double ratio_rounding_margin = 1e-14;
+// -ln series_tol: a tail falling at ratio r takes this over -ln r terms.
+constexpr double series_tol_log = 41.588830833596716;
 
-// True where the connection series at u cannot converge within
-// connection_max_terms terms, last_coef being coef_j at that last j, so that
-// its value would be discarded (an unconverged sum counts as an infinite
-// loss).  It stops only at a term ratio below 1, and the ratios coef_j u fall
-// with j (coef_j strictly decreases for v1 >= k + 2, and is constant at
-// v1 = 2, k = 0), so where even the last one allowed exceeds 1 by more than
-// the roundings of a ratio, none can be below 1.  This happens just above
-// z = 1, where the series would otherwise run all its terms for nothing.
-bool connection_cannot_converge(double u, double last_coef) {
-    return last_coef * u > 1.0 + ratio_rounding_margin;
+// The terms the connection series takes at u, estimated from below.  They
+// grow up to the index j_p where coef_j u falls below 1, the larger root of
+// (2k + 1 + j) j = u (v1 + j - 1)(k + j), and then fall at ratios above u
+// until below series_tol of the sum, so at least series_tol_log / -ln u
+// terms more (infinitely many at u = 1).  Far out, as t_j ~ j^a u^j (a = v1 - k - 2), they take j =
+// s j_p with a (s - 1 - ln s) = series_tol_log (j_p about a / -ln u there).
+double connection_series_terms(double v1, double kd, double u) {
+    const double minus_log_u = -std::log(u);
+    // u rounds to 1 next to z = 1: the terms never fall.
+    if (!(minus_log_u > 0.0)) return std::numeric_limits<double>::infinity();
+    const double peak =
+        larger_root(1.0 - u, (2.0 * kd + 1.0) - u * ((v1 + kd) - 1.0), -u * ((v1 - 1.0) * kd));
+    const double a = (v1 - kd) - 2.0;
+    double stretch = 1.0;
+    if (a > 0.0) {
+        // s - 1 - ln s = c by Newton's method from above (the left side is
+        // convex and increasing for s > 1).
+        const double c = series_tol_log / a;
+        stretch = 2.0 + c + std::sqrt(2.0 * c);
+        for (int i = 0; i < 8; ++i)
+            stretch -= ((stretch - 1.0) - std::log(stretch) - c) / (1.0 - 1.0 / stretch);
+    }
+    return std::fmax(peak + series_tol_log / minus_log_u, stretch * (a / minus_log_u));
+}
+
+// Whether 2F1(v1, k + 1; 2k + 2; u) is summed by Pfaff's polynomial rather
+// than by its series, given the series' terms: the polynomial's v2 - 1 steps
+// are no more than the series would take, or the series would run past its
+// cap.
+bool connection_by_polynomial(double v2, double series_terms) {
+    return v2 - 1.0 <= series_terms || series_terms > connection_max_terms;
+}
+
+// Just above z = 1, where the connection series would take more than
+// near_one_series_terms terms (z - 1 below about 4 (v2 + k + 42) / 10^6), the
+// Euler form's loss is that of its first step, P_1 = 1 - x q with x q near
+// (k + 1)/(k + v2 + 1): one rounding magnified once, which the steps after it
+// do not grow, and its error stays far below that bound (at orders up to 100
+// within about 60 ulps, as the connection formula's, whose powers of the
+// rounded u and y carry about v1 + k roundings).  The Euler form is kept
+// there unless its loss passes near_one_loss_limit, as at orders so large
+// that the recurrence itself breaks down.
+constexpr double near_one_loss_limit = 0x1p20;
+constexpr double near_one_series_terms = 0.5 * static_cast<double>(connection_max_terms);
+
+bool euler_kept_near_one(double series_terms, double euler_loss) {
+    return euler_loss <= near_one_loss_limit && series_terms > near_one_series_terms;
+}
+
+// (1 + z)^n for z >= 1 and integral n >= 0 as a scaled number, from the
+// rounded sum h = fl(1 + z) and its exact remainder l = (1 + z) - h (Fast2Sum,
+// z >= 1): h^n (1 + l/h)^n, the last factor exp(n l/h) since |l/h| <= 2^-53.
+// The power of the rounded sum alone would carry its rounding n times.
+scaled power_of_one_plus(double z, double n) {
+    const double h = z + 1.0;
+    const double l = 1.0 - (h - z);
+    const scaled p = scaled_power(h, n);
+    return normalize(scaled{p.m * std::exp(n * (l / h)), p.e});
+}
+
+// u^v1 2F1(v1, k + 1; 2k + 2; u), u = 2/(1 + z), at len points z > 1 by
+// Pfaff's transformation (DLMF 15.8.1) on its second parameter, c - a =
+// 1 - v2 being a nonpositive integer:
+//   2F1 = y^-(k+1) sum_{j<v2} (k+1)_j (1-v2)_j / ((2k+2)_j j!) (u/(u-1))^j,
+// y = 1 - u = (z - 1)/(z + 1).  (1 - v2)_j and (u/(u - 1))^j both have the
+// sign (-1)^j, so every term is positive; consecutive terms have the ratio
+// (k + j)(v2 - j) / ((2k + 1 + j) j) times u/y = 2/(z - 1), formed once per j
+// for all points.  The powers are taken of exact bases,
+//   u^v1 y^-(k+1) = 2^v1 (1 + z)^-(v2+k) (z - 1)^-(k+1),
+// z - 1 being exact and 1 + z held as its rounded value and remainder.
+// Returns the values as scaled numbers in b; q and term are work space.
+// Returns early, the values unfinished, once stop holds.
+void connection_polynomials(std::int64_t len, const double* __restrict z, double v1, double v2,
+                            std::int64_t k, scaled* __restrict b, double* __restrict q,
+                            double* __restrict term, const stop_check& stop) {
+    const double kd = static_cast<double>(k);
+    for (std::int64_t i = 0; i < len; ++i) {
+        b[i] = scaled{1.0, 0};
+        term[i] = 1.0;
+        q[i] = 2.0 / (z[i] - 1.0);
+    }
+    std::int64_t work = 0;
+    const std::int64_t degree = static_cast<std::int64_t>(v2) - 1;
+    for (std::int64_t j = 1; j <= degree; ++j) {
+        if (stop_requested_after(stop, work, len)) return;
+        const double jd = static_cast<double>(j);
+        const double coef = ((kd + jd) * (v2 - jd)) / ((2.0 * kd + 1.0 + jd) * jd);
+        for (std::int64_t i = 0; i < len; ++i) {
+            double t = term[i] * coef * q[i];
+            double sum = b[i].m + t;
+            std::int64_t e = b[i].e;
+            rescale_term_sum(sum, sum, t, e);
+            b[i] = scaled{sum, e};
+            term[i] = t;
+        }
+    }
+    const std::int64_t two_power = static_cast<std::int64_t>(v1);
+    for (std::int64_t i = 0; i < len; ++i) {
+        const scaled below =
+            multiply(power_of_one_plus(z[i], v2 + kd), scaled_power(z[i] - 1.0, kd + 1.0));
+        const scaled sum = normalize(b[i]);
+        b[i] = normalize(scaled{sum.m / below.m, (sum.e + two_power) - below.e});
+    }
+}
+
+// Work space of connection_t1_sums for up to element_block points.
+struct t1_work {
+    std::int64_t place[element_block];
+    double gathered[element_block];
+    double b_m[element_block];
+    std::int64_t b_e[element_block];
+    bool converged[element_block];
+    std::int64_t live[element_block];
+    double term[element_block];
+    scaled poly[element_block];
+};
+
+// 2F1(v1, k + 1; 2k + 2; u[i]) at len <= element_block points u[i] =
+// 2/(1 + z[i]), each by the shorter of its series and its polynomial: into b,
+// with converged false where a series stopped at its term cap, and times
+// u^v1 where by_polynomial is set.  The points of
+// each way are gathered and summed together.  Returns early, the values
+// unfinished, once stop holds.
+void connection_t1_sums(std::int64_t len, const double* u, const double* z,
+                        const double* series_terms, double v1, double v2, std::int64_t k, scaled* b,
+                        bool* converged, bool* by_polynomial, t1_work& w, const stop_check& stop) {
+    std::int64_t n_series = 0;
+    for (std::int64_t i = 0; i < len; ++i) {
+        converged[i] = true;
+        by_polynomial[i] = connection_by_polynomial(v2, series_terms[i]);
+        if (by_polynomial[i]) continue;
+        w.place[n_series] = i;
+        w.gathered[n_series] = u[i];
+        ++n_series;
+    }
+    if (n_series > 0) {
+        connection_series(n_series, w.gathered, v1, k, w.b_m, w.b_e, w.converged, w.live, w.term,
+                          stop);
+        if (stop_requested(stop)) return;
+        for (std::int64_t s = 0; s < n_series; ++s) {
+            b[w.place[s]] = scaled{w.b_m[s], w.b_e[s]};
+            converged[w.place[s]] = w.converged[s];
+        }
+    }
+    std::int64_t n_poly = 0;
+    for (std::int64_t i = 0; i < len; ++i) {
+        if (!by_polynomial[i]) continue;
+        w.place[n_poly] = i;
+        w.gathered[n_poly] = z[i];
+        ++n_poly;
+    }
+    if (n_poly == 0) return;
+    connection_polynomials(n_poly, w.gathered, v1, v2, k, w.poly, w.b_m, w.term, stop);
+    if (stop_requested(stop)) return;
+    for (std::int64_t p = 0; p < n_poly; ++p) b[w.place[p]] = w.poly[p];
 }
 
 // F from the connection formula about infinity at u = 2/(1 + z), given its two
-// sums a (T2) and b (T1, converged or not), and its loss
+// sums a (T2) and b (T1, converged or not; times u^v1 already where
+// b_with_power), and its loss
 // (|T1| + |T2|) / |T1 + T2|, the factor by which rounding errors of the two
 // terms are magnified in their sum (infinite for an unconverged T1).
 odd_right_ray_form connection_value(double u, double v1, double v2, std::int64_t k,
                                     const connection_factors& cf, scaled a, scaled b,
-                                    bool converged) {
+                                    bool converged, bool b_with_power) {
     const double kd = static_cast<double>(k);
     scaled t2 = multiply(multiply(cf.c2, scaled_power(u, v2)), normalize(a));
-    scaled t1 = multiply(multiply(cf.c1, scaled_power(u, v1)), normalize(b));
+    scaled t1 = b_with_power ? multiply(cf.c1, b)
+                             : multiply(multiply(cf.c1, scaled_power(u, v1)), normalize(b));
 
     // Signs: T2 carries (-1)^v2, T1 carries (-1)^(v2 + k).
     if (std::fmod(v2, 2.0) == 1.0) t2.m = -t2.m;
@@ -375,6 +533,35 @@ euler_result euler_value(double z, double x, double p, double bound, std::int64_
     return {{value, std::isnan(loss) ? std::numeric_limits<double>::infinity() : loss}, p == 0.0};
 }
 
+// True when the bounds place F(z) beyond the double range; limit is then its
+// value there, an infinity or a zero of F's sign.  F = T2 + T1 with |T2| <= 1:
+// F overflows with T1 (sign (-1)^(v2+k)), and underflows where both do, with
+// the sign of the larger or, for even k, their common sign.
+bool right_ray_limit(const odd_bound_constants& bc, double z, double& limit) {
+    const double u = 2.0 / (1.0 + z);
+    const odd_right_ray_bounds r =
+        odd_right_ray_log_bounds(bc, u, std::log(u), std::log((z - 1.0) / (z + 1.0)));
+    const double sign_t2 = (std::fmod(bc.v2, 2.0) == 1.0) ? -1.0 : 1.0;
+    const double sign_t1 = (std::fmod(bc.v2 + bc.k, 2.0) == 1.0) ? -1.0 : 1.0;
+    if (proves_overflow(r.t1_lower)) {
+        limit = sign_t1 * std::numeric_limits<double>::infinity();
+        return true;
+    }
+    const double t1_upper = upper_end(r.t1_upper);
+    const double t2_upper = upper_end(r.t2_upper);
+    // |T1| + |T2| <= 2 max(|T1|, |T2|).
+    if (!(std::fmax(t1_upper, t2_upper) + ln2_hi < log_underflow)) return false;
+    if (t1_upper < lower_end(r.t2_lower) || sign_t1 == sign_t2) {
+        limit = sign_t2 * 0.0;
+        return true;
+    }
+    if (t2_upper < lower_end(r.t1_lower)) {
+        limit = sign_t1 * 0.0;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 // Writes F(z) at the positions idx[0..count) (all with z > 1), and notes a
@@ -387,6 +574,7 @@ void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
     const std::int64_t k = oc.k;
     const double v2 = oc.v2;
     const double kd = static_cast<double>(k);
+    std::int64_t place[element_block];  // positions of the points the forms take
     double xs[element_block];
     double p_prev[element_block];
     double p_cur[element_block];
@@ -397,39 +585,56 @@ void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
     std::int64_t cand[element_block];
     double cand_loss[element_block];
     double u[element_block];
+    double cand_z[element_block];
+    double cand_terms[element_block];  // the connection series' estimated terms
     scaled a[element_block];
-    double b_m[element_block];
-    std::int64_t b_e[element_block];
+    scaled b[element_block];
     bool converged[element_block];
-    std::int64_t live[element_block];
+    bool by_polynomial[element_block];
     double term[element_block];
+    t1_work work;
     connection_factors cf{};
     bool have_factors = false;
     bool capped = false;
 
-    // The connection series' last allowed ratio coefficient.
-    const double last_coef =
-        connection_ratio_coef(oc.v1, kd, static_cast<double>(connection_max_terms));
-    for_each_element_block(batch, [&](std::int64_t start, std::int64_t len) {
+    // The recurrence takes k steps, and a power (1 - x)^(v2 + k) beyond the
+    // double range is formed scaled, a step per 1022 units of v2 + k.
+    const bool bounded = kd + v2 >= bounds_worth_steps;
+    const odd_bound_constants bc = bounded ? make_odd_bound_constants(oc) : odd_bound_constants{};
+    for_each_element_block(batch, [&](std::int64_t start, std::int64_t block_len) {
         const std::int64_t* ib = batch.idx + start;
-        for (std::int64_t i = 0; i < len; ++i) xs[i] = batch.x_half[ib[i]];
+        std::int64_t len = 0;
+        for (std::int64_t i = 0; i < block_len; ++i) {
+            double limit = 0.0;
+            if (bounded && right_ray_limit(bc, z[ib[i]], limit)) {
+                w_re[ib[i]] = limit;
+                continue;
+            }
+            place[len] = ib[i];
+            xs[len] = batch.x_half[ib[i]];
+            ++len;
+        }
+        if (len == 0) return;
         with_block_length(len, [&](auto n) {
             euler_block(n, xs, p_prev, p_cur, m_prev, m_cur, k, v2, batch.stop);
         });
 
         std::int64_t n_cand = 0;
         for (std::int64_t i = 0; i < len; ++i) {
-            const double zi = z[ib[i]];
+            const double zi = z[place[i]];
             const euler_result euler =
                 euler_value(zi, xs[i], p_cur[i], m_cur[i], k, v2, batch.stop);
-            w_re[ib[i]] = euler.form.value;
+            w_re[place[i]] = euler.form.value;
             // An exact zero of P_k is kept: no other form can do better there.
             if (!(euler.form.loss <= euler_loss_limit) && !euler.p_zero && std::isfinite(zi)) {
                 const double ui = 2.0 / (1.0 + zi);
-                if (connection_cannot_converge(ui, last_coef)) continue;
+                const double terms = connection_series_terms(oc.v1, kd, ui);
+                if (euler_kept_near_one(terms, euler.form.loss)) continue;
                 cand[n_cand] = i;
                 cand_loss[n_cand] = euler.form.loss;
                 u[n_cand] = ui;
+                cand_z[n_cand] = zi;
+                cand_terms[n_cand] = terms;
                 ++n_cand;
             }
         }
@@ -440,13 +645,14 @@ void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
             have_factors = true;
         }
         terminating_sums(n_cand, u, v2, k, a, term, batch.stop);
-        connection_series(n_cand, u, oc.v1, k, b_m, b_e, converged, live, term, batch.stop);
+        connection_t1_sums(n_cand, u, cand_z, cand_terms, oc.v1, v2, k, b, converged, by_polynomial,
+                           work, batch.stop);
         if (stop_requested(batch)) return;
         for (std::int64_t c = 0; c < n_cand; ++c) {
             capped = capped || !converged[c];
-            const odd_right_ray_form conn = connection_value(u[c], oc.v1, v2, k, cf, a[c],
-                                                             scaled{b_m[c], b_e[c]}, converged[c]);
-            if (conn.loss * switch_margin < cand_loss[c]) w_re[ib[cand[c]]] = conn.value;
+            const odd_right_ray_form conn = connection_value(u[c], oc.v1, v2, k, cf, a[c], b[c],
+                                                             converged[c], by_polynomial[c]);
+            if (conn.loss * switch_margin < cand_loss[c]) w_re[place[cand[c]]] = conn.value;
         }
     });
     if (capped) *batch.notes |= note_series_capped;
@@ -459,16 +665,28 @@ odd_right_ray_form odd_right_ray_euler(const odd_constants& oc, double z) {
     return euler_value(z, x, p_cur, m_cur, oc.k, oc.v2, stop_check{}).form;
 }
 
-odd_right_ray_form odd_right_ray_connection(const odd_constants& oc, double z) {
+odd_right_ray_form odd_right_ray_connection(const odd_constants& oc, double z,
+                                            connection_t1_sum way) {
     const double u = 2.0 / (1.0 + z);
     double term = 0.0;
     scaled a{}, b{};
-    bool converged = false;
-    std::int64_t live = 0;
+    bool converged = true;
+    t1_work work;
+    bool by_polynomial = (way == connection_t1_sum::polynomial);
     terminating_sums(1, &u, oc.v2, oc.k, &a, &term, stop_check{});
-    connection_series(1, &u, oc.v1, oc.k, &b.m, &b.e, &converged, &live, &term, stop_check{});
+    if (way == connection_t1_sum::series) {
+        connection_series(1, &u, oc.v1, oc.k, &work.b_m[0], &work.b_e[0], &converged, work.live,
+                          work.term, stop_check{});
+        b = scaled{work.b_m[0], work.b_e[0]};
+    } else if (way == connection_t1_sum::polynomial) {
+        connection_polynomials(1, &z, oc.v1, oc.v2, oc.k, &b, work.b_m, work.term, stop_check{});
+    } else {
+        const double terms = connection_series_terms(oc.v1, static_cast<double>(oc.k), u);
+        connection_t1_sums(1, &u, &z, &terms, oc.v1, oc.v2, oc.k, &b, &converged, &by_polynomial,
+                           work, stop_check{});
+    }
     return connection_value(u, oc.v1, oc.v2, oc.k, make_connection_factors(oc.v2, oc.k), a, b,
-                            converged);
+                            converged, by_polynomial);
 }
 
 }  // namespace qelm

@@ -18,10 +18,16 @@ struct odd_right_ray_form {
 // recurrence's magnitude bound over |P_k|.
 odd_right_ray_form odd_right_ray_euler(const odd_constants& oc, double z);
 
+// How the connection formula sums the 2F1(v1, k + 1; 2k + 2; u) of its T1:
+// as the evaluator chooses, by its series, or by Pfaff's polynomial of
+// degree v2 - 1.
+enum class connection_t1_sum { chosen, series, polynomial };
+
 // F by the connection formula about infinity (u = 2/(1 + z)); loss is
 // (|T1| + |T2|) / |T1 + T2|, infinite when the series of T1 stopped at its
 // term cap unconverged.
-odd_right_ray_form odd_right_ray_connection(const odd_constants& oc, double z);
+odd_right_ray_form odd_right_ray_connection(const odd_constants& oc, double z,
+                                            connection_t1_sum way = connection_t1_sum::chosen);
 
 }  // namespace qelm
 

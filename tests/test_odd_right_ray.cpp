@@ -1,6 +1,6 @@
 // The odd ray z > 1: its two exact forms checked against each other where
-// both are well conditioned, and the note of a connection series stopped at
-// its term cap.
+// both are well conditioned, the two sums of the connection formula's T1
+// against each other, and the values just above z = 1 against exact ones.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -75,32 +75,78 @@ TEST(OddRightRay, FormsAgreeWhereBothAreWellConditioned) {
     }
 }
 
-// Just above z = 1 the connection series needs more terms the nearer u = 2/(1 + z)
-// is to 1.  For k = 10, v2 = 1 the Euler form loses more than its limit there,
-// so the connection formula is tried: at z = 1 + 5e-5 its series runs into the
-// cap of a million terms (noted, Euler value kept); at z = 1 + 1e-5 even the
-// last ratio allowed exceeds 1, so it is not run and nothing is noted; at
-// z = 1.5 it converges.
-TEST(OddRightRay, NotesAConnectionSeriesStoppedAtItsCap) {
+// T1's 2F1(v1, k + 1; 2k + 2; u) by its series and by Pfaff's polynomial:
+// exact both, with positive terms, so they agree to the roundings of their
+// terms (about 3 per term of the series, 4 per term of the polynomial, and
+// the powers the polynomial takes of 1 + z and z - 1) wherever the series
+// converges and neither the sum of T1 and T2 cancels.
+TEST(OddRightRay, SeriesAndPolynomialOfTheConnectionAgree) {
+    struct orders {
+        int k;
+        double v2;
+    };
+    const orders table[] = {{0, 1}, {0, 40}, {3, 1}, {3, 40}, {30, 2}, {30, 70}, {100, 5}};
+    const double zs[] = {1.1, 1.5, 2, 3, 10, 1e3, 1e6};
+    for (const orders& o : table) {
+        const double v1 = o.v2 + 2.0 * o.k + 1.0;
+        const odd_constants oc = make_odd_constants(v1, o.v2);
+        for (double z : zs) {
+            const odd_right_ray_form series =
+                qelm::odd_right_ray_connection(oc, z, qelm::connection_t1_sum::series);
+            const odd_right_ray_form poly =
+                qelm::odd_right_ray_connection(oc, z, qelm::connection_t1_sum::polynomial);
+            if (!(series.loss <= well_conditioned_loss && std::isnormal(series.value))) continue;
+            const double u = 2.0 / (1.0 + z);
+            const double bound = DBL_EPSILON * series.loss *
+                                 (connection_roundings(v1, o.k, u) + 4.0 * o.v2 + v1 + o.k);
+            EXPECT_LE(std::fabs(series.value - poly.value), bound * std::fabs(series.value))
+                << "v1 = " << v1 << ", v2 = " << o.v2 << ", z = " << z << ": series "
+                << series.value << ", polynomial " << poly.value;
+        }
+    }
+}
+
+// Just above z = 1, where the connection series takes 10^4 to 10^6 terms and
+// its roundings pile up (once thousands of ulps), and next to z = 1, where it
+// would take more: the values against exact ones (tools/reference.py).
+TEST(OddRightRay, AccurateJustAboveOne) {
+    struct exact_case {
+        double v1, v2, z, value;
+    };
+    const exact_case cases[] = {
+        {18, 1, 0x1.000a63027163bp+0, -0x1.07221bd1e4823p+108},
+        {18, 1, 0x1.0052814378c53p+0, -0x1.172616d2837b1p+81},
+        {90, 1, 0x1.001a1721471fep+0, -0x1.c33e11b2a23c9p+467},
+        {90, 1, 0x1.019d811398dddp+0, -0x1.2ec4d40369358p+288},
+        {100, 3, 0x1.0067de186de4ep+0, -0x1.37f15177d502ep+440},
+        {53, 2, 0x1.028f5c28f5c29p+0, -0x1.1a79e095ab196p+162},
+        {99, 2, 0x1.0cd494a5c29b7p+0, 0x1.67d2c8bfd63a6p+175},
+        {77, 4, 0x1.199999999999ap+0, 0x1.2b8b5fb9d8b2dp+111},
+        {95, 4, 0x1.0009b1ab597aap+0, -0x1.2b0f1b9afd4eep+596},
+        {22, 1, 0x1.000346dc5d639p+0, -0x1.aa77ad25891ddp+149},
+    };
+    // Both forms at these orders, as measured along z - 1 from 1e-8 to 10.
+    constexpr double max_ulps = 100.0;
+    const auto& row = qelm_test::odd_row("odd_right_ray");
+    for (const exact_case& c : cases) {
+        const qelm_test::region_output out =
+            qelm_test::run_region(row, make_odd_constants(c.v1, c.v2), {c.z});
+        EXPECT_LE(qelm_test::ulp_error(out.re[0], c.value), max_ulps)
+            << "(" << c.v1 << ", " << c.v2 << ") z = " << c.z << ": " << out.re[0];
+        EXPECT_EQ(out.notes, 0u);
+    }
+}
+
+// Next to z = 1, where the connection series would run past its cap, the
+// Euler form's value is kept without summing it.
+TEST(OddRightRay, KeepsTheEulerFormNextToOne) {
     const odd_constants oc = make_odd_constants(22.0, 1.0);
     const auto& row = qelm_test::odd_row("odd_right_ray");
-    struct note_case {
-        std::vector<double> z;
-        bool noted;
-    };
-    const note_case cases[] = {
-        {{1.00005}, true},
-        {{1.5, 1.00005, 3.0}, true},
-        {{1.00001}, false},
-        {{1.5, 3.0, 1e6}, false},
-    };
-    for (const note_case& c : cases) {
-        const qelm_test::region_output out = qelm_test::run_region(row, oc, c.z);
-        EXPECT_EQ((out.notes & qelm::note_series_capped) != 0, c.noted) << "first z " << c.z[0];
+    for (double z : {1.00001, 1.00005}) {
+        const qelm_test::region_output out = qelm_test::run_region(row, oc, {z});
+        EXPECT_TRUE(qelm_test::same_bits(out.re[0], qelm::odd_right_ray_euler(oc, z).value))
+            << "z = " << z;
     }
-    // The capped element keeps the Euler value.
-    const qelm_test::region_output out = qelm_test::run_region(row, oc, {1.00005});
-    EXPECT_TRUE(qelm_test::same_bits(out.re[0], qelm::odd_right_ray_euler(oc, 1.00005).value));
 }
 
 }  // namespace

@@ -1,0 +1,55 @@
+// Bounds on the logarithm of |F| in the even family, cheap against the
+// evaluators' loops, that prove a value or part beyond the double range
+// (specfun/log_bounds.h).  v1 = 2m + v2, h = m + 1/2, c = m + v2 + 1/2.
+//
+// z < -1, u = 2/(1 - z): Pfaff's transformation (DLMF 15.8.1) and Euler's
+// integral (DLMF 15.6.1) give
+//   F = u^v2 2F1(1/2 - m, v2; c; w) = u^v2 / B(v2, h) int_0^1 t^(v2-1) (1-t)^(h-1) (1 - w
+//   t)^(m-1/2) dt
+// with w = (1 + z)/(z - 1) in (0, 1): so 0 < F <= u^v2 for m >= 1, and, since
+// 1 - w t >= 1 - w = u, F <= u^(v2 - 1/2) for m = 0.  On z > 1 the real part
+// is (-1)^v2 F(-z), bounded alike with u = 2/(1 + z).
+//
+// z > 1, u = 2/(1 + z), y = (z - 1)/(z + 1): |Im F| = G u^v1 y^(1-c) P(y)
+// (regions_even/eval_even_right_interval.cpp), P of degree v2 - 1 with
+// positive coefficients, P(0) = 1 and P(1) = Gamma(h) Gamma(v1) /
+// (Gamma(c-1) (2m)!) (Chu-Vandermonde, DLMF 15.4.24); for 0 < y < 1 then
+// max(1, P(1) y^(v2-1)) <= P(y) <= P(1).
+//
+// 0 < z < 1, x = (1 + z)/2: F is a series of positive terms in x, so at least
+// its largest term.
+#ifndef QELM_EVEN_RANGE_BOUNDS_H
+#define QELM_EVEN_RANGE_BOUNDS_H
+
+#include "core/family_constants.h"
+#include "specfun/log_bounds.h"
+
+namespace qelm {
+
+// What the bounds take from the orders, formed once per call.
+struct even_bound_constants {
+    double v1;
+    double v2;
+    double c;
+    double h;
+    bool m_zero;
+    log_sum log_g;   // ln G = ln(Gamma(c) Gamma(c-1) / (Gamma(v1) Gamma(v2)))
+    log_sum log_p1;  // ln P(1) = ln(Gamma(h) Gamma(v1) / (Gamma(c-1) (2m)!))
+};
+
+even_bound_constants make_even_bound_constants(const even_constants& ec);
+
+// An upper bound of ln |F(z)| for z < -1, and of ln |Re F(z)| for z > 1, from
+// log_u = ln u, u = 2/(1 + |z|).
+log_sum even_real_log_upper(const even_bound_constants& b, double log_u);
+
+// Lower and upper bounds of ln |Im F(z)| for z > 1 from ln u and ln y.
+log_sum even_imag_log_lower(const even_bound_constants& b, double log_u, double log_y);
+log_sum even_imag_log_upper(const even_bound_constants& b, double log_u, double log_y);
+
+// A lower bound of ln F(z) for 0 < z < 1 from x = (1 + z)/2.
+log_sum even_unit_log_lower(const even_bound_constants& b, double x);
+
+}  // namespace qelm
+
+#endif
