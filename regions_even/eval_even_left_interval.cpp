@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "regions_even/even_regions.h"
+#include "specfun/exp.h"
 #include "specfun/hyp2f1_series_batch.h"
 #include "specfun/specfun.h"
 
@@ -45,7 +46,7 @@ void eval_even_left_interval(const region_batch& batch, const even_constants& ec
     if (stop_requested(batch)) return;
     for (std::int64_t i = 0; i < count; ++i) {
         const double log_prefactor = log1p_acc(-w[i]);  // ln(1 - w)
-        batch.w_re[batch.idx[i]] = std::exp(log_prefactor * ec.v1 + log_series[i]);
+        batch.w_re[batch.idx[i]] = elem_exp(log_prefactor * ec.v1 + log_series[i]);
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include "core/numeric_constants.h"
 #include "regions_even/even_regions.h"
+#include "specfun/log.h"
 #include "specfun/ray_sums.h"
 
 namespace qelm {
@@ -34,7 +35,7 @@ void eval_even_left_ray(const region_batch& batch, const even_constants& ec) {
 
     for (std::int64_t i = 0; i < count; ++i) {
         u[i] = 2.0 / (1.0 - batch.z[batch.idx[i]]);
-        log_u[i] = std::log(u[i]);
+        log_u[i] = elem_log(u[i]);
     }
 
     const log_series_outcome series =

@@ -17,6 +17,8 @@
 
 #include "core/numeric_constants.h"
 #include "regions_even/even_regions.h"
+#include "specfun/exp.h"
+#include "specfun/log.h"
 #include "specfun/ray_sums.h"
 #include "specfun/scaled_power.h"
 #include "specfun/specfun.h"
@@ -54,7 +56,7 @@ void eval_even_right_ray(const region_batch& batch, const even_constants& ec) {
 
     for (std::int64_t i = 0; i < count; ++i) {
         u[i] = 2.0 / (z[idx[i]] + 1.0);
-        log_u[i] = std::log(u[i]);
+        log_u[i] = elem_log(u[i]);
     }
 
     const log_series_outcome series =
@@ -72,9 +74,9 @@ void eval_even_right_ray(const region_batch& batch, const even_constants& ec) {
     // Imaginary part: the terms of the polynomial all carry the sign (-1)^(m+v2).
     for (std::int64_t i = 0; i < count; ++i) {
         const double a = v1 * log_u[i];
-        const double g = rc.h * std::log(1.0 - u[i]);
+        const double g = rc.h * elem_log(1.0 - u[i]);
         t[i] = sign_2 * (power_times_exp_needed(a, c_log - g) ? power_times_exp(u[i], v1, c_log - g)
-                                                              : std::exp((c_log + a) - g));
+                                                              : elem_exp((c_log + a) - g));
         w_im[idx[i]] = t[i];
         q[i] = u[i] / (u[i] - 1.0);
     }

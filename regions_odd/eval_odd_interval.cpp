@@ -14,6 +14,7 @@
 
 #include "core/element_block.h"
 #include "regions_odd/odd_regions.h"
+#include "specfun/pow.h"
 
 namespace qelm {
 
@@ -50,7 +51,7 @@ void eval_odd_interval(const region_batch& batch, const odd_constants& oc) {
         for (std::int64_t i = 0; i < len; ++i) {
             const double zi = batch.z[ib[i]];
             w[i] = (1.0 + zi) / (zi - 1.0);
-            t[i] = std::pow(2.0 / (1.0 - zi), v2);
+            t[i] = elem_pow(2.0 / (1.0 - zi), v2);
             s[i] = t[i];
         }
         with_block_length(len,

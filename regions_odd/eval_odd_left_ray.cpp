@@ -19,6 +19,7 @@
 #include "core/element_block.h"
 #include "regions_odd/odd_regions.h"
 #include "specfun/lane_pair.h"
+#include "specfun/pow.h"
 #include "specfun/scaled_power.h"
 
 namespace qelm {
@@ -117,7 +118,7 @@ void eval_odd_left_ray(const region_batch& batch, const odd_constants& oc) {
         const std::int64_t* ib = batch.idx + start;
         for (std::int64_t i = 0; i < len; ++i) {
             xs[i] = batch.x_half[ib[i]];
-            t[i] = std::pow(2.0 / (1.0 - z[ib[i]]), c_minus_1);
+            t[i] = elem_pow(2.0 / (1.0 - z[ib[i]]), c_minus_1);
             s[i] = t[i];
             first[i] = t[i];
         }

@@ -32,6 +32,7 @@
 #include "core/numeric_constants.h"
 #include "regions_odd/odd_regions.h"
 #include "regions_odd/odd_right_ray_forms.h"
+#include "specfun/pow.h"
 #include "specfun/scaled_power.h"
 
 namespace qelm {
@@ -363,7 +364,7 @@ euler_result euler_value(double z, double x, double p, double bound, std::int64_
         const double exact = (1.0 - z) * 0.5;
         if (exact != one_minus_x) one_minus_x = exact;
     }
-    const double pw = std::pow(one_minus_x, n);
+    const double pw = elem_pow(one_minus_x, n);
     double value;
     if (p_exp == 0 && std::fabs(pw) >= DBL_MIN && std::isfinite(pw) && std::isfinite(p))
         value = p / pw;
