@@ -308,18 +308,20 @@ inline constexpr double third_lo = 0x1.5555555555555p-56;
 // pi/2 = half_pi_hi + half_pi_lo
 inline constexpr double half_pi_hi = 0x1.921fb54442d18p+0;
 inline constexpr double half_pi_lo = 0x1.1a62633145c07p-54;
-// asin x = x + x^3 (c0 + c1 y + ... + c16 y^16), y = x^2 <= 1/4:
-// error after rounding 2^-58.6 relative to asin x.
-inline constexpr double asin_poly[17] = {
-    0x1.5555555555555p-3, 0x1.3333333333333p-4,
-    0x1.6db6db6db6dd2p-5, 0x1.f1c71c71c51c8p-6,
-    0x1.6e8ba2e959486p-6, 0x1.1c4ec4ce5edf7p-6,
-    0x1.c999a102d9adep-7, 0x1.7a86e4c02a39dp-7,
-    0x1.3fe85421a1741p-7, 0x1.127bcc5d7b15ep-7,
-    0x1.e6ee29c5a2410p-8, 0x1.75d0fe427ea3ap-8,
-    0x1.2d74c86c45ea9p-7, -0x1.a650d4cec58ccp-8,
-    0x1.0208dc5976d84p-5, -0x1.1ff0ce3d8bce9p-5,
-    0x1.13ea2abace3cfp-5,
+// 1/6 = sixth_hi + sixth_lo
+inline constexpr double sixth_hi = 0x1.5555555555555p-3;
+inline constexpr double sixth_lo = 0x1.5555555555555p-57;
+// asin x = x + x^3/6 + x^5 (c0 + c1 y + ... + c15 y^15), y = x^2 <= 1/4:
+// error after rounding 2^-62.6 relative to asin x.
+inline constexpr double asin_poly[16] = {
+    0x1.3333333333333p-4, 0x1.6db6db6db6db8p-5,
+    0x1.f1c71c71c6f72p-6, 0x1.6e8ba2e8cdaf7p-6,
+    0x1.1c4ec4e6f6f73p-6, 0x1.c9999b5da3442p-7,
+    0x1.7a8756a4c75eap-7, 0x1.3fe1f49b0c1bap-7,
+    0x1.12bdf2031a635p-7, 0x1.e301cdb264419p-8,
+    0x1.8b977bfe84276p-8, 0x1.01cbe40c06f4fp-7,
+    -0x1.604bef70376f1p-9, 0x1.9069dc87c6356p-6,
+    -0x1.bdd6f23af43e4p-6, 0x1.e5abcadb9f569p-6,
 };
 
 // 2 / pi
@@ -331,14 +333,13 @@ inline constexpr double half_pi_2 = 0x1.0b4611a600000p-34;
 inline constexpr double half_pi_3 = 0x1.3198a2e037073p-69;
 // largest |k| of the reduction (|x| < 2^20 pi/2)
 inline constexpr double trig_reduce_limit = 0x1.0000000000000p+20;
-// sin r = r + r^3 (c0 + c1 y + ... + c8 y^8), y = r^2 <= (pi/4)^2:
-// error after rounding 2^-57.1 relative to sin r.
-inline constexpr double sin_poly[9] = {
-    -0x1.5555555555555p-3, 0x1.1111111111111p-7,
-    -0x1.a01a01a01a01ap-13, 0x1.71de3a556c733p-19,
-    -0x1.ae64567f5414dp-26, 0x1.6124613a006a5p-33,
-    -0x1.ae7f3d01bf47bp-41, 0x1.952a26e154836p-49,
-    -0x1.2d49b3f2f6683p-57,
+// sin r = r - r^3/6 + r^5 (c0 + c1 y + ... + c7 y^7), y = r^2 <= (pi/4)^2:
+// error after rounding 2^-64.1 relative to sin r.
+inline constexpr double sin_poly[8] = {
+    0x1.1111111111111p-7, -0x1.a01a01a01a01ap-13,
+    0x1.71de3a556c733p-19, -0x1.ae64567f54389p-26,
+    0x1.6124613a41db9p-33, -0x1.ae7f3d84eb4dep-41,
+    0x1.952aaeaa26effp-49, -0x1.2d827407a524ap-57,
 };
 // cos r = 1 - y/2 + y^2 (c0 + c1 y + ... + c8 y^8), y = r^2 <= (pi/4)^2:
 // error after rounding 2^-59.5 relative to cos r.

@@ -1,5 +1,6 @@
 // sine of qelm's own: the reduction and kernels of specfun/trig_reduce.h,
-// the quadrant choosing between +-sin r and +-cos r.  Error below 0.55 ulp.
+// the quadrant choosing between +-sin r and +-cos r, the leading terms in
+// double-double.  Within 1 ulp of the correctly rounded value.
 #ifndef QELM_SIN_H
 #define QELM_SIN_H
 

@@ -1,6 +1,6 @@
 // tangent of qelm's own: the reduction and kernels of specfun/trig_reduce.h,
 // tan r = sin r / cos r (or -cos r / sin r in odd quadrants) as a
-// double-double quotient.  Error below 0.6 ulp.
+// double-double quotient.  Within 1 ulp of the correctly rounded value.
 #ifndef QELM_TAN_H
 #define QELM_TAN_H
 

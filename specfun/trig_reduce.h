@@ -27,12 +27,19 @@ inline trig_reduced trig_reduce(double x) {
     return {r, static_cast<std::int64_t>(kd) & 3};
 }
 
-// sin r for |r| <= pi/4, as an unnormalized pair.
+// sin r for |r| <= pi/4, as an unnormalized pair: r - r^3/6 in
+// double-double, the rest (below r/120) in one double.
 inline double_double sin_kernel(double_double r) {
-    const double y = r.hi * r.hi;
-    double p = sin_poly[8];
-    for (int i = 7; i >= 0; --i) p = sin_poly[i] + y * p;
-    return {r.hi, r.lo * (1.0 - 0.5 * y) + r.hi * (y * p)};
+    const double_double square = two_prod(r.hi, r.hi);
+    const double y = square.hi;
+    const double_double cube = two_prod(y, r.hi);
+    const double cube_lo = cube.lo + square.lo * r.hi;
+    const double_double sixth = two_prod(cube.hi, sixth_hi);
+    const double sixth_rest = sixth.lo + (cube.hi * sixth_lo + cube_lo * sixth_hi);
+    double p = sin_poly[7];
+    for (int i = 6; i >= 0; --i) p = sin_poly[i] + y * p;
+    const double_double head = fast_two_sum(r.hi, -sixth.hi);
+    return {head.hi, head.lo + ((r.lo * (1.0 - 0.5 * y) - sixth_rest) + (cube.hi * y) * p)};
 }
 
 // cos r for |r| <= pi/4, as an unnormalized pair: 1 - r^2/2 exactly.

@@ -166,11 +166,14 @@ def generate():
     half_pi_hi, half_pi_lo = split2(mp.pi / 2)
     out += const("half_pi_hi", half_pi_hi, "pi/2 = half_pi_hi + half_pi_lo")
     out += const("half_pi_lo", half_pi_lo, "")
-    f_asin = cancelling(lambda y: (mp.asin(mp.sqrt(y)) - mp.sqrt(y)) / mp.sqrt(y) ** 3,
-                        mp.mpf(1) / 6, 2)
-    c, err = fit(f_asin, mp.mpf(0), mp.mpf(1) / 4, 17,
-                 lambda y: y if y == 0 else y * mp.sqrt(y) / mp.asin(mp.sqrt(y)))
-    out.append("// asin x = x + x^3 (c0 + c1 y + ... + c16 y^16), y = x^2 <= 1/4:")
+    sixth_hi, sixth_lo = split2(mp.mpf(1) / 6)
+    out += const("sixth_hi", sixth_hi, "1/6 = sixth_hi + sixth_lo")
+    out += const("sixth_lo", sixth_lo, "")
+    f_asin = cancelling(lambda y: (mp.asin(mp.sqrt(y)) - mp.sqrt(y) - y * mp.sqrt(y) / 6) /
+                        (y * y * mp.sqrt(y)), mp.mpf(3) / 40, 3)
+    c, err = fit(f_asin, mp.mpf(0), mp.mpf(1) / 4, 16,
+                 lambda y: y * y if y == 0 else y * y * mp.sqrt(y) / mp.asin(mp.sqrt(y)))
+    out.append("// asin x = x + x^3/6 + x^5 (c0 + c1 y + ... + c15 y^15), y = x^2 <= 1/4:")
     out.append("// error after rounding 2^%.1f relative to asin x." % err)
     out += array("asin_poly", c)
     out.append("")
@@ -186,11 +189,11 @@ def generate():
     out += const("trig_reduce_limit", float(2 ** 20),
                  "largest |k| of the reduction (|x| < 2^20 pi/2)")
     y_max = (mp.pi / 4) ** 2 * (1 + mp.mpf(2) ** -10)
-    f_sin = cancelling(lambda y: (mp.sin(mp.sqrt(y)) - mp.sqrt(y)) / mp.sqrt(y) ** 3,
-                       mp.mpf(-1) / 6, 2)
-    c, err = fit(f_sin, mp.mpf(0), y_max, 9,
-                 lambda y: y if y == 0 else y * mp.sqrt(y) / mp.sin(mp.sqrt(y)))
-    out.append("// sin r = r + r^3 (c0 + c1 y + ... + c8 y^8), y = r^2 <= (pi/4)^2:")
+    f_sin = cancelling(lambda y: (mp.sin(mp.sqrt(y)) - mp.sqrt(y) + y * mp.sqrt(y) / 6) /
+                       (y * y * mp.sqrt(y)), mp.mpf(1) / 120, 3)
+    c, err = fit(f_sin, mp.mpf(0), y_max, 8,
+                 lambda y: y * y if y == 0 else y * y * mp.sqrt(y) / mp.sin(mp.sqrt(y)))
+    out.append("// sin r = r - r^3/6 + r^5 (c0 + c1 y + ... + c7 y^7), y = r^2 <= (pi/4)^2:")
     out.append("// error after rounding 2^%.1f relative to sin r." % err)
     out += array("sin_poly", c)
     f_cos = cancelling(lambda y: (mp.cos(mp.sqrt(y)) - 1 + y / 2) / y ** 2, mp.mpf(1) / 24, 2)
