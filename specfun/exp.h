@@ -1,9 +1,10 @@
-// exp of qelm's own (Tang's table-driven method): x = k ln2/128 + r with
-// |r| <= ln2/256, exp x = 2^(k div 128) 2^((k mod 128)/128) exp r, the table
-// value in two doubles, exp r from a degree-7 polynomial whose low terms and
-// the final product are carried in double-double.  The error before the last
-// rounding is below 2^-75 relative, so the result is correctly rounded but in
-// rare cases within about 2^-22 ulp of a midpoint, and always within 1 ulp.
+// exp of qelm's own (Tang's table-driven method): x = k ln2/256 + r with
+// |r| <= ln2/512, exp x = 2^(k div 256) 2^((k mod 256)/256) exp r, the table
+// value in two doubles, exp r - 1 - r from a degree-6 polynomial, the
+// reduction and the product by the table value carried in double-double.
+// The error before the last rounding is about 2^-71 relative, so the result
+// is correctly rounded but in rare cases (within about 2^-18 ulp of a
+// midpoint), and always within 1 ulp.
 // Only IEEE +, -, *, / in a fixed order: the same bits on every machine.
 #ifndef QELM_EXP_H
 #define QELM_EXP_H
@@ -14,11 +15,12 @@
 
 #include "specfun/double_double.h"
 #include "specfun/elementary_coefficients.h"
+#include "specfun/polynomial.h"
 
 namespace qelm {
 namespace elementary {
 
-// Below this |x| the result is a normal double and 2^(k div 128) as well.
+// Below this |x| the result is a normal double and 2^(k div 256) as well.
 inline constexpr double exp_fast_limit = 708.0;
 
 // 2^n for integral -1022 <= n <= 1023, from its bits.
@@ -30,7 +32,7 @@ inline double power_of_two(std::int64_t n) {
 }
 
 // exp(x_hi + x_lo) = 2^scale (s + t) with s + t in [0.99, 2) and |t| <
-// 2^-27 s, for |x_hi| <= 746 and |x_lo| <= ulp(x_hi).
+// 2^-18 s, for |x_hi| <= 746 and |x_lo| <= ulp(x_hi).
 struct exp_parts {
     double s;
     double t;
@@ -38,35 +40,29 @@ struct exp_parts {
 };
 
 inline exp_parts exp_reduce(double x_hi, double x_lo) {
-    // k = round(x 128/ln2); r = x - k ln2/128 in double-double: k exp_step_hi
-    // is exact and so is its difference from x (Sterbenz), k exp_step_lo is
-    // taken exactly by a two-product.
+    // k = round(x 256/ln2); r = x - k ln2/256 as a pair: k exp_step_hi is
+    // exact and so is its difference from x (Sterbenz); the rest, below 2^-25,
+    // is added with its rounding error.
     const double kd = (x_hi * exp_inv_step + round_shift) - round_shift;
     const std::int64_t k = static_cast<std::int64_t>(kd);
     const double r0 = x_hi - kd * exp_step_hi;
-    const double_double k_lo = two_prod(kd, exp_step_lo);
-    const double_double a = two_sum(r0, -k_lo.hi);
-    const double_double r = two_sum(a.hi, (a.lo - k_lo.lo) + x_lo);
+    const double_double r = two_sum(r0, x_lo - kd * exp_step_lo);
 
-    // exp r - 1 = r + r^2/2 + r^3 P(r): r + rh^2/2 as a pair, the rest
-    // (below 2^-27) in one double.
+    // exp r - 1 = r + q, q = r^2 (1/2 + c3 r + ... + c6 r^4) < 2^-20 in one
+    // double, with the first-order term of r.lo.
     const double rh = r.hi;
-    const double_double square = two_prod(rh, rh);
-    const double_double head = fast_two_sum(rh, 0.5 * square.hi);
-    const double poly =
-        exp_poly[0] +
-        rh * (exp_poly[1] + rh * (exp_poly[2] + rh * (exp_poly[3] + rh * exp_poly[4])));
-    const double tail = (square.hi * rh) * poly;
-    const double rest = head.lo + (((r.lo + 0.5 * square.lo) + rh * r.lo) + tail);
+    const double q = (rh * rh) * estrin(exp_poly, rh);
+    const double p_lo = r.lo + (q + rh * r.lo);
 
-    // 2^(j/128) (1 + p), p = head.hi + rest.
-    const std::int64_t j = k & (table_size - 1);
+    // 2^(j/256) (1 + rh + p_lo) with t_hi rh exact: everything after the
+    // leading t_hi + fl(t_hi rh) is below 2^-19.
+    const std::int64_t j = k & (exp_table_size - 1);
     const double t_hi = exp2_table[2 * j];
     const double t_lo = exp2_table[2 * j + 1];
-    const double_double product = two_prod(t_hi, head.hi);
+    const double_double product = two_prod(t_hi, rh);
     const double_double sum = fast_two_sum(t_hi, product.hi);
-    const double t = ((t_hi * rest + product.lo) + sum.lo) + (t_lo + t_lo * (head.hi + rest));
-    return {sum.hi, t, (k - j) / table_size};
+    const double t = sum.lo + (product.lo + (t_hi * p_lo + t_lo * (1.0 + (rh + p_lo))));
+    return {sum.hi, t, (k - j) / exp_table_size};
 }
 
 // exp(x_hi + x_lo) where |x_hi| >= exp_fast_limit or x_hi is NaN: overflow

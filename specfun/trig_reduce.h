@@ -8,6 +8,7 @@
 
 #include "specfun/double_double.h"
 #include "specfun/elementary_coefficients.h"
+#include "specfun/polynomial.h"
 
 namespace qelm {
 namespace elementary {
@@ -27,28 +28,25 @@ inline trig_reduced trig_reduce(double x) {
     return {r, static_cast<std::int64_t>(kd) & 3};
 }
 
-// sin r for |r| <= pi/4, as an unnormalized pair: r - r^3/6 in
-// double-double, the rest (below r/120) in one double.
+// sin r for |r| <= pi/4, as an unnormalized pair: r - r^3/6 with the
+// leading part of r^3/6 exact (cube_times), the rest (below r/120) in one
+// double.
 inline double_double sin_kernel(double_double r) {
-    const double_double square = two_prod(r.hi, r.hi);
-    const double y = square.hi;
-    const double_double cube = two_prod(y, r.hi);
-    const double cube_lo = cube.lo + square.lo * r.hi;
-    const double_double sixth = two_prod(cube.hi, sixth_hi);
-    const double sixth_rest = sixth.lo + (cube.hi * sixth_lo + cube_lo * sixth_hi);
-    double p = sin_poly[7];
-    for (int i = 6; i >= 0; --i) p = sin_poly[i] + y * p;
-    const double_double head = fast_two_sum(r.hi, -sixth.hi);
-    return {head.hi, head.lo + ((r.lo * (1.0 - 0.5 * y) - sixth_rest) + (cube.hi * y) * p)};
+    const double y = r.hi * r.hi;
+    const double_double cube = cube_times(r.hi, sixth_26, sixth_rest);
+    const double p = estrin(sin_poly, y);
+    const double_double head = fast_two_sum(r.hi, -cube.hi);
+    return {head.hi, head.lo + ((r.lo * (1.0 - 0.5 * y) - cube.lo) + ((y * y) * r.hi) * p)};
 }
 
-// cos r for |r| <= pi/4, as an unnormalized pair: 1 - r^2/2 exactly.
+// cos r for |r| <= pi/4, as an unnormalized pair: 1 - r^2/2 with the
+// leading part of r^2/2 exact (split_square), the rest (below 1/40) in one
+// double.
 inline double_double cos_kernel(double_double r) {
-    const double_double square = two_prod(r.hi, r.hi);
-    const double y = square.hi;
-    double p = cos_poly[8];
-    for (int i = 7; i >= 0; --i) p = cos_poly[i] + y * p;
-    const double_double c = two_sum(1.0, -0.5 * y);
+    const double_double square = split_square(r.hi);
+    const double y = r.hi * r.hi;
+    const double p = estrin(cos_poly, y);
+    const double_double c = two_sum(1.0, -0.5 * square.hi);
     return {c.hi, c.lo + ((y * y) * p - (0.5 * square.lo + r.hi * r.lo))};
 }
 
