@@ -13,10 +13,49 @@
 #ifndef QELM_POW_H
 #define QELM_POW_H
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "specfun/exp.h"
+#include "specfun/log.h"
+
 namespace qelm {
+namespace elementary {
+
+// |y ln x| beyond which x^y is Inf or 0 whatever the low part (exp_special's
+// own limits are inside these).
+inline constexpr double pow_overflow_arg = 710.0;
+inline constexpr double pow_underflow_arg = -746.0;
+
+// sign * (x 2^shift)^y for the bits ix of a positive normal double x, y
+// finite.
+inline double pow_positive(std::uint64_t ix, std::int64_t shift, double y, double sign) {
+    const double_double l_raw = log_pair(ix, shift);
+    const double_double l = fast_two_sum(l_raw.hi, l_raw.lo);
+    const double t_hi = y * l.hi;
+    if (t_hi > pow_overflow_arg) return sign * std::numeric_limits<double>::infinity();
+    if (t_hi < pow_underflow_arg) return sign * 0.0;
+    // |y l.hi| <= 746 here, so the two-product neither overflows nor, where it
+    // matters, underflows.
+    const double_double t = two_prod(y, l.hi);
+    return sign * exp_pair(t.hi, t.lo + y * l.lo);
+}
+
+// x^y where x is not a positive normal double or y is not finite.
+double pow_special(double x, double y);
+
+}  // namespace elementary
 
 // x^y as described above.
-double elem_pow(double x, double y);
+inline double elem_pow(double x, double y) {
+    const std::uint64_t ix = elementary::bits_of(x);
+    if (ix - elementary::exponent_one >= elementary::positive_normals ||
+        !(std::fabs(y) < std::numeric_limits<double>::infinity())) {
+        return elementary::pow_special(x, y);
+    }
+    return elementary::pow_positive(ix, 0, y, 1.0);
+}
 
 }  // namespace qelm
 
