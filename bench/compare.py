@@ -65,6 +65,25 @@ ACCURACY_SAMPLE = 6        # points per case checked against mpmath
 MPMATH_SECONDS = 4         # time limit of one mpmath reference value
 
 
+
+# A section of docs/performance.md measured by another benchmark (the
+# elementary functions against the C library's, bench/bench_elementary.cpp):
+# kept as it is, between its two marker lines.
+KEPT_BEGIN = "<!-- begin: elementary functions (kept by bench/compare.py) -->"
+KEPT_END = "<!-- end: elementary functions -->"
+
+
+def kept_section(path):
+    if not os.path.exists(path):
+        return ""
+    with open(path) as f:
+        text = f.read()
+    a = text.find(KEPT_BEGIN)
+    b = text.find(KEPT_END)
+    if a < 0 or b < a:
+        return ""
+    return text[a:b + len(KEPT_END)]
+
 def is_even(v1, v2):
     return (v1 + v2) % 2 == 0
 
@@ -554,6 +573,9 @@ def main():
         t2 = time.time()
 
     report = build_report(context, bench, cases, octave, t1 - t0, t2 - t1)
+    kept = kept_section(args.out)
+    if kept:
+        report = report.rstrip("\n") + "\n\n" + kept + "\n"
     os.makedirs(os.path.dirname(args.out), exist_ok=True)
     with open(args.out, "w") as f:
         f.write(report)

@@ -4,6 +4,8 @@
 // stays below about 2^-66 relative over the whole range: within 1 ulp of the
 // correctly rounded value.
 //
+// y = 1, 2, -1 take one IEEE operation (x, x*x, 1/x: correctly rounded).
+//
 // Supported: every double x and y, with the special cases of C99 Annex F
 // (pow(x, +-0) = 1 and pow(1, y) = 1 even for NaN; +-0, +-Inf and -1 bases;
 // +-Inf exponents; a negative base takes integral y only, NaN otherwise, the
@@ -54,6 +56,11 @@ inline double elem_pow(double x, double y) {
         !(std::fabs(y) < std::numeric_limits<double>::infinity())) {
         return elementary::pow_special(x, y);
     }
+    // One IEEE operation is the correctly rounded result for these exponents
+    // (the core's lowest orders use them).
+    if (y == 1.0) return x;
+    if (y == 2.0) return x * x;
+    if (y == -1.0) return 1.0 / x;
     return elementary::pow_positive(ix, 0, y, 1.0);
 }
 
