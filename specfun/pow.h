@@ -11,7 +11,7 @@
 // +-Inf exponents; a negative base takes integral y only, NaN otherwise, the
 // sign from y's parity).  Exact cases x^y with a representable result come
 // out exact; a result exactly halfway between two doubles (only possible for
-// integral y >= 2 and a base of few significant bits) may round either way.
+// integral y >= 3 and a base of few significant bits) may round either way.
 #ifndef QELM_POW_H
 #define QELM_POW_H
 
