@@ -461,11 +461,14 @@ inline constexpr double asin_poly[16] = {
 
 // 2 / pi
 inline constexpr double two_over_pi = 0x1.45f306dc9c883p-1;
-// pi/2 = half_pi_1 + half_pi_2 + half_pi_3, the first two to 33 bits:
+// pi/2 = half_pi_1 + ... + half_pi_4, the first three to 33 bits: their
 inline constexpr double half_pi_1 = 0x1.921fb54400000p+0;
-// k * half_pi_1 and k * half_pi_2 are exact for |k| < 2^20
+// products by k are exact for |k| < 2^20, and x - k pi/2 is good to
 inline constexpr double half_pi_2 = 0x1.0b4611a600000p-34;
-inline constexpr double half_pi_3 = 0x1.3198a2e037073p-69;
+// about 2^-132 absolute, below 2^-70 of |x - k pi/2| for every double
+inline constexpr double half_pi_3 = 0x1.3198a2e000000p-69;
+// |x| < 2^20 pi/2
+inline constexpr double half_pi_4 = 0x1.b839a252049c1p-104;
 // largest |k| of the reduction (|x| < 2^20 pi/2)
 inline constexpr double trig_reduce_limit = 0x1.0000000000000p+20;
 // sin r = r - r^3/6 + r^5 (c0 + c1 y + ... + c7 y^7), y = r^2 <= (pi/4)^2:

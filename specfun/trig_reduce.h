@@ -1,6 +1,6 @@
 // The reduction shared by sin and tan: x = k pi/2 + r, |r| <= pi/4, r as a
-// double-double (Cody and Waite, pi/2 in three parts), and the kernels sin r
-// and cos r on it.  Exact reduction needs |k| < 2^20, i.e. |x| < 1.6e6.
+// double-double (Cody and Waite, pi/2 in four parts), and the kernels sin r
+// and cos r on it.  The reduction holds for |k| < 2^20, i.e. |x| < 1.6e6.
 #ifndef QELM_TRIG_REDUCE_H
 #define QELM_TRIG_REDUCE_H
 
@@ -18,13 +18,15 @@ struct trig_reduced {
     std::int64_t quadrant;  // k mod 4
 };
 
-// x = k pi/2 + r for |x| < trig_reduce_limit pi/2: k half_pi_1 and
-// k half_pi_2 are exact, and so is x - k half_pi_1 (Sterbenz).
+// x = k pi/2 + r for |x| < trig_reduce_limit pi/2: the products of k by
+// half_pi_1..3 are exact, and so is x - k half_pi_1 (Sterbenz); the two
+// further differences are kept exactly as pairs.
 inline trig_reduced trig_reduce(double x) {
     const double kd = (x * two_over_pi + round_shift) - round_shift;
     const double a = x - kd * half_pi_1;
-    const double_double ab = two_sum(a, -(kd * half_pi_2));
-    const double_double r = two_sum(ab.hi, ab.lo - kd * half_pi_3);
+    const double_double b = two_sum(a, -(kd * half_pi_2));
+    const double_double c = two_sum(b.hi, -(kd * half_pi_3));
+    const double_double r = two_sum(c.hi, (b.lo + c.lo) - kd * half_pi_4);
     return {r, static_cast<std::int64_t>(kd) & 3};
 }
 

@@ -6,6 +6,11 @@ by range, with the correctly rounded double result from mpmath.
     /usr/bin/python3 tools/elementary_cases.py > tests/data/elementary_cases.txt
     /usr/bin/python3 tools/elementary_cases.py --check tests/data/elementary_cases.txt
 
+Besides the ranges, "near_midpoint" keeps per function the arguments of
+50000 random ones whose results lie nearest to a midpoint between two doubles
+(the nearest within about 2^-16 ulp, all within 2^-7): the hardest to
+round correctly.
+
 Each line: function, range name, x, y ('-' for one argument), the correctly
 rounded result (hex), and where the exact value lies from it in ulps of the
 result (ulp = the spacing of the doubles just above |result|), so that the
@@ -22,6 +27,8 @@ import mpmath as mp
 
 mp.mp.prec = 320
 PER_RANGE = 1000
+HARD_POOL = 50000  # random arguments searched for results near a midpoint
+HARD_KEEP = 200  # of which the nearest are kept
 MAX_DOUBLE = sys.float_info.max
 
 
@@ -65,6 +72,30 @@ def uniform(r, a, b):
     return r.uniform(a, b)
 
 
+def nearest_multiple_of_half_pi(r):
+    """The double nearest to k pi/2, k < 2^20: x - k pi/2 far below ulp(x)
+    (the hardest cases of the reduction)."""
+    return to_double(r.randint(1, 2 ** 20 - 1) * mp.pi / 2)
+
+
+def reduction_worst_cases(count):
+    """The `count` doubles x = nearest to k pi/2, 1 <= k < 2^20, with the
+    smallest |x - k pi/2| relative to ulp(x), by exact integer arithmetic:
+    where x - k pi/2 cancels the most (about 2^-20 ulp(x))."""
+    bits = 300
+    half_pi = int(mp.floor(mp.pi / 2 * mp.mpf(2) ** bits))
+    scored = []
+    for k in range(1, 2 ** 20):
+        v = k * half_pi  # k pi/2 in units of 2^-bits
+        shift = v.bit_length() - 53  # one ulp of the nearest double, in those units
+        q, rem = divmod(v, 1 << shift)
+        if 2 * rem > (1 << shift):
+            q, rem = q + 1, rem - (1 << shift)
+        scored.append((abs(rem) / (1 << shift), q, shift))
+    scored.sort()
+    return [math.ldexp(q, shift - bits) for _, q, shift in scored[:count]]
+
+
 def ranges():
     """(function, range name, argument sampler) triples; samplers take the rng."""
     ln2 = math.log(2.0)
@@ -96,6 +127,8 @@ def ranges():
         ("sin", "wide", lambda r: uniform(r, -1e5, 1e5), None),
         ("sin", "near_zeros", lambda r: r.randint(1, 20000) * math.pi *
          (1.0 + r.uniform(-1e-12, 1e-12)), None),
+        ("sin", "near_multiples", nearest_multiple_of_half_pi, None),
+        ("tan", "near_multiples", nearest_multiple_of_half_pi, None),
         ("tan", "quarter", lambda r: uniform(r, 0.0, math.pi / 4), None),
         ("tan", "ten", lambda r: uniform(r, -10.0, 10.0), None),
         ("tan", "wide", lambda r: uniform(r, -1e5, 1e5), None),
@@ -168,6 +201,45 @@ def boundaries():
     return out
 
 
+def near_midpoints(r, fn, sample, pool, keep):
+    """The `keep` arguments of `pool` random ones (from sample) whose exact
+    result lies nearest to a midpoint between two doubles: the hardest to
+    round correctly."""
+    scored = []
+    with mp.workprec(100):
+        for _ in range(pool):
+            args = sample(r)
+            v = evaluate(fn, *args)
+            cr = to_double(v)
+            if math.isinf(cr) or cr == 0.0:
+                continue
+            frac = abs(float((v - mp.mpf(cr)) / mp.mpf(ulp_above(cr))))
+            scored.append((0.5 - frac, args))
+    scored.sort(key=lambda t: t[0])
+    return [args for _, args in scored[:keep]]
+
+
+def evaluate(fn, x, y=None):
+    if fn != "pow":
+        return FUNCS[fn](mp.mpf(x))
+    v = mp.power(mp.mpf(abs(x)), mp.mpf(y))
+    return -v if x < 0 and int(y) % 2 else v
+
+
+def hard_ranges():
+    """(function, argument-tuple sampler) for the near-midpoint search."""
+    return [
+        ("exp", lambda r: (r.uniform(-708.0, 709.7),)),
+        ("log", lambda r: (log_uniform(r, -1022, 1023),)),
+        ("log1p", lambda r: (r.uniform(-0.5, 2.0),)),
+        ("pow", lambda r: (r.uniform(0.0, 1.0), float(r.randint(3, 10000)))),
+        ("pow", lambda r: (log_uniform(r, -20, 20), r.uniform(-30.0, 30.0))),
+        ("asin", lambda r: (r.uniform(-1.0, 1.0),)),
+        ("sin", lambda r: (r.uniform(0.0, math.pi),)),
+        ("tan", lambda r: (r.uniform(0.0, math.pi / 4),)),
+    ]
+
+
 FUNCS = {"exp": mp.exp, "log": mp.log, "log1p": mp.log1p, "asin": mp.asin, "sin": mp.sin,
          "tan": mp.tan}
 
@@ -185,6 +257,13 @@ def main():
             out.append(line(fn, "boundaries", x, y, -v if x < 0 and int(y) % 2 else v))
         else:
             out.append(line(fn, "boundaries", x, None, FUNCS[fn](mp.mpf(x))))
+    for x in reduction_worst_cases(50):
+        for fn in ("sin", "tan"):
+            out.append(line(fn, "reduction_worst", x, None, FUNCS[fn](mp.mpf(x))))
+    for fn, sample in hard_ranges():
+        for args in near_midpoints(r, fn, sample, HARD_POOL, HARD_KEEP):
+            y = args[1] if len(args) > 1 else None
+            out.append(line(fn, "near_midpoint", args[0], y, evaluate(fn, *args)))
     for rng, sample in pow_ranges():
         for _ in range(PER_RANGE):
             x, y = sample(r)
