@@ -21,12 +21,16 @@ double elem_sin(double x) {
     if (!(a * elementary::two_over_pi < elementary::trig_reduce_limit)) {
         return x != x ? x + x : std::numeric_limits<double>::quiet_NaN();
     }
+    // sin x = +-sin r (even quadrant) or +-cos r (odd), sin r odd in r: the
+    // signs as exact factors, without branches.
     const elementary::trig_reduced t = elementary::trig_reduce(x);
-    const double_double s = elementary::sin_kernel(t.r);
-    const double_double c = elementary::cos_kernel(t.r);
-    const double_double v = (t.quadrant & 1) ? c : s;
-    const double value = v.hi + v.lo;
-    return (t.quadrant & 2) ? -value : value;
+    const std::int64_t odd = t.quadrant & 1;
+    const double sign_r = std::copysign(1.0, t.r.hi);
+    const double_double v = elementary::sin_cos_kernel(std::fabs(t.r.hi), t.r.lo * sign_r, odd);
+    const double odd_d = static_cast<double>(odd);
+    const double factor =
+        static_cast<double>(1 - (t.quadrant & 2)) * (odd_d + (1.0 - odd_d) * sign_r);
+    return factor * (v.hi + v.lo);
 }
 
 }  // namespace qelm

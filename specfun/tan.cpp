@@ -21,9 +21,13 @@ double elem_tan(double x) {
     if (!(a * elementary::two_over_pi < elementary::trig_reduce_limit)) {
         return x != x ? x + x : std::numeric_limits<double>::quiet_NaN();
     }
+    // tan x = tan r (even quadrant) or -1/tan r (odd), from sin |r| and
+    // cos |r|; tan is odd in r.
     const elementary::trig_reduced t = elementary::trig_reduce(x);
-    const double_double s_raw = elementary::sin_kernel(t.r);
-    const double_double c_raw = elementary::cos_kernel(t.r);
+    const double sign_r = std::copysign(1.0, t.r.hi);
+    const double r_abs = std::fabs(t.r.hi);
+    const double_double s_raw = elementary::sin_cos_kernel(r_abs, t.r.lo * sign_r, 0);
+    const double_double c_raw = elementary::sin_cos_kernel(r_abs, t.r.lo * sign_r, 1);
     const double_double s = fast_two_sum(s_raw.hi, s_raw.lo);
     const double_double c = fast_two_sum(c_raw.hi, c_raw.lo);
     const bool odd = (t.quadrant & 1) != 0;
@@ -34,7 +38,7 @@ double elem_tan(double x) {
     const double_double qd = two_prod(q, den.hi);
     const double rem = (((num.hi - qd.hi) - qd.lo) + num.lo) - q * den.lo;
     const double value = q + rem / den.hi;
-    return odd ? -value : value;
+    return (odd ? -sign_r : sign_r) * value;
 }
 
 }  // namespace qelm

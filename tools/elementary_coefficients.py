@@ -24,6 +24,7 @@ mp.mp.prec = 256
 EXP_TABLE_BITS = 8  # exp's 2^(j/256)
 LOG_TABLE_BITS = 7  # log's 128 reciprocals
 INV_C_BITS = 9  # significant bits of log's reciprocals
+TRIG_TABLE_BITS = 8  # sin and cos at multiples of 1/256 on [0, pi/4]
 
 
 def to_double(v):
@@ -206,19 +207,31 @@ def generate():
     out += const("half_pi_4", p4, "|x| < 2^20 pi/2")
     out += const("trig_reduce_limit", float(2 ** 20),
                  "largest |k| of the reduction (|x| < 2^20 pi/2)")
-    y_max = (mp.pi / 4) ** 2 * (1 + mp.mpf(2) ** -10)
-    f_sin = cancelling(lambda y: (mp.sin(mp.sqrt(y)) - mp.sqrt(y) + y * mp.sqrt(y) / 6) /
-                       (y * y * mp.sqrt(y)), mp.mpf(1) / 120, 3)
-    c, err = fit(f_sin, mp.mpf(0), y_max, 8,
-                 lambda y: y * y if y == 0 else y * y * mp.sqrt(y) / mp.sin(mp.sqrt(y)))
-    out.append("// sin r = r - r^3/6 + r^5 (c0 + c1 y + ... + c7 y^7), y = r^2 <= (pi/4)^2:")
-    out.append("// error after rounding 2^%.1f relative to sin r." % err)
-    out += array("sin_poly", c)
+    # sin, cos of a in [0, pi/4]: a = t + d, t = j/256, |d| <= 2^-9.
+    n = 1 << TRIG_TABLE_BITS
+    count = int(mp.floor(mp.pi / 4 * n)) + 2
+    out.append("inline constexpr int trig_table_bits = %d;" % TRIG_TABLE_BITS)
+    out.append("// sin t, cos t at t = j/%d, j = 0..%d, each in two doubles:" % (n, count - 1))
+    out.append("// trig_table[4j..4j+3] = sin hi, sin lo, cos hi, cos lo.")
+    tab = []
+    for j in range(count):
+        t = mp.mpf(j) / n
+        tab += list(split2(mp.sin(t))) + list(split2(mp.cos(t)))
+    out += array("trig_table", tab, 4)
+    d_max = mp.mpf(1) / (2 * n) * (1 + mp.mpf(2) ** -10)
+    y_max = d_max ** 2
+    f_sin = cancelling(lambda y: (mp.sin(mp.sqrt(y)) - mp.sqrt(y)) / (y * mp.sqrt(y)),
+                       mp.mpf(-1) / 6, 2)
+    c, err = fit(f_sin, mp.mpf(0), y_max, 3,
+                 lambda y: y if y == 0 else y * mp.sqrt(y) / mp.sin(mp.sqrt(y)))
+    out.append("// sin d = d + d^3 (c0 + c1 y + c2 y^2), y = d^2, |d| <= 2^-%d:" % (TRIG_TABLE_BITS + 1))
+    out.append("// error after rounding 2^%.1f relative to sin d." % err)
+    out += array("sin_poly", c, 1)
     f_cos = cancelling(lambda y: (mp.cos(mp.sqrt(y)) - 1 + y / 2) / y ** 2, mp.mpf(1) / 24, 2)
-    c, err = fit(f_cos, mp.mpf(0), y_max, 9, lambda y: y ** 2 / mp.cos(mp.sqrt(y)))
-    out.append("// cos r = 1 - y/2 + y^2 (c0 + c1 y + ... + c8 y^8), y = r^2 <= (pi/4)^2:")
-    out.append("// error after rounding 2^%.1f relative to cos r." % err)
-    out += array("cos_poly", c)
+    c, err = fit(f_cos, mp.mpf(0), y_max, 2, lambda y: y ** 2 / mp.cos(mp.sqrt(y)))
+    out.append("// cos d = 1 - y/2 + y^2 (c0 + c1 y), y = d^2, |d| <= 2^-%d:" % (TRIG_TABLE_BITS + 1))
+    out.append("// error after rounding 2^%.1f relative to cos d." % err)
+    out += array("cos_poly", c, 1)
     out.append("")
     out.append("}  // namespace elementary")
     out.append("}  // namespace qelm")
