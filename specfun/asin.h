@@ -1,7 +1,8 @@
-// arcsin of qelm's own: on |x| <= 1/2 the odd series x + x^3/6 + x^5 Q(x^2),
-// its first two terms in double-double, Q of degree 15; beyond, asin x =
-// pi/2 - 2 asin s with s = sqrt((1 - x)/2) and its rounding error carried
-// (1 - x is exact there).  Within 1 ulp of the correctly rounded value.
+// arcsin of qelm's own: on |x| <= 1/2 Taylor expansions of degree 9 about
+// the 65 points j/128 (|d| <= 2^-8), their first two terms in double-double;
+// beyond, asin x = pi/2 - 2 asin s with s = sqrt((1 - x)/2) and its rounding
+// error carried (1 - x is exact there).  The error before the last rounding
+// is about 2^-69 relative: within 1 ulp of the correctly rounded value.
 #ifndef QELM_ASIN_H
 #define QELM_ASIN_H
 

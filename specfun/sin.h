@@ -1,6 +1,7 @@
-// sine of qelm's own: the reduction and kernels of specfun/trig_reduce.h,
-// the quadrant choosing between +-sin r and +-cos r, the leading terms in
-// double-double.  Within 1 ulp of the correctly rounded value.
+// sine of qelm's own: the reduction and the table-driven kernel of
+// specfun/trig_reduce.h, the quadrant choosing between +-sin r and +-cos r.
+// The error before the last rounding is about 2^-70 relative: within 1 ulp
+// of the correctly rounded value.
 #ifndef QELM_SIN_H
 #define QELM_SIN_H
 

@@ -24,6 +24,8 @@ mp.mp.prec = 256
 EXP_TABLE_BITS = 8  # exp's 2^(j/256)
 LOG_TABLE_BITS = 7  # log's 128 reciprocals
 INV_C_BITS = 9  # significant bits of log's reciprocals
+ASIN_TABLE_BITS = 7  # asin's expansions about multiples of 1/128 on [0, 1/2]
+ASIN_DEGREE = 9
 TRIG_TABLE_BITS = 8  # sin and cos at multiples of 1/256 on [0, pi/4]
 
 
@@ -181,18 +183,31 @@ def generate():
     out += split_constant("third", mp.mpf(1) / 3)
     out.append("")
 
-    # asin on [0, 1/2]; beyond, asin x = pi/2 - 2 asin(sqrt((1 - x)/2)).
+    # asin on [0, 1/2] by Taylor expansions about t = j/128; beyond, asin x =
+    # pi/2 - 2 asin(sqrt((1 - x)/2)).
     half_pi_hi, half_pi_lo = split2(mp.pi / 2)
     out += const("half_pi_hi", half_pi_hi, "pi/2 = half_pi_hi + half_pi_lo")
     out += const("half_pi_lo", half_pi_lo, "")
-    out += split_constant("sixth", mp.mpf(1) / 6)
-    f_asin = cancelling(lambda y: (mp.asin(mp.sqrt(y)) - mp.sqrt(y) - y * mp.sqrt(y) / 6) /
-                        (y * y * mp.sqrt(y)), mp.mpf(3) / 40, 3)
-    c, err = fit(f_asin, mp.mpf(0), mp.mpf(1) / 4, 16,
-                 lambda y: y * y if y == 0 else y * y * mp.sqrt(y) / mp.asin(mp.sqrt(y)))
-    out.append("// asin x = x + x^3/6 + x^5 (c0 + c1 y + ... + c15 y^15), y = x^2 <= 1/4:")
-    out.append("// error after rounding 2^%.1f relative to asin x." % err)
-    out += array("asin_poly", c)
+    n = 1 << ASIN_TABLE_BITS
+    count = n // 2 + 1
+    out.append("inline constexpr int asin_table_bits = %d;" % ASIN_TABLE_BITS)
+    out.append("inline constexpr int asin_terms = %d;  // a2..a9" % (ASIN_DEGREE - 1))
+    out.append("// asin(t + d) = a0 + a1 d + a2 d^2 + ... + a%d d^%d about t = j/%d, j = 0..%d,"
+               % (ASIN_DEGREE, ASIN_DEGREE, n, count - 1))
+    out.append("// |d| <= 2^-%d: asin_table[12j..12j+11] = a0 hi, lo, a1 hi, lo, a2, ..., a%d"
+               % (ASIN_TABLE_BITS + 1, ASIN_DEGREE))
+    worst = mp.mpf(0)
+    tab = []
+    for j in range(count):
+        t = mp.mpf(j) / n
+        a = mp.taylor(mp.asin, t, ASIN_DEGREE + 1)
+        tab += list(split2(a[0])) + list(split2(a[1])) + [to_double(c) for c in a[2:ASIN_DEGREE + 1]]
+        # The first omitted term at the largest |d|, relative to the smallest result.
+        d_max = mp.mpf(1) / (2 * n)
+        smallest = mp.asin(max(t - d_max, d_max))
+        worst = max(worst, abs(a[ASIN_DEGREE + 1]) * d_max ** (ASIN_DEGREE + 1) / smallest)
+    out.append("// truncation error 2^%.1f relative to asin." % float(mp.log(worst, 2)))
+    out += array("asin_table", tab, 4)
     out.append("")
 
     # sin, cos, tan on |r| <= pi/4 after x = k pi/2 + r.
