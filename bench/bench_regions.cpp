@@ -29,6 +29,10 @@
 #include "bench/bench_points.h"
 #include "core/numeric_constants.h"
 #include "qelm/qelm.h"
+#include "specfun/asin.h"
+#include "specfun/exp.h"
+#include "specfun/log.h"
+#include "specfun/pow.h"
 #include "specfun/ray_sums.h"
 
 namespace {
@@ -71,7 +75,7 @@ double ray_passes(const std::vector<double>& z, double v1, double v2, bool left)
     std::vector<double> u(n), log_u(n), s1(n), s2(n), work(3 * n);
     for (std::size_t i = 0; i < n; ++i) {
         u[i] = left ? 2.0 / (1.0 - z[i]) : 2.0 / (z[i] + 1.0);
-        log_u[i] = std::log(u[i]);
+        log_u[i] = qelm::elem_log(u[i]);
     }
     return qelm::ray_sums(static_cast<std::int64_t>(n), u.data(), log_u.data(), sc, 1.0,
                           1.0 / qelm::pi, work.data(), s1.data(), s2.data())
@@ -226,7 +230,8 @@ void floor_division(benchmark::State& state) {
 }
 
 // The elementary functions per element over n elements, at arguments like
-// the regions' own.
+// the regions' own: qelm's own (specfun/exp.h and the rest), which the
+// regions call.
 template <int which>
 void floor_elementary(benchmark::State& state) {
     const std::int64_t n = state.range(0);
@@ -236,19 +241,19 @@ void floor_elementary(benchmark::State& state) {
     for (auto _ : state) {
         switch (which) {
             case 0:
-                for (std::int64_t i = 0; i < n; ++i) y[i] = std::asin(x[i]);
+                for (std::int64_t i = 0; i < n; ++i) y[i] = qelm::elem_asin(x[i]);
                 break;
             case 1:
                 for (std::int64_t i = 0; i < n; ++i) y[i] = std::sqrt(x[i]);
                 break;
             case 2:
-                for (std::int64_t i = 0; i < n; ++i) y[i] = std::pow(x[i] + 1.0, 10.5);
+                for (std::int64_t i = 0; i < n; ++i) y[i] = qelm::elem_pow(x[i] + 1.0, 10.5);
                 break;
             case 3:
-                for (std::int64_t i = 0; i < n; ++i) y[i] = std::exp(x[i] * -50.0);
+                for (std::int64_t i = 0; i < n; ++i) y[i] = qelm::elem_exp(x[i] * -50.0);
                 break;
             case 4:
-                for (std::int64_t i = 0; i < n; ++i) y[i] = std::log(x[i] + 0.5);
+                for (std::int64_t i = 0; i < n; ++i) y[i] = qelm::elem_log(x[i] + 0.5);
                 break;
         }
         benchmark::DoNotOptimize(y.data());

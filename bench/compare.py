@@ -128,6 +128,25 @@ QUICK = {
 P = FULL
 
 
+# A section of docs/performance.md measured by another benchmark (the
+# elementary functions against the C library's, bench/bench_elementary.cpp):
+# kept as it is, between its two marker lines.
+KEPT_BEGIN = "<!-- begin: elementary functions (kept by bench/compare.py) -->"
+KEPT_END = "<!-- end: elementary functions -->"
+
+
+def kept_section(path):
+    if not os.path.exists(path):
+        return ""
+    with open(path) as f:
+        text = f.read()
+    a = text.find(KEPT_BEGIN)
+    b = text.find(KEPT_END)
+    if a < 0 or b < a:
+        return ""
+    return text[a:b + len(KEPT_END)]
+
+
 def is_even(v1, v2):
     return (v1 + v2) % 2 == 0
 
@@ -921,6 +940,9 @@ def main():
     state["load_end"] = os.getloadavg()
     report = build_report(context, bench, cases, scaling, octave1, octave_all, otable,
                           memory.markdown(memory_rows), seconds, state, args.note)
+    kept = kept_section(out_path)
+    if kept:
+        report = report.rstrip("\n") + "\n\n" + kept + "\n"
     os.makedirs(os.path.dirname(out_path), exist_ok=True)
     with open(out_path, "w") as f:
         f.write(report)

@@ -20,6 +20,9 @@
 
 #include "core/family_constants.h"
 #include "core/numeric_constants.h"
+#include "specfun/exp.h"
+#include "specfun/log.h"
+#include "specfun/log1p.h"
 #include "specfun/ray_sums.h"
 #include "specfun/specfun.h"
 
@@ -47,7 +50,7 @@ double log_finite_scale(double v1, std::int32_t m, double log_u) {
     const double md = static_cast<double>(m);
     const double v2 = v1 - 2.0 * md;
     const double h = md + 0.5;
-    return std::log(pi) +
+    return elem_log(pi) +
            ((((log_gamma(2.0 * md) + log_gamma(2.0 * md + 1.0)) + log_gamma(v2)) - log_gamma(v1)) -
             2.0 * log_gamma(h)) -
            2.0 * md * log_u;
@@ -57,8 +60,8 @@ double log_finite_scale(double v1, std::int32_t m, double log_u) {
 // sigma_k <= (v1)_k u^k / k!, so sum sigma_k <= (1 - u)^(-v1), and |L_k| grows
 // at most like 4 ln k from |L_0|.
 double log_series_mass_bound(double v1, double u, double first_bracket) {
-    return -v1 * std::log1p(-u) +
-           std::log(std::fabs(first_bracket) + 4.0 + 4.0 * std::log(1.0 + 10.0 * v1));
+    return -v1 * elem_log1p(-u) +
+           elem_log(std::fabs(first_bracket) + 4.0 + 4.0 * elem_log(1.0 + 10.0 * v1));
 }
 
 // The logarithmic series on that scale, with the rays' passes: its sum and
@@ -79,7 +82,7 @@ scaled_series scaled_log_series(double v1, std::int32_t m, double u, double firs
 // ln of the sum of absolute terms of the series s.
 double log_mass(const scaled_series& s) {
     const double e = static_cast<double>(s.terms.scale_bits);
-    return (std::log(s.terms.sum_abs) + e * ln2_lo) + e * ln2_hi;
+    return (elem_log(s.terms.sum_abs) + e * ln2_lo) + e * ln2_hi;
 }
 
 // S1 on the scale of s (m >= 1): rho times the finite sum from first term 1.
@@ -90,7 +93,7 @@ double scaled_finite_sum(double log_rho, const scaled_series& s, double u, doubl
     double sum = 0.0;
     ray_finite_sum(1, &u, &term, &sum, v2, m);
     const double e = static_cast<double>(s.terms.scale_bits);
-    return std::exp((log_rho - e * ln2_hi) - e * ln2_lo) * sum;
+    return elem_exp((log_rho - e * ln2_hi) - e * ln2_lo) * sum;
 }
 
 // True when the ray expansion is well conditioned at |z| = t_split_high: the
@@ -99,7 +102,7 @@ double scaled_finite_sum(double log_rho, const scaled_series& s, double u, doubl
 // unconverged series counts as unsound.
 bool ray_sound_at_high(double v1, std::int32_t m, const ray_digammas& psi) {
     const double u = 2.0 / (1.0 + t_split_high);
-    const double log_u = std::log(u);
+    const double log_u = elem_log(u);
     const double first_bracket = log_series_first_bracket(psi, log_u);
 
     // A finite sum far above any mass the series can have carries the value
@@ -127,7 +130,7 @@ bool ray_sound_at_high(double v1, std::int32_t m, const ray_digammas& psi) {
 double t_split(double v1, std::int32_t m) {
     const ray_digammas psi = make_ray_digammas(v1, m);
     const double s = ((psi.psi_1 + psi.psi_two_m_1) - psi.psi_v1) - psi.psi_h;
-    const double e = std::exp(s);
+    const double e = elem_exp(s);
     const double r = (2.0 - e) / e;
     const double t = std::min(t_split_high, std::max(t_split_low, r));
     if (!(r > t_split_high) || ray_sound_at_high(v1, m, psi)) return t;

@@ -11,12 +11,13 @@
 #include "core/family_constants.h"
 #include "core/numeric_constants.h"
 #include "driver/eval_centre_point.h"
+#include "specfun/exp.h"
 
 namespace qelm {
 
 void eval_centre_point(const std::int64_t* idx, std::int64_t count, double v1, double v2,
                        double* w_re) {
-    const double value = std::exp(log_centre_ratio(v1, v2)) * sqrt_pi;
+    const double value = elem_exp(log_centre_ratio(v1, v2)) * sqrt_pi;
     for (std::int64_t i = 0; i < count; ++i) w_re[idx[i]] = value;
 }
 

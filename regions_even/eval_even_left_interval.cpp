@@ -23,7 +23,9 @@
 
 #include "regions_even/even_range_bounds.h"
 #include "regions_even/even_regions.h"
+#include "specfun/exp.h"
 #include "specfun/hyp2f1_series_batch.h"
+#include "specfun/log.h"
 #include "specfun/log_bounds.h"
 #include "specfun/specfun.h"
 
@@ -49,7 +51,7 @@ void eval_even_left_interval(const region_batch& batch, const even_constants& ec
     for (std::int64_t i = 0; i < count; ++i) {
         const double zi = batch.z[batch.idx[i]];
         log_bound[i] =
-            bounded ? upper_end(even_real_log_upper(bc, std::log(2.0 / (1.0 - zi)))) : 0.0;
+            bounded ? upper_end(even_real_log_upper(bc, elem_log(2.0 / (1.0 - zi)))) : 0.0;
         if (log_bound[i] < log_underflow) continue;
         w[n++] = (1.0 + zi) / (zi - 1.0);
     }
@@ -62,7 +64,7 @@ void eval_even_left_interval(const region_batch& batch, const even_constants& ec
             continue;
         }
         const double log_prefactor = log1p_acc(-w[j]);  // ln(1 - w)
-        batch.w_re[batch.idx[i]] = std::exp(log_prefactor * ec.v1 + log_series[j]);
+        batch.w_re[batch.idx[i]] = elem_exp(log_prefactor * ec.v1 + log_series[j]);
         ++j;
     }
 }

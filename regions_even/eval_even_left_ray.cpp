@@ -17,6 +17,7 @@
 #include "core/numeric_constants.h"
 #include "regions_even/even_range_bounds.h"
 #include "regions_even/even_regions.h"
+#include "specfun/log.h"
 #include "specfun/log_bounds.h"
 #include "specfun/ray_sums.h"
 
@@ -45,7 +46,7 @@ void eval_even_left_ray(const region_batch& batch, const even_constants& ec) {
     std::int64_t n = 0;
     for (std::int64_t i = 0; i < count; ++i) {
         const double ui = 2.0 / (1.0 - batch.z[batch.idx[i]]);
-        const double log_ui = std::log(ui);
+        const double log_ui = elem_log(ui);
         log_bound[i] = bounded ? upper_end(even_real_log_upper(bc, log_ui)) : 0.0;
         if (log_bound[i] < log_underflow) continue;
         u[n] = ui;

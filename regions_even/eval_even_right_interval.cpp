@@ -37,8 +37,11 @@
 #include "core/numeric_constants.h"
 #include "regions_even/even_range_bounds.h"
 #include "regions_even/even_regions.h"
+#include "specfun/exp.h"
 #include "specfun/hyp2f1_series_batch.h"
+#include "specfun/log.h"
 #include "specfun/log_bounds.h"
+#include "specfun/pow.h"
 #include "specfun/scaled.h"
 #include "specfun/specfun.h"
 
@@ -100,7 +103,7 @@ interval_constants make_interval_constants(const even_constants& ec) {
     ic.s_re = ec.sign_v2;
     ic.s_im = ec.sign_m_v2;
     ic.log_g = ((log_gamma(ic.c) + log_gamma(c_less_1)) - log_gamma(ec.v1)) - log_gamma(ec.v2);
-    ic.g = std::exp(ic.log_g);
+    ic.g = elem_exp(ic.log_g);
     return ic;
 }
 
@@ -111,7 +114,7 @@ bool real_part(std::int64_t len, const double* y, const interval_constants& ic, 
                double* re, const stop_check& stop) {
     const bool capped = hyp2f1_series_batch(ic.v1, ic.h, ic.c, y, len, true, log_series, stop);
     for (std::int64_t i = 0; i < len; ++i)
-        re[i] = ic.s_re * std::exp(ic.v1 * log1p_acc(-y[i]) + log_series[i]);
+        re[i] = ic.s_re * elem_exp(ic.v1 * log1p_acc(-y[i]) + log_series[i]);
     return capped;
 }
 
@@ -121,8 +124,8 @@ bool real_part(std::int64_t len, const double* y, const interval_constants& ic, 
 void leading_term(std::int64_t len, const double* y, const interval_constants& ic, double* t,
                   double* im, im_status* status) {
     for (std::int64_t i = 0; i < len; ++i) {
-        const double power_x = std::pow(1.0 - y[i], ic.v1);
-        const double power_y = std::pow(y[i], ic.one_minus_c);
+        const double power_x = elem_pow(1.0 - y[i], ic.v1);
+        const double power_y = elem_pow(y[i], ic.one_minus_c);
         const double p1 = power_x * ic.s_im;
         const double p2 = p1 * power_y;
         const double t0 = p2 * ic.g;
@@ -162,16 +165,16 @@ void plain_terms(std::int64_t len, const double* y, const interval_constants& ic
 // ln|t_0| = v1 ln(1 - y) + (1 - c) ln y + ln G, split as e0 ln 2 + r.
 scaled scaled_leading_term(double y, im_status status, const interval_constants& ic) {
     if (status == im_status::log_leading) {
-        const double log_t0 = (ic.v1 * log1p_acc(-y) + ic.one_minus_c * std::log(y)) + ic.log_g;
-        const double t0 = ic.s_im * std::exp(log_t0);
+        const double log_t0 = (ic.v1 * log1p_acc(-y) + ic.one_minus_c * elem_log(y)) + ic.log_g;
+        const double t0 = ic.s_im * elem_exp(log_t0);
         if (!is_normal_finite(t0)) {
             const double e0 = std::floor(log_t0 / ln2_hi);
             const double r = (log_t0 - e0 * ln2_hi) - e0 * ln2_lo;
-            return scaled{ic.s_im * std::exp(r), exponent_from_double(e0)};
+            return scaled{ic.s_im * elem_exp(r), exponent_from_double(e0)};
         }
         return normalize(scaled{t0, 0});
     }
-    const double t0 = ((std::pow(1.0 - y, ic.v1) * ic.s_im) * std::pow(y, ic.one_minus_c)) * ic.g;
+    const double t0 = ((elem_pow(1.0 - y, ic.v1) * ic.s_im) * elem_pow(y, ic.one_minus_c)) * ic.g;
     return normalize(scaled{t0, 0});
 }
 
@@ -214,8 +217,8 @@ void scaled_terms(std::int64_t len, const double* y, const interval_constants& i
 enum class im_range : std::uint8_t { inside, overflows, underflows };
 
 im_range imag_range(const even_bound_constants& bc, double z, double y) {
-    const double log_u = std::log(2.0 / (1.0 + z));
-    const double log_y = std::log(y);
+    const double log_u = elem_log(2.0 / (1.0 + z));
+    const double log_y = elem_log(y);
     if (proves_overflow(even_imag_log_lower(bc, log_u, log_y))) return im_range::overflows;
     if (proves_underflow(even_imag_log_upper(bc, log_u, log_y))) return im_range::underflows;
     return im_range::inside;
@@ -245,7 +248,7 @@ void eval_even_right_interval(const region_batch& batch, const even_constants& e
         const double zi = batch.z[batch.idx[i]];
         y[i] = (zi - 1.0) / (zi + 1.0);
         re_log_bound[i] =
-            bound_re ? upper_end(even_real_log_upper(bc, std::log(2.0 / (1.0 + zi)))) : 0.0;
+            bound_re ? upper_end(even_real_log_upper(bc, elem_log(2.0 / (1.0 + zi)))) : 0.0;
         if (!(re_log_bound[i] < log_underflow)) y_summed[n_summed++] = y[i];
     }
     if (real_part(n_summed, y_summed, ic, log_series, re, batch.stop))

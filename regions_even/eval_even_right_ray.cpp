@@ -20,6 +20,8 @@
 #include "core/numeric_constants.h"
 #include "regions_even/even_range_bounds.h"
 #include "regions_even/even_regions.h"
+#include "specfun/exp.h"
+#include "specfun/log.h"
 #include "specfun/log_bounds.h"
 #include "specfun/ray_sums.h"
 #include "specfun/scaled_power.h"
@@ -69,7 +71,7 @@ void eval_even_right_ray(const region_batch& batch, const even_constants& ec) {
     std::int64_t n = 0;
     for (std::int64_t i = 0; i < count; ++i) {
         const double ui = 2.0 / (z[idx[i]] + 1.0);
-        const double log_ui = std::log(ui);
+        const double log_ui = elem_log(ui);
         log_bound[i] = bound_re ? upper_end(even_real_log_upper(bc, log_ui)) : 0.0;
         if (log_bound[i] < log_underflow) continue;
         u[n] = ui;
@@ -99,16 +101,16 @@ void eval_even_right_ray(const region_batch& batch, const even_constants& ec) {
     n = 0;
     for (std::int64_t i = 0; i < count; ++i) {
         const double ui = 2.0 / (z[idx[i]] + 1.0);
-        const double log_ui = std::log(ui);
+        const double log_ui = elem_log(ui);
         log_im_upper[i] = bound_im
                               ? upper_end(even_imag_log_upper(
-                                    bc, log_ui, std::log((z[idx[i]] - 1.0) / (z[idx[i]] + 1.0))))
+                                    bc, log_ui, elem_log((z[idx[i]] - 1.0) / (z[idx[i]] + 1.0))))
                               : 0.0;
         if (log_im_upper[i] < log_underflow) continue;
         const double a = v1 * log_ui;
-        const double g = rc.h * std::log(1.0 - ui);
+        const double g = rc.h * elem_log(1.0 - ui);
         t[n] = sign_2 * (power_times_exp_needed(a, c_log - g) ? power_times_exp(ui, v1, c_log - g)
-                                                              : std::exp((c_log + a) - g));
+                                                              : elem_exp((c_log + a) - g));
         im[n] = t[n];
         q[n] = ui / (ui - 1.0);
         ++n;

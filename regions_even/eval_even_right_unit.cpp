@@ -28,6 +28,8 @@
 #include "core/numeric_constants.h"
 #include "regions_even/even_range_bounds.h"
 #include "regions_even/even_regions.h"
+#include "specfun/asin.h"
+#include "specfun/log.h"
 #include "specfun/log_bounds.h"
 
 namespace qelm {
@@ -96,7 +98,7 @@ constexpr double centre_finite_below = 2000.0;
 // recurrence, whose cost grows with the orders, need not run.
 bool overflows_on_unit_interval(const even_constants& ec) {
     if (ec.v1 + ec.v2 < centre_finite_below) return false;
-    return log_centre_ratio(ec.v1, ec.v2) + std::log(sqrt_pi) > log_overflow;
+    return log_centre_ratio(ec.v1, ec.v2) + elem_log(sqrt_pi) > log_overflow;
 }
 
 }  // namespace
@@ -137,7 +139,7 @@ void eval_even_right_unit(const region_batch& batch, const even_constants& ec) {
         for (std::int64_t i = 0; i < len; ++i) q[i] = (1.0 - zz[i]) * (1.0 + zz[i]);
         // Orders (1, 1).
         for (std::int64_t i = 0; i < len; ++i)
-            y[i] = (std::asin(zz[i]) + half_pi) / std::sqrt(q[i]);
+            y[i] = (elem_asin(zz[i]) + half_pi) / std::sqrt(q[i]);
 
         const double* result = with_block_length(
             len, [&](auto n) { return raise_block(n, zz, q, y, aux, next, m, v2, batch.stop); });

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "specfun/log.h"
 #include "specfun/specfun.h"
 
 namespace qelm {
@@ -69,7 +70,7 @@ log_sum even_imag_log_upper(const even_bound_constants& b, double log_u, double 
 log_sum even_unit_log_lower(const even_bound_constants& b, double x) {
     const double j = gauss_peak_index(b.v1, b.v2, b.c, x, unit_peak_index_max);
     log_sum s;
-    add_gauss_term(s, b.v1, b.v2, b.c, std::log(x), j);
+    add_gauss_term(s, b.v1, b.v2, b.c, elem_log(x), j);
     return s;
 }
 

@@ -19,6 +19,7 @@
 #include "regions_odd/odd_range_bounds.h"
 #include "regions_odd/odd_regions.h"
 #include "specfun/log_bounds.h"
+#include "specfun/pow.h"
 
 namespace qelm {
 
@@ -64,7 +65,7 @@ void eval_odd_interval(const region_batch& batch, const odd_constants& oc) {
             }
             place[len] = ib[i];
             w[len] = (1.0 + zi) / (zi - 1.0);
-            t[len] = std::pow(2.0 / (1.0 - zi), v2);
+            t[len] = elem_pow(2.0 / (1.0 - zi), v2);
             s[len] = t[len];
             ++len;
         }

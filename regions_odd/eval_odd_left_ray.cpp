@@ -22,7 +22,9 @@
 #include "regions_odd/odd_range_bounds.h"
 #include "regions_odd/odd_regions.h"
 #include "specfun/lane_pair.h"
+#include "specfun/log.h"
 #include "specfun/log_bounds.h"
+#include "specfun/pow.h"
 #include "specfun/scaled_power.h"
 
 namespace qelm {
@@ -127,14 +129,14 @@ void eval_odd_left_ray(const region_batch& batch, const odd_constants& oc) {
         for (std::int64_t i = 0; i < block_len; ++i) {
             const double zi = z[ib[i]];
             if (bounded &&
-                proves_underflow(odd_left_ray_log_upper(bc, std::log(2.0 / (1.0 - zi))))) {
+                proves_underflow(odd_left_ray_log_upper(bc, elem_log(2.0 / (1.0 - zi))))) {
                 w_re[ib[i]] = 0.0;
                 continue;
             }
             place[len] = ib[i];
             zs[len] = zi;
             xs[len] = batch.x_half[ib[i]];
-            t[len] = std::pow(2.0 / (1.0 - zi), c_minus_1);
+            t[len] = elem_pow(2.0 / (1.0 - zi), c_minus_1);
             s[len] = t[len];
             first[len] = t[len];
             ++len;

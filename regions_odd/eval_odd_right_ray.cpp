@@ -41,7 +41,10 @@
 #include "regions_odd/odd_range_bounds.h"
 #include "regions_odd/odd_regions.h"
 #include "regions_odd/odd_right_ray_forms.h"
+#include "specfun/exp.h"
+#include "specfun/log.h"
 #include "specfun/log_bounds.h"
+#include "specfun/pow.h"
 #include "specfun/scaled_power.h"
 
 namespace qelm {
@@ -197,7 +200,7 @@ constexpr double series_tol_log = 41.588830833596716;
 // terms more (infinitely many at u = 1).  Far out, as t_j ~ j^a u^j (a = v1 - k - 2), they take j =
 // s j_p with a (s - 1 - ln s) = series_tol_log (j_p about a / -ln u there).
 double connection_series_terms(double v1, double kd, double u) {
-    const double minus_log_u = -std::log(u);
+    const double minus_log_u = -elem_log(u);
     // u rounds to 1 next to z = 1: the terms never fall.
     if (!(minus_log_u > 0.0)) return std::numeric_limits<double>::infinity();
     const double peak =
@@ -210,7 +213,7 @@ double connection_series_terms(double v1, double kd, double u) {
         const double c = series_tol_log / a;
         stretch = 2.0 + c + std::sqrt(2.0 * c);
         for (int i = 0; i < 8; ++i)
-            stretch -= ((stretch - 1.0) - std::log(stretch) - c) / (1.0 - 1.0 / stretch);
+            stretch -= ((stretch - 1.0) - elem_log(stretch) - c) / (1.0 - 1.0 / stretch);
     }
     return std::fmax(peak + series_tol_log / minus_log_u, stretch * (a / minus_log_u));
 }
@@ -247,7 +250,7 @@ scaled power_of_one_plus(double z, double n) {
     const double h = z + 1.0;
     const double l = 1.0 - (h - z);
     const scaled p = scaled_power(h, n);
-    return normalize(scaled{p.m * std::exp(n * (l / h)), p.e});
+    return normalize(scaled{p.m * elem_exp(n * (l / h)), p.e});
 }
 
 // u^v1 2F1(v1, k + 1; 2k + 2; u), u = 2/(1 + z), at len points z > 1 by
@@ -521,7 +524,7 @@ euler_result euler_value(double z, double x, double p, double bound, std::int64_
         const double exact = (1.0 - z) * 0.5;
         if (exact != one_minus_x) one_minus_x = exact;
     }
-    const double pw = std::pow(one_minus_x, n);
+    const double pw = elem_pow(one_minus_x, n);
     double value;
     if (p_exp == 0 && std::fabs(pw) >= DBL_MIN && std::isfinite(pw) && std::isfinite(p))
         value = p / pw;
@@ -540,7 +543,7 @@ euler_result euler_value(double z, double x, double p, double bound, std::int64_
 bool right_ray_limit(const odd_bound_constants& bc, double z, double& limit) {
     const double u = 2.0 / (1.0 + z);
     const odd_right_ray_bounds r =
-        odd_right_ray_log_bounds(bc, u, std::log(u), std::log((z - 1.0) / (z + 1.0)));
+        odd_right_ray_log_bounds(bc, u, elem_log(u), elem_log((z - 1.0) / (z + 1.0)));
     const double sign_t2 = (std::fmod(bc.v2, 2.0) == 1.0) ? -1.0 : 1.0;
     const double sign_t1 = (std::fmod(bc.v2 + bc.k, 2.0) == 1.0) ? -1.0 : 1.0;
     if (proves_overflow(r.t1_lower)) {

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "specfun/log.h"
 #include "specfun/specfun.h"
 
 namespace qelm {
@@ -48,7 +49,7 @@ log_sum odd_interval_log_lower(const odd_bound_constants& b, double z) {
         larger_root(1.0 + r, (b.c + 1.0) - r * (b.k - b.v2), b.c - r * (b.k * b.v2));
     const double j = std::floor(std::fmin(root, b.k));
     log_sum s;
-    add_power(s, b.v2, std::log(2.0 / (1.0 - z)));
+    add_power(s, b.v2, elem_log(2.0 / (1.0 - z)));
     add_part(s, log_gamma(b.k + 1.0));
     add_part(s, -log_gamma(j + 1.0));
     add_part(s, -log_gamma((b.k - j) + 1.0));
@@ -56,7 +57,7 @@ log_sum odd_interval_log_lower(const odd_bound_constants& b, double z) {
     add_part(s, -log_gamma(b.v2));
     add_part(s, -log_gamma(b.c + j));
     add_part(s, log_gamma(b.c));
-    add_power(s, j, std::log(r));
+    add_power(s, j, elem_log(r));
     return s;
 }
 

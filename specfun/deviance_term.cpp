@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "specfun/log.h"
 #include "specfun/specfun.h"
 
 namespace qelm {
@@ -34,7 +35,7 @@ double deviance_term(std::int32_t k, double x) {
             if (j > j_last - 2) break;
         }
     }
-    return (std::log(kd / x) * kd + x) - kd;
+    return (elem_log(kd / x) * kd + x) - kd;
 }
 
 }  // namespace qelm

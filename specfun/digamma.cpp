@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "specfun/log.h"
 #include "specfun/specfun.h"
+#include "specfun/tan.h"
 
 namespace qelm {
 
@@ -70,10 +72,10 @@ double digamma(double x) {
             if (n % 2 != 0) sgn = -sgn;
             n = (nq + 1) / 2;
             if (n % 2 != 0) {
-                adj = 4.0 * std::tan(zz) * sgn;
+                adj = 4.0 * elem_tan(zz) * sgn;
             } else {
                 if (zz == 0.0) return refused(x);
-                adj = 4.0 / std::tan(zz) * sgn;
+                adj = 4.0 / elem_tan(zz) * sgn;
             }
         }
         x = 1.0 - x;
@@ -101,7 +103,7 @@ double digamma(double x) {
         }
         adj = adj + ((upper + p2[6]) / (den + q2[5]) - 0.5 / x);
     }
-    return std::log(x) + adj;
+    return elem_log(x) + adj;
 }
 
 }  // namespace qelm

@@ -5,6 +5,9 @@
 #include <cstdint>
 
 #include "core/numeric_constants.h"
+#include "specfun/exp.h"
+#include "specfun/log.h"
+#include "specfun/sin.h"
 #include "specfun/specfun.h"
 #include "specfun/stirling_coeffs.h"
 
@@ -43,7 +46,7 @@ double gamma_fn(double x) {
         const double r = y - y1;
         if (r == 0.0) return specfun_sentinel;
         parity = y1 != 2.0 * std::trunc(y1 * 0.5);
-        fact = -pi / std::sin(pi * r);
+        fact = -pi / elem_sin(pi * r);
         y = y + 1.0;
     }
 
@@ -89,8 +92,8 @@ double gamma_fn(double x) {
             double sum = stirling_corr[6];
             for (int i = 0; i < 6; ++i) sum = sum / ysq + stirling_corr[i];
             sum = sum / y - y + half_log_2pi;
-            sum = sum + (y - 0.5) * std::log(y);
-            res = std::exp(sum);
+            sum = sum + (y - 0.5) * elem_log(y);
+            res = elem_exp(sum);
         } else {
             return specfun_sentinel;
         }

@@ -9,7 +9,9 @@
 #include <limits>
 
 #include "core/numeric_constants.h"
+#include "specfun/exp.h"
 #include "specfun/hyp2f1_series_parts.h"
+#include "specfun/log.h"
 #include "specfun/scaled_power.h"
 #include "specfun/specfun.h"
 #include "specfun/stirling_coeffs.h"
@@ -143,7 +145,7 @@ void fill_index_part(double a, double b, double c, std::int32_t k, peak_index_pa
         // meets itself), so their six evaluations are skipped.
         g = 0.0;
     } else if (k < 10 && a < gamma_limit && b < gamma_limit && c < gamma_limit) {
-        g = std::log(
+        g = elem_log(
             ((((gamma_fn(a + kd) / gamma_fn(a)) * gamma_fn(b + kd)) / gamma_fn(b)) * gamma_fn(c)) /
             gamma_fn(c + kd));
     } else {
@@ -159,7 +161,7 @@ void fill_index_part(double a, double b, double c, std::int32_t k, peak_index_pa
     part.g = g;
     part.log_form_mass = log_form_mass;
     if (k >= 1) {
-        part.log_k = std::log(kd);
+        part.log_k = elem_log(kd);
         part.stirling_k = stirling_err(k);
     }
     part.have_chains = false;
@@ -207,7 +209,7 @@ bool series_peak_setup(double a, double b, double c, double x, series_peak& p, p
     double ln_tk = g;
     if (kd > tiny * x) {
         const double bd0 = deviance_term(k, x);
-        const double log_k = k >= 1 ? part->log_k : std::log(kd);
+        const double log_k = k >= 1 ? part->log_k : elem_log(kd);
         const double stirling_k = k >= 1 ? part->stirling_k : stirling_err(k);
         ln_tk = g - half_log_2pi - 0.5 * log_k - stirling_k - bd0 + x;
         log_form_mass += std::fabs(bd0) + 0.5 * std::fabs(log_k) + half_log_2pi + x;
@@ -227,7 +229,7 @@ bool series_peak_setup(double a, double b, double c, double x, series_peak& p, p
         peak_term_product(x, k, *part, tk_mant, tk_exp);
         have_product = true;
         const double e = static_cast<double>(tk_exp);
-        ln_tk = std::log(tk_mant) + (e * ln2_hi + e * ln2_lo);
+        ln_tk = elem_log(tk_mant) + (e * ln2_hi + e * ln2_lo);
     }
 
     p.k = k;
@@ -247,7 +249,7 @@ double series_finish(const series_peak& p, double s_b, double s_f, bool want_log
             // The exponent is at most 65536 * 2200 in size, well inside int.
             return std::ldexp(p.tk_mant * ((s_b + 1.0) + s_f), static_cast<int>(p.tk_exp));
         }
-        return std::exp(p.ln_tk) * ((s_b + 1.0) + s_f);
+        return elem_exp(p.ln_tk) * ((s_b + 1.0) + s_f);
     }
     return log1p_acc(s_b + s_f) + p.ln_tk;
 }

@@ -3,6 +3,7 @@
 // on ln u.
 #include <cmath>
 
+#include "specfun/log.h"
 #include "specfun/specfun.h"
 
 namespace qelm {
@@ -16,8 +17,8 @@ constexpr double log1p_split = 0.375;  // beyond, ln(1 + s) is accurate as is
 // ln(1 + s) for s > -1, accurate to rounding also for small |s|.
 double log1p_acc(double s) {
     const double u = 1.0 + s;
-    if (std::fabs(s) > log1p_split) return std::log(u);
-    return std::log(u) - ((u - 1.0) - s) / u;
+    if (std::fabs(s) > log1p_split) return elem_log(u);
+    return elem_log(u) - ((u - 1.0) - s) / u;
 }
 
 }  // namespace qelm

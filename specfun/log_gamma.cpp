@@ -3,6 +3,7 @@
 // (4, 12], and Stirling's series beyond 12.
 #include <cmath>
 
+#include "specfun/log.h"
 #include "specfun/specfun.h"
 #include "specfun/stirling_coeffs.h"
 
@@ -51,7 +52,7 @@ constexpr double q4[8] = {2690.5301758708993, 639388.5654300093,  41355999.30241
 double log_gamma(double x) {
     const double y = x;
     if (!(y > 0.0 && y <= max_lgamma_arg)) return specfun_sentinel;
-    if (y <= small_arg) return -std::log(y);
+    if (y <= small_arg) return -elem_log(y);
 
     if (y <= one_and_half) {
         // Near 0 the pole is split off as -ln y; between 0.5 and split_arg the
@@ -59,7 +60,7 @@ double log_gamma(double x) {
         double corr;
         double xm1;
         if (y < split_arg) {
-            corr = -std::log(y);
+            corr = -elem_log(y);
             xm1 = y;
         } else {
             corr = 0.0;
@@ -113,7 +114,7 @@ double log_gamma(double x) {
         for (int i = 0; i < 6; ++i) res = res / ysq + stirling_corr[i];
     }
     res = res / y;
-    const double corr = std::log(y);
+    const double corr = elem_log(y);
     res = res + half_log_2pi - 0.5 * corr;
     return res + y * (corr - 1.0);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/numeric_constants.h"
+#include "specfun/exp.h"
 #include "specfun/lane_pair.h"
 #include "specfun/scaled_power.h"
 
@@ -169,7 +170,7 @@ log_series_outcome ray_sums(std::int64_t count, const double* u, const double* l
             const double a = v2 * log_u[i];
             term[i] =
                 s1_sign * (power_times_exp_needed(a, rc.a_fin) ? power_times_exp(u[i], v2, rc.a_fin)
-                                                               : std::exp(a + rc.a_fin));
+                                                               : elem_exp(a + rc.a_fin));
         }
         ray_finite_sum(count, u, term, s1, rc.v2, rc.m, stop);
         if (stop_requested(stop)) return {0, count};
@@ -178,7 +179,7 @@ log_series_outcome ray_sums(std::int64_t count, const double* u, const double* l
         bracket[i] = log_series_first_bracket(rc.psi, log_u[i]);
         const double a = v1 * log_u[i];
         coef[i] = (power_times_exp_needed(a, rc.b_log) ? power_times_exp(u[i], v1, rc.b_log)
-                                                       : std::exp(a + rc.b_log)) *
+                                                       : elem_exp(a + rc.b_log)) *
                   s2_factor;
         s2[i] = coef[i] * bracket[i];
     }

@@ -1,4 +1,6 @@
 #include "specfun/scaled_power.h"
+#include "specfun/exp.h"
+#include "specfun/pow.h"
 
 #include <cmath>
 
@@ -16,7 +18,7 @@ scaled scaled_power(double base, double n) {
     double remaining = n;
     while (remaining > 0.0) {
         const double piece = remaining < max_piece ? remaining : max_piece;
-        p = normalize(scaled{p.m * std::pow(mu, piece), p.e});
+        p = normalize(scaled{p.m * elem_pow(mu, piece), p.e});
         remaining -= piece;
     }
     p.e += static_cast<std::int64_t>(eb) * static_cast<std::int64_t>(n);
@@ -25,7 +27,7 @@ scaled scaled_power(double base, double n) {
 
 double power_times_exp(double u, double n, double b) {
     const scaled p = scaled_power(u, n);
-    return to_double(scaled{p.m * std::exp(b), p.e});
+    return to_double(scaled{p.m * elem_exp(b), p.e});
 }
 
 }  // namespace qelm

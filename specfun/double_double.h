@@ -1,0 +1,73 @@
+// Error-free transformations of IEEE double arithmetic (Knuth, Dekker): a sum
+// or product as the rounded result plus its exact rounding error, with plain
+// additions and multiplications only, so that every machine gets the same
+// bits.  The elementary functions carry their last steps in such pairs.
+#ifndef QELM_DOUBLE_DOUBLE_H
+#define QELM_DOUBLE_DOUBLE_H
+
+namespace qelm {
+
+// A value hi + lo; |lo| is at most about an ulp of hi unless noted.
+struct double_double {
+    double hi;
+    double lo;
+};
+
+// a + b = hi + lo exactly, hi = fl(a + b) (Knuth's two-sum, any magnitudes).
+inline double_double two_sum(double a, double b) {
+    const double s = a + b;
+    const double b_part = s - a;
+    return {s, (a - (s - b_part)) + (b - b_part)};
+}
+
+// a + b = hi + lo exactly, hi = fl(a + b), for |a| >= |b| or a = 0 (Dekker).
+inline double_double fast_two_sum(double a, double b) {
+    const double s = a + b;
+    return {s, b - (s - a)};
+}
+
+// a = hi + lo exactly, hi the leading 26 bits of a and lo the other 26
+// (Veltkamp), for |a| < 2^995.
+inline double_double veltkamp_split(double a) {
+    constexpr double split_factor = 134217729.0;  // 2^27 + 1
+    const double c = split_factor * a;
+    const double hi = c - (c - a);
+    return {hi, a - hi};
+}
+
+// a * b = hi + lo exactly, hi = fl(a * b), from the split of both factors
+// (Dekker's product); |a|, |b| < 2^995 and no underflow of the partial
+// products.
+inline double_double two_prod(double a, double b) {
+    const double p = a * b;
+    const double_double as = veltkamp_split(a);
+    const double_double bs = veltkamp_split(b);
+    return {p, ((as.hi * bs.hi - p) + as.hi * bs.lo + as.lo * bs.hi) + as.lo * bs.lo};
+}
+
+// a^2 = hi + lo with hi the exact square of a's leading 26 bits and lo the
+// rest, rounded (within 2^-78 a^2): cheaper than two_prod(a, a), not
+// normalized (|lo| < 2^-25 |hi|).
+inline double_double split_square(double a) {
+    const double_double s = veltkamp_split(a);
+    return {s.hi * s.hi, s.lo * (s.hi + a)};
+}
+
+// c a^3 = hi + lo, for c = c_26 + c_rest with c_26 of at most 26 significant
+// bits: t = a to 9 bits makes t^3 c_26 exact, and a^3 - t^3 = b (3t^2 +
+// b (3t + b)), b = a - t, is below 2^-7 a^3, so lo (|lo| < 2^-6 |hi|) is
+// good to about 2^-60 of c a^3.  |a| < 2^950.
+inline double_double cube_times(double a, double c_26, double c_rest) {
+    constexpr double split_factor = 17592186044417.0;  // 2^44 + 1: 9 leading bits
+    const double ca = split_factor * a;
+    const double t = ca - (ca - a);
+    const double b = a - t;
+    const double t2 = t * t;
+    const double t3 = t2 * t;
+    const double rest = b * (3.0 * t2 + b * (3.0 * t + b));
+    return {t3 * c_26, t3 * c_rest + rest * (c_26 + c_rest)};
+}
+
+}  // namespace qelm
+
+#endif
