@@ -10,6 +10,8 @@
 #include <limits>
 
 #include "core/family_constants.h"
+#include "specfun/exp.h"
+#include "specfun/pow.h"
 #include "specfun/specfun.h"
 #include "test_util.h"
 
@@ -176,15 +178,15 @@ TEST(EvenRightInterval, WrittenArithmeticWhereInRange) {
         const double one_minus_c = -(((v1 + p.v2) - 1.0) * 0.5);
         const double s_re = (v2 % 2 == 0) ? 1.0 : -1.0;
         const double s_im = ((m + v2) % 2 == 0) ? 1.0 : -1.0;
-        const double g =
-            std::exp(((qelm::log_gamma(c) + qelm::log_gamma(static_cast<double>(m + v2) - 0.5)) -
-                      qelm::log_gamma(v1)) -
-                     qelm::log_gamma(p.v2));
+        const double g = qelm::elem_exp(
+            ((qelm::log_gamma(c) + qelm::log_gamma(static_cast<double>(m + v2) - 0.5)) -
+             qelm::log_gamma(v1)) -
+            qelm::log_gamma(p.v2));
         const double y = (p.z - 1.0) / (p.z + 1.0);
-        const double re =
-            s_re * std::exp(v1 * qelm::log1p_acc(-y) +
-                            qelm::hyp2f1_series(v1, static_cast<double>(m) + 0.5, c, y, true));
-        double t = ((std::pow(1.0 - y, v1) * s_im) * std::pow(y, one_minus_c)) * g;
+        const double re = s_re * qelm::elem_exp(v1 * qelm::log1p_acc(-y) +
+                                                qelm::hyp2f1_series(
+                                                    v1, static_cast<double>(m) + 0.5, c, y, true));
+        double t = ((qelm::elem_pow(1.0 - y, v1) * s_im) * qelm::elem_pow(y, one_minus_c)) * g;
         double im = t;
         for (std::int64_t k = 1; k < v2; ++k) {
             const double f = ((static_cast<double>(k - v2) * (static_cast<double>(m + k) - 0.5)) /
