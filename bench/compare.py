@@ -30,6 +30,7 @@ import argparse
 import json
 import math
 import os
+import re
 import platform
 import signal
 import subprocess
@@ -128,11 +129,14 @@ QUICK = {
 P = FULL
 
 
-# A section of docs/performance.md measured by another benchmark (the
-# elementary functions against the C library's, bench/bench_elementary.cpp):
-# kept as it is, between its two marker lines.
-KEPT_BEGIN = "<!-- begin: elementary functions (kept by bench/compare.py) -->"
-KEPT_END = "<!-- end: elementary functions -->"
+# Sections of docs/performance.md measured by other benchmarks (the
+# elementary functions against the C library's, bench/bench_elementary.cpp;
+# chunked evaluation against the whole-call driver): kept as they are,
+# each between its two marker lines "<!-- begin: NAME (kept by
+# bench/compare.py) -->" and "<!-- end: NAME -->".
+KEPT_SECTION = re.compile(
+    r"<!-- begin: (?P<name>[^(]*?) \(kept by bench/compare\.py\) -->.*?<!-- end: (?P=name) -->",
+    re.S)
 
 
 def kept_section(path):
@@ -140,11 +144,7 @@ def kept_section(path):
         return ""
     with open(path) as f:
         text = f.read()
-    a = text.find(KEPT_BEGIN)
-    b = text.find(KEPT_END)
-    if a < 0 or b < a:
-        return ""
-    return text[a:b + len(KEPT_END)]
+    return "\n\n".join(m.group(0) for m in KEPT_SECTION.finditer(text))
 
 
 def is_even(v1, v2):
