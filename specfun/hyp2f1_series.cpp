@@ -39,6 +39,8 @@ constexpr std::int32_t product_peak_max = 65536;
 constexpr double product_roundings_per_index = 4.0;
 // The product form must promise at least this factor less error.
 constexpr double product_margin = 2.0;
+// Below 1 by far more than the relative rounding of two short sums.
+constexpr double certain_fraction = 1.0 - 0x1p-40;
 
 // Floor of the positive root of
 // (1 - x) k^2 + (c - 1 - (a + b - 2) x) k - (a - 1)(b - 1) x = 0, the index
@@ -132,11 +134,30 @@ void peak_term_product(double x, std::int32_t k, const peak_index_part& part, do
     mant = m;
 }
 
+// Whether the largest term at index k takes the log-Gamma form (else the
+// Gamma form, or k = 0).
+bool log_gamma_form(double a, double b, double c, std::int32_t k) {
+    return k != 0 && !(k < 10 && a < gamma_limit && b < gamma_limit && c < gamma_limit);
+}
+
+// ln Gamma of a, b and c, formed once into base.
+const series_parts::log_gamma_base& base_log_gammas(double a, double b, double c,
+                                                    series_parts::log_gamma_base& base) {
+    if (!base.filled) {
+        base.la = log_gamma(a);
+        base.lb = log_gamma(b);
+        base.lc = log_gamma(c);
+        base.filled = true;
+    }
+    return base;
+}
+
 // g = ln[(a)_k (b)_k / (c)_k] and the sum of the magnitudes of the logarithms
 // that make it: their rounding errors, each about an ulp of its own size,
 // become the relative error of t_k.  Only the log-Gamma form is measured (the
 // Gamma form is exact to a few ulps).
-void fill_index_part(double a, double b, double c, std::int32_t k, peak_index_part& part) {
+void fill_index_part(double a, double b, double c, std::int32_t k, peak_index_part& part,
+                     series_parts::log_gamma_base& base) {
     const double kd = static_cast<double>(k);
     double g;
     double log_form_mass = 0.0;
@@ -144,20 +165,22 @@ void fill_index_part(double a, double b, double c, std::int32_t k, peak_index_pa
         // Both forms below give exactly 0 here (each Gamma or log-Gamma value
         // meets itself), so their six evaluations are skipped.
         g = 0.0;
-    } else if (k < 10 && a < gamma_limit && b < gamma_limit && c < gamma_limit) {
+    } else if (!log_gamma_form(a, b, c, k)) {
         g = elem_log(
             ((((gamma_fn(a + kd) / gamma_fn(a)) * gamma_fn(b + kd)) / gamma_fn(b)) * gamma_fn(c)) /
             gamma_fn(c + kd));
     } else {
-        const double la_k = log_gamma(a + kd), la = log_gamma(a);
-        const double lb_k = log_gamma(b + kd), lb = log_gamma(b);
-        const double lc = log_gamma(c), lc_k = log_gamma(c + kd);
+        const series_parts::log_gamma_base& lg = base_log_gammas(a, b, c, base);
+        const double la_k = log_gamma(a + kd), la = lg.la;
+        const double lb_k = log_gamma(b + kd), lb = lg.lb;
+        const double lc = lg.lc, lc_k = log_gamma(c + kd);
         g = ((((la_k - la) + lb_k) - lb) + lc) - lc_k;
         log_form_mass = std::fabs(la_k) + std::fabs(la) + std::fabs(lb_k) + std::fabs(lb) +
                         std::fabs(lc) + std::fabs(lc_k);
     }
     part.filled = true;
     part.k = k;
+    part.have_log_form = true;
     part.g = g;
     part.log_form_mass = log_form_mass;
     if (k >= 1) {
@@ -167,17 +190,42 @@ void fill_index_part(double a, double b, double c, std::int32_t k, peak_index_pa
     part.have_chains = false;
 }
 
+// The entry for k without its log-Gamma form (whose only use would have been
+// to lose to the product form).
+void claim_index_part(std::int32_t k, peak_index_part& part) {
+    part.filled = true;
+    part.k = k;
+    part.have_log_form = false;
+    part.have_chains = false;
+}
+
+// True when the product form of t_k is sure to be chosen from the constant
+// half of the log-Gamma form's error mass alone: the full mass adds only
+// nonnegative terms to |ln Gamma(a)| + |ln Gamma(b)| + |ln Gamma(c)|, and the
+// margin covers the roundings of both sums, so the test below agrees with
+// the full one and the log-Gamma values at a + k, b + k, c + k are not needed.
+bool product_form_certain(double a, double b, double c, std::int32_t k,
+                          series_parts::log_gamma_base& base) {
+    if (k < 1 || k > product_peak_max || !log_gamma_form(a, b, c, k)) return false;
+    const series_parts::log_gamma_base& lg = base_log_gammas(a, b, c, base);
+    const double base_mass = (std::fabs(lg.la) + std::fabs(lg.lb)) + std::fabs(lg.lc);
+    return product_margin * product_roundings_per_index * static_cast<double>(k) <
+           base_mass * certain_fraction;
+}
+
 }  // namespace
 
 namespace series_parts {
 
 void peak_cache_clear(peak_cache& cache) {
+    cache.base.filled = false;
     for (auto& e : cache.entry) e.filled = false;
 }
 
 // The peak index k and the largest term t_k of 2F1(a, b; c; x); false when k
 // is NaN.
-bool series_peak_setup(double a, double b, double c, double x, series_peak& p, peak_cache* cache) {
+bool series_peak_setup(double a, double b, double c, double x, bool want_log, series_peak& p,
+                       peak_cache* cache) {
     // The peak index is a 32-bit integer.  A root outside that range (only
     // for parameters around 1e8 and beyond, or x outside [0, 1)) is held at
     // the nearest end of the range; a NaN root has no peak and gives NaN.
@@ -193,26 +241,19 @@ bool series_peak_setup(double a, double b, double c, double x, series_peak& p, p
     }
     const double kd = static_cast<double>(k);
 
+    log_gamma_base local_base{};
+    log_gamma_base& base = cache != nullptr ? cache->base : local_base;
     peak_index_part local;
+    local.filled = false;
     peak_index_part* part = &local;
-    if (cache != nullptr) {
+    if (cache != nullptr)
         part = &cache->entry[static_cast<std::uint32_t>(k) % series_parts::peak_cache_size];
-        if (!(part->filled && part->k == k)) fill_index_part(a, b, c, k, *part);
-    } else {
-        fill_index_part(a, b, c, k, local);
-    }
-    const double g = part->g;
-    double log_form_mass = part->log_form_mass;
-
-    // ln t_k = g + ln(x^k / k!), with
-    // ln(x^k / k!) = x - ln sqrt(2 pi) - ln(k)/2 - delta(k) - bd0(k, x).
-    double ln_tk = g;
-    if (kd > tiny * x) {
-        const double bd0 = deviance_term(k, x);
-        const double log_k = k >= 1 ? part->log_k : elem_log(kd);
-        const double stirling_k = k >= 1 ? part->stirling_k : stirling_err(k);
-        ln_tk = g - half_log_2pi - 0.5 * log_k - stirling_k - bd0 + x;
-        log_form_mass += std::fabs(bd0) + 0.5 * std::fabs(log_k) + half_log_2pi + x;
+    if (!(part->filled && part->k == k)) {
+        if (product_form_certain(a, b, c, k, base)) {
+            claim_index_part(k, *part);
+        } else {
+            fill_index_part(a, b, c, k, *part, base);
+        }
     }
 
     // Where the log-Gamma form loses more than the plain product of the term
@@ -220,16 +261,33 @@ bool series_peak_setup(double a, double b, double c, double x, series_peak& p, p
     // that product instead: for a peak of moderate index behind large
     // log-Gamma values the logarithmic form costs hundreds to tens of
     // thousands of ulps.  The term is then kept as mant * 2^e.
-    bool have_product = false;
+    double ln_tk = 0.0;
+    bool have_product = !part->have_log_form;
+    if (part->have_log_form) {
+        const double g = part->g;
+        double log_form_mass = part->log_form_mass;
+        // ln t_k = g + ln(x^k / k!), with
+        // ln(x^k / k!) = x - ln sqrt(2 pi) - ln(k)/2 - delta(k) - bd0(k, x).
+        ln_tk = g;
+        if (kd > tiny * x) {
+            const double bd0 = deviance_term(k, x);
+            const double log_k = k >= 1 ? part->log_k : elem_log(kd);
+            const double stirling_k = k >= 1 ? part->stirling_k : stirling_err(k);
+            ln_tk = g - half_log_2pi - 0.5 * log_k - stirling_k - bd0 + x;
+            log_form_mass += std::fabs(bd0) + 0.5 * std::fabs(log_k) + half_log_2pi + x;
+        }
+        have_product = k >= 1 && k <= product_peak_max &&
+                       product_margin * product_roundings_per_index * kd < log_form_mass;
+    }
     double tk_mant = 0.0;
     std::int64_t tk_exp = 0;
-    if (k >= 1 && k <= product_peak_max &&
-        product_margin * product_roundings_per_index * kd < log_form_mass) {
+    if (have_product) {
         if (!part->have_chains) product_chain_state(a, b, c, *part, cache);
         peak_term_product(x, k, *part, tk_mant, tk_exp);
-        have_product = true;
-        const double e = static_cast<double>(tk_exp);
-        ln_tk = elem_log(tk_mant) + (e * ln2_hi + e * ln2_lo);
+        if (want_log) {
+            const double e = static_cast<double>(tk_exp);
+            ln_tk = elem_log(tk_mant) + (e * ln2_hi + e * ln2_lo);
+        }
     }
 
     p.k = k;
@@ -262,7 +320,7 @@ double series_finish(const series_peak& p, double s_b, double s_f, bool want_log
 double hyp2f1_series(double a, double b, double c, double x, bool want_log, bool* capped) {
     if (capped != nullptr) *capped = false;
     series_peak p;
-    if (!series_parts::series_peak_setup(a, b, c, x, p, nullptr)) {
+    if (!series_parts::series_peak_setup(a, b, c, x, want_log, p, nullptr)) {
         return std::numeric_limits<double>::quiet_NaN();
     }
     const std::int32_t k = p.k;

@@ -133,7 +133,7 @@ bool hyp2f1_series_batch(double a, double b, double c, const double* x, std::int
         std::int64_t n_back = 0, n_fwd = 0;
         for (std::int64_t e = 0; e < n; ++e) {
             xs[e] = x[base + e];
-            valid[e] = series_parts::series_peak_setup(a, b, c, xs[e], peaks[e], &cache);
+            valid[e] = series_parts::series_peak_setup(a, b, c, xs[e], want_log, peaks[e], &cache);
             if (!valid[e]) continue;
             capped = capped || peaks[e].index_held;
             s_b[e] = 0.0;

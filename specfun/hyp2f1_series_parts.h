@@ -39,6 +39,7 @@ constexpr int product_chains = 4;
 struct peak_index_part {
     bool filled;
     std::int32_t k;
+    bool have_log_form;  // g, log_form_mass, log_k and stirling_k are set
     double g;
     double log_form_mass;
     double log_k;
@@ -49,10 +50,18 @@ struct peak_index_part {
     std::int64_t ex[product_chains];
 };
 
+// ln Gamma(a), ln Gamma(b), ln Gamma(c): the constant half of the log-Gamma
+// form, formed once per call when first needed.
+struct log_gamma_base {
+    bool filled;
+    double la, lb, lc;
+};
+
 // Those parts for the elements of one call (one a, b, c), direct-mapped by k:
 // elements with the same peak index share them.
 constexpr int peak_cache_size = 64;
 struct peak_cache {
+    log_gamma_base base;
     peak_index_part entry[peak_cache_size];
 };
 
@@ -61,8 +70,10 @@ void peak_cache_clear(peak_cache& cache);
 // Finds the peak index and the largest term for a, b, c > 0, 0 <= x < 1;
 // false when the peak index is NaN (the result is then NaN).  cache, if not
 // null, holds the parts of earlier elements with the same a, b, c; with or
-// without it the results are the same.
-bool series_peak_setup(double a, double b, double c, double x, series_peak& p, peak_cache* cache);
+// without it the results are the same.  p.ln_tk is formed only where
+// series_finish reads it (want_log, or no product form).
+bool series_peak_setup(double a, double b, double c, double x, bool want_log, series_peak& p,
+                       peak_cache* cache);
 
 // 2F1 (or its logarithm when want_log) from the peak and the two sums of
 // t_j / t_k, j < k (s_b) and j > k (s_f).
