@@ -39,6 +39,7 @@
 #include "regions_even/even_regions.h"
 #include "specfun/exp.h"
 #include "specfun/hyp2f1_series_batch.h"
+#include "specfun/lane_pair.h"
 #include "specfun/log.h"
 #include "specfun/log_bounds.h"
 #include "specfun/pow.h"
@@ -140,24 +141,37 @@ void leading_term(std::int64_t len, const double* y, const interval_constants& i
 
 // The remaining terms t_k = (y f_k) t_(k-1), k = 1 .. v2 - 1, added to im in
 // written arithmetic.  A term below the normal range has lost digits, which
-// matter while the sum is small; such a plain element becomes scaled_sum.
-// Returns early, im unfinished, once stop holds.
-void plain_terms(std::int64_t len, const double* y, const interval_constants& ic, double* t,
-                 double* im, im_status* status, const stop_check& stop) {
+// matter while the sum is small; a plain element where that happened at any
+// term becomes scaled_sum (marked per term in lost, branch-free, so that the
+// element loop vectorizes).  Returns early, im unfinished, once stop holds.
+template <typename Len>
+void plain_terms(Len len, const double* y, const interval_constants& ic, double* t, double* im,
+                 im_status* status, const stop_check& stop) {
+    lane_mask lost[element_block / 2] = {};
+    const std::int64_t pairs = len / 2;
     std::int64_t work = 0;
     for (std::int64_t k = 1; k < ic.v2; ++k) {
         if (stop_requested_after(stop, work, len)) return;
         const double f_k = term_ratio(k, ic.v2, ic.m, ic.one_minus_c);
-        for (std::int64_t i = 0; i < len; ++i) {
+        for (std::int64_t q = 0; q < pairs; ++q) {
+            const lane_pair tq = (lane_load(y + 2 * q) * f_k) * lane_load(t + 2 * q);
+            const lane_pair iq = lane_load(im + 2 * q) + tq;
+            lane_store(t + 2 * q, tq);
+            lane_store(im + 2 * q, iq);
+            lost[q] =
+                lost[q] | (~(lane_abs(tq) >= smallest_normal) & (lane_abs(iq) < negligible_sum));
+        }
+        if (len % 2 != 0) {
+            const std::int64_t i = len - 1;
             t[i] = (y[i] * f_k) * t[i];
             im[i] = im[i] + t[i];
-        }
-        for (std::int64_t i = 0; i < len; ++i) {
-            if (status[i] == im_status::plain && !(std::fabs(t[i]) >= smallest_normal) &&
-                std::fabs(im[i]) < negligible_sum)
-                status[i] = im_status::scaled_sum;
+            if (!(std::fabs(t[i]) >= smallest_normal) && std::fabs(im[i]) < negligible_sum)
+                lost[i / 2][0] = -1;
         }
     }
+    for (std::int64_t i = 0; i < len; ++i)
+        if (status[i] == im_status::plain && lost[i / 2][i % 2] != 0)
+            status[i] = im_status::scaled_sum;
 }
 
 // The leading term of an element that is not plain, as a scaled number: as
@@ -185,9 +199,10 @@ scaled scaled_leading_term(double y, im_status status, const interval_constants&
 void scaled_terms(std::int64_t len, const double* y, const interval_constants& ic,
                   const im_status* status, double* im, const stop_check& stop) {
     std::int64_t place[element_block];
-    double ys[element_block];
-    double term[element_block];
-    scaled sum[element_block];
+    double ys[element_block + 1];
+    double term[element_block + 1];
+    double sum_m[element_block + 1];  // the sums as sum_m * 2^sum_e
+    std::int64_t sum_e[element_block + 1];
     std::int64_t n = 0;
     for (std::int64_t i = 0; i < len; ++i) {
         if (status[i] == im_status::plain) continue;
@@ -195,21 +210,33 @@ void scaled_terms(std::int64_t len, const double* y, const interval_constants& i
         place[n] = i;
         ys[n] = y[i];
         term[n] = t0.m;
-        sum[n] = t0;
+        sum_m[n] = t0.m;
+        sum_e[n] = t0.e;
         ++n;
     }
     if (n == 0) return;
+    // The pad lane of an odd count carries zeros.
+    ys[n] = 0.0;
+    term[n] = 0.0;
+    sum_m[n] = 0.0;
+    sum_e[n] = 0;
+    const std::int64_t pairs = (n + 1) / 2;
     std::int64_t work = 0;
     for (std::int64_t k = 1; k < ic.v2; ++k) {
         if (stop_requested_after(stop, work, n)) return;
         const double f_k = term_ratio(k, ic.v2, ic.m, ic.one_minus_c);
-        for (std::int64_t j = 0; j < n; ++j) {
-            term[j] = (ys[j] * f_k) * term[j];
-            sum[j].m = sum[j].m + term[j];
-            rescale_term_sum(std::fabs(sum[j].m), sum[j].m, term[j], sum[j].e);
+        for (std::int64_t q = 0; q < pairs; ++q) {
+            const lane_pair tq = (lane_load(ys + 2 * q) * f_k) * lane_load(term + 2 * q);
+            const lane_pair mq = lane_load(sum_m + 2 * q) + tq;
+            lane_store(term + 2 * q, tq);
+            lane_store(sum_m + 2 * q, mq);
+            const lane_mask big = lane_abs(mq) > rescale_above;
+            if ((big[0] | big[1]) == 0) continue;
+            for (std::int64_t j = 2 * q; j < 2 * q + 2; ++j)
+                rescale_term_sum(std::fabs(sum_m[j]), sum_m[j], term[j], sum_e[j]);
         }
     }
-    for (std::int64_t j = 0; j < n; ++j) im[place[j]] = to_double(sum[j]);
+    for (std::int64_t j = 0; j < n; ++j) im[place[j]] = to_double(scaled{sum_m[j], sum_e[j]});
 }
 
 // Where the imaginary part of an element lies against the double range, by
@@ -279,7 +306,15 @@ void eval_even_right_interval(const region_batch& batch, const even_constants& e
         }
         if (len == 0) return;
         leading_term(len, y_block, ic, term, im, status);
-        plain_terms(len, y_block, ic, term, im, status, batch.stop);
+        // Blocks without a plain element (at large orders, most) leave the
+        // plain sums to the scaled ones.
+        bool any_plain = false;
+        for (std::int64_t i = 0; i < len; ++i)
+            any_plain = any_plain || status[i] == im_status::plain;
+        if (any_plain) {
+            with_block_length(
+                len, [&](auto n) { plain_terms(n, y_block, ic, term, im, status, batch.stop); });
+        }
         scaled_terms(len, y_block, ic, status, im, batch.stop);
         for (std::int64_t i = 0; i < len; ++i) batch.w_im[place[i]] = im[i];
     });
