@@ -225,14 +225,17 @@ void scaled_terms(std::int64_t len, const double* y, const interval_constants& i
     for (std::int64_t k = 1; k < ic.v2; ++k) {
         if (stop_requested_after(stop, work, n)) return;
         const double f_k = term_ratio(k, ic.v2, ic.m, ic.one_minus_c);
+        lane_mask any_big = {0, 0};
         for (std::int64_t q = 0; q < pairs; ++q) {
             const lane_pair tq = (lane_load(ys + 2 * q) * f_k) * lane_load(term + 2 * q);
             const lane_pair mq = lane_load(sum_m + 2 * q) + tq;
             lane_store(term + 2 * q, tq);
             lane_store(sum_m + 2 * q, mq);
-            const lane_mask big = lane_abs(mq) > rescale_above;
-            if ((big[0] | big[1]) == 0) continue;
-            for (std::int64_t j = 2 * q; j < 2 * q + 2; ++j)
+            any_big = any_big | (lane_abs(mq) > rescale_above);
+        }
+        // The rescaling after this term, where some sum is due for it.
+        if ((any_big[0] | any_big[1]) != 0) {
+            for (std::int64_t j = 0; j < n; ++j)
                 rescale_term_sum(std::fabs(sum_m[j]), sum_m[j], term[j], sum_e[j]);
         }
     }
