@@ -66,16 +66,20 @@ def ulp_distance(a, b):
 
 
 def region_labels(test_accuracy):
-    """{(v1, v2, z): 'family region class'} from test_accuracy's dump."""
+    """{(v1, v2, z): 'family region class'} from test_accuracy's dump (every
+    data set's measured parts, each line led by the set's name)."""
     with tempfile.TemporaryDirectory() as tmp:
         dump = os.path.join(tmp, "dump.txt")
         env = dict(os.environ, QELM_ACCURACY_DUMP=dump)
-        subprocess.run([test_accuracy, "--gtest_filter=Accuracy.NoCallIsNoted"], env=env,
-                       check=True, stdout=subprocess.DEVNULL)
+        subprocess.run([test_accuracy, "--gtest_filter=*Accuracy.DataCoverBothFamiliesAndEveryRegion/*"],
+                       env=env, check=True, stdout=subprocess.DEVNULL)
         labels = {}
         with open(dump) as f:
             for line in f:
-                family, region, cls, _part, _kind, _err, v1, v2, z = line.split()[:9]
+                fields = line.split()
+                if len(fields) < 10 or fields[1] == "noted":
+                    continue
+                family, region, cls, _part, _kind, _err, v1, v2, z = fields[1:10]
                 labels[(float(v1), float(v2), float.fromhex(z))] = f"{family} {region} {cls}"
         return labels
 

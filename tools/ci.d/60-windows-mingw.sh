@@ -3,8 +3,8 @@
 # the library, qelm-eval and the unit tests for x86-64 Windows (preset
 # "mingw", in build-mingw/, statically linked), runs the unit and command-line
 # tests under Wine, then checks that qelm-eval.exe prints the same text as the
-# Linux build/qelm-eval on every point of tests/data/accuracy_cases.txt
-# (tools/compare_platform_bits.py).  Fails on any failing test or differing
+# Linux build/qelm-eval on every point of tests/data/accuracy_cases.txt and
+# tests/data/accuracy_cases_large.txt (tools/compare_platform_bits.py).  Fails on any failing test or differing
 # value.
 #
 # QELM_ALLOW_PLATFORM_DIFF=1 lets the step pass while MinGW-w64's libm still
@@ -27,13 +27,13 @@ trap 'WINEPREFIX="$PWD/build-mingw/wine-prefix" wineserver -k 2> /dev/null || tr
 
 status=0
 # The test that follows the libm's accuracy: the bounds of tests/data/accuracy_bounds.txt.
-libm_bound_test='^Accuracy\.ErrorsWithinTheBoundsOfTheirRegion$'
+libm_bound_test='Accuracy\.ErrorsWithinTheBoundsOfTheirRegion'
 if [ "$allow" = 1 ]; then
   echo "-- unit and command-line tests under Wine (the accuracy bounds apart)"
   ctest --preset mingw -j"$jobs" -E "$libm_bound_test" || status=1
   echo "-- accuracy bounds under Wine (reported only: QELM_ALLOW_PLATFORM_DIFF=1)"
   "${wine_run[@]}" build-mingw/tests/test_accuracy.exe \
-    --gtest_filter=Accuracy.ErrorsWithinTheBoundsOfTheirRegion > build-mingw/accuracy_bounds.log 2>&1 &&
+    --gtest_filter='*Accuracy.ErrorsWithinTheBoundsOfTheirRegion*' > build-mingw/accuracy_bounds.log 2>&1 &&
     echo "within the bounds" ||
     { grep -E '^[0-9]+ ulps:' build-mingw/accuracy_bounds.log | head -10;
       echo "$(grep -c -E '^[0-9]+ ulps:' build-mingw/accuracy_bounds.log) case(s) beyond their region's bound"; }
@@ -43,14 +43,20 @@ else
 fi
 tested=$(date +%s)
 
+other="$(printf '%q ' "${wine_run[@]}" build-mingw/qelm-eval.exe)"
 echo "-- qelm-eval.exe against build/qelm-eval on tests/data/accuracy_cases.txt"
-if /usr/bin/python3 tools/compare_platform_bits.py --base build/qelm-eval \
-     --other "$(printf '%q ' "${wine_run[@]}" build-mingw/qelm-eval.exe)" --regions build/tests/test_accuracy; then
-  :
-elif [ "$allow" = 1 ]; then
-  echo "(differences allowed by QELM_ALLOW_PLATFORM_DIFF=1)"
-else
-  status=1
+compared=0
+/usr/bin/python3 tools/compare_platform_bits.py --base build/qelm-eval --other "$other" \
+  --regions build/tests/test_accuracy || compared=1
+echo "-- qelm-eval.exe against build/qelm-eval on tests/data/accuracy_cases_large.txt"
+/usr/bin/python3 tools/compare_platform_bits.py --base build/qelm-eval --other "$other" \
+  --cases tests/data/accuracy_cases_large.txt --regions build/tests/test_accuracy || compared=1
+if [ "$compared" = 1 ]; then
+  if [ "$allow" = 1 ]; then
+    echo "(differences allowed by QELM_ALLOW_PLATFORM_DIFF=1)"
+  else
+    status=1
+  fi
 fi
 end=$(date +%s)
 echo "windows step: install $((installed - start)) s, build $((built - installed)) s," \
