@@ -17,7 +17,6 @@
 #include "core/numeric_constants.h"
 #include "regions_even/even_range_bounds.h"
 #include "regions_even/even_regions.h"
-#include "specfun/log.h"
 #include "specfun/log_bounds.h"
 #include "specfun/ray_sums.h"
 
@@ -43,16 +42,7 @@ void eval_even_left_ray(const region_batch& batch, const even_constants& ec) {
     double* s2 = scratch + 6 * count;
     double* log_bound = scratch + 7 * count;
 
-    std::int64_t n = 0;
-    for (std::int64_t i = 0; i < count; ++i) {
-        const double ui = 2.0 / (1.0 - batch.z[batch.idx[i]]);
-        const double log_ui = elem_log(ui);
-        log_bound[i] = bounded ? upper_end(even_real_log_upper(bc, log_ui)) : 0.0;
-        if (log_bound[i] < log_underflow) continue;
-        u[n] = ui;
-        log_u[n] = log_ui;
-        ++n;
-    }
+    const std::int64_t n = gather_ray_in_range(batch, bounded, bc, u, log_u, log_bound);
 
     if (n > 0) {
         const log_series_outcome series =

@@ -68,16 +68,7 @@ void eval_even_right_ray(const region_batch& batch, const even_constants& ec) {
     double* log_im_upper = scratch + 5 * count;
     double* q = log_bound;
 
-    std::int64_t n = 0;
-    for (std::int64_t i = 0; i < count; ++i) {
-        const double ui = 2.0 / (z[idx[i]] + 1.0);
-        const double log_ui = elem_log(ui);
-        log_bound[i] = bound_re ? upper_end(even_real_log_upper(bc, log_ui)) : 0.0;
-        if (log_bound[i] < log_underflow) continue;
-        u[n] = ui;
-        log_u[n] = log_ui;
-        ++n;
-    }
+    std::int64_t n = gather_ray_in_range(batch, bound_re, bc, u, log_u, log_bound);
 
     if (n > 0) {
         const log_series_outcome series =
