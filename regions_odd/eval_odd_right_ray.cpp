@@ -51,6 +51,19 @@ namespace qelm {
 
 namespace {
 
+// One step of len scaled sums of positive-ratio series: term_i *= coef x_i,
+// sum_i += term_i, rescaled where the sum leaves the range.
+void add_scaled_terms(std::int64_t len, double coef, const double* x, double* term, scaled* sum) {
+    for (std::int64_t i = 0; i < len; ++i) {
+        double t = term[i] * coef * x[i];
+        double m = sum[i].m + t;
+        std::int64_t e = sum[i].e;
+        rescale_term_sum(m, m, t, e);
+        sum[i] = scaled{m, e};
+        term[i] = t;
+    }
+}
+
 // Keep the Euler form while the terms of the recurrence exceed |P_k| by at most
 // this factor (a loss of 4 bits).
 constexpr double euler_loss_limit = 16.0;
@@ -102,14 +115,7 @@ void terminating_sums(std::int64_t len, const double* __restrict u, double v2, s
         if (stop_requested_after(stop, work, len)) return;
         const double jd = static_cast<double>(j);
         const double coef = ((v2 + jd - 1.0) * (kd - jd + 1.0)) / ((2.0 * kd - jd + 1.0) * jd);
-        for (std::int64_t i = 0; i < len; ++i) {
-            double t = term[i] * coef * u[i];
-            double s = a[i].m + t;
-            std::int64_t e = a[i].e;
-            rescale_term_sum(s, s, t, e);
-            a[i] = scaled{s, e};
-            term[i] = t;
-        }
+        add_scaled_terms(len, coef, u, term, a);
     }
 }
 
@@ -280,14 +286,7 @@ void connection_polynomials(std::int64_t len, const double* __restrict z, double
         if (stop_requested_after(stop, work, len)) return;
         const double jd = static_cast<double>(j);
         const double coef = ((kd + jd) * (v2 - jd)) / ((2.0 * kd + 1.0 + jd) * jd);
-        for (std::int64_t i = 0; i < len; ++i) {
-            double t = term[i] * coef * q[i];
-            double sum = b[i].m + t;
-            std::int64_t e = b[i].e;
-            rescale_term_sum(sum, sum, t, e);
-            b[i] = scaled{sum, e};
-            term[i] = t;
-        }
+        add_scaled_terms(len, coef, q, term, b);
     }
     const std::int64_t two_power = static_cast<std::int64_t>(v1);
     for (std::int64_t i = 0; i < len; ++i) {
