@@ -165,13 +165,14 @@ def test_complex_z_message():
 
 
 def test_a_capped_series_warns():
-    # (22, 1) just above z = 1: the connection series of the odd right ray
-    # runs into its cap of a million terms (the library's notes).
+    # (2^31 - 1, 1) on 1 < z < T: the Gauss series' largest term lies beyond
+    # the index it can hold, and the series stops at its cap (the library's
+    # notes); the same orders where no series is summed give no warning.
     with pytest.warns(RuntimeWarning, match="cap"):
-        qelm.qelm(22, 1, [1.5, 1.00005])
+        qelm.qelm(2147483647, 1, [1.5])
     with warnings.catch_warnings():
         warnings.simplefilter("error")
-        qelm.qelm(22, 1, [1.5, 1.00001, 3.0])
+        qelm.qelm(2147483647, 1, [-0.5, 0.0, 1.0])
 
 
 def thread_jobs():
