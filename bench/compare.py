@@ -151,6 +151,14 @@ def is_even(v1, v2):
     return (v1 + v2) % 2 == 0
 
 
+def family_regions(orders):
+    """(v1, v2, name, desc) for every order pair and each region of its family."""
+    for v1, v2 in orders:
+        for name, even, desc in REGIONS:
+            if is_even(v1, v2) == even:
+                yield v1, v2, name, desc
+
+
 def run(cmd, **kw):
     return subprocess.run(cmd, check=True, capture_output=True, text=True, **kw).stdout
 
@@ -400,14 +408,11 @@ def octave_calls(build, tmp):
     """The calls of the Octave table: (label, v1, v2, zfile, n), each z within
     the call budget on one thread."""
     calls = []
-    for v1, v2 in P["octave_orders"]:
-        for name, even, desc in REGIONS:
-            if is_even(v1, v2) != even:
-                continue
-            n = points_within_budget(build, tmp, v1, v2, name, P["octave_n"])
-            zfile = os.path.join(tmp, f"oct_{v1}_{v2}_{name}.bin")
-            write_points(build, name, v1, v2, n, zfile)
-            calls.append((f"({v1},{v2}) {desc}", v1, v2, zfile, n))
+    for v1, v2, name, desc in family_regions(P["octave_orders"]):
+        n = points_within_budget(build, tmp, v1, v2, name, P["octave_n"])
+        zfile = os.path.join(tmp, f"oct_{v1}_{v2}_{name}.bin")
+        write_points(build, name, v1, v2, n, zfile)
+        calls.append((f"({v1},{v2}) {desc}", v1, v2, zfile, n))
     for label, v1, v2, make_z, fixed_z in OCTAVE_HARD_CASES:
         zfile = os.path.join(tmp, f"oct_hard_{len(calls)}.bin")
         z = fixed_z
@@ -891,31 +896,25 @@ def main():
 
         t0 = time.time()
         cases = {}
-        for v1, v2 in P["orders"]:
-            for name, even, _ in REGIONS:
-                if is_even(v1, v2) != even:
-                    continue
-                c = compare_case(build, tmp, v1, v2, name)
-                cases[(v1, v2, name)] = c
-                print(f"({v1},{v2}) {name:20s} n={c['n']:6d} qelm {fmt_ns(c['ns_qelm']):>9s}"
-                      f" (all cores {fmt_ns(c['ns_qelm_all']):>9s})"
-                      f"  scipy {fmt_ns(c['ns_scipy']):>9s}  x{c['ns_scipy'] / c['ns_qelm']:8.3g}"
-                      f"  scipy accurate {c['scipy_accurate']:4.0%}"
-                      f"  scipy err {fmt_err(c['err_scipy']):>8s}  qelm err {fmt_err(c['err_qelm'])}",
-                      flush=True)
+        for v1, v2, name, _ in family_regions(P["orders"]):
+            c = compare_case(build, tmp, v1, v2, name)
+            cases[(v1, v2, name)] = c
+            print(f"({v1},{v2}) {name:20s} n={c['n']:6d} qelm {fmt_ns(c['ns_qelm']):>9s}"
+                  f" (all cores {fmt_ns(c['ns_qelm_all']):>9s})"
+                  f"  scipy {fmt_ns(c['ns_scipy']):>9s}  x{c['ns_scipy'] / c['ns_qelm']:8.3g}"
+                  f"  scipy accurate {c['scipy_accurate']:4.0%}"
+                  f"  scipy err {fmt_err(c['err_scipy']):>8s}  qelm err {fmt_err(c['err_qelm'])}",
+                  flush=True)
         seconds["scipy"] = time.time() - t0
 
         t0 = time.time()
         scaling = {}
-        for v1, v2 in P["scaling_orders"]:
-            for name, even, _ in REGIONS:
-                if is_even(v1, v2) != even:
-                    continue
-                c = scaling_case(build, tmp, v1, v2, name)
-                scaling[(v1, v2, name)] = c
-                print(f"({v1},{v2}) {name:20s} n={c['n']:8d} 1 thread {fmt_ns(c['ns'][1]):>9s}  " +
-                      "  ".join(f"{t}: {c['ns'][1] / c['ns'][t]:.2f}x" for t in c["ns"] if t > 1),
-                      flush=True)
+        for v1, v2, name, _ in family_regions(P["scaling_orders"]):
+            c = scaling_case(build, tmp, v1, v2, name)
+            scaling[(v1, v2, name)] = c
+            print(f"({v1},{v2}) {name:20s} n={c['n']:8d} 1 thread {fmt_ns(c['ns'][1]):>9s}  " +
+                  "  ".join(f"{t}: {c['ns'][1] / c['ns'][t]:.2f}x" for t in c["ns"] if t > 1),
+                  flush=True)
         seconds["threads"] = time.time() - t0
 
         t0 = time.time()

@@ -57,25 +57,16 @@ chunk_arrays arrays_of_slot(double* block, std::int64_t length, int slot) {
             base + (2 + scratch_arrays) * length};
 }
 
-// What each thread collects over its chunks, or-ed together after the join.
-struct slot_outcome {
-    std::uint32_t notes = note_none;
-    bool complex = false;
-    bool any_without_region = false;
-};
-
 // Evaluates the n elements z[0..n) of one chunk into w_re and w_im (w_im
 // cleared first), the centre z = 0 last.
 template <typename Constants, std::size_t R, typename Region>
 void eval_chunk(const region_entry<Constants> (&table)[R], const Constants& constants,
                 Region region, double v1, double v2, const double* z, double* w_re, double* w_im,
                 std::int64_t n, const chunk_arrays& a, const stop_check& stop,
-                slot_outcome& outcome) {
+                family_outcome& outcome) {
     for (std::int64_t i = 0; i < n; ++i) w_im[i] = 0.0;
-    const family_outcome f = run_family(table, constants, region, z, a.x_half, w_re, w_im, n,
-                                        outcome.notes, a.idx, a.scratch, stop);
-    outcome.complex = outcome.complex || f.complex;
-    outcome.any_without_region = outcome.any_without_region || f.any_without_region;
+    run_family(table, constants, region, z, a.x_half, w_re, w_im, n, outcome, a.idx, a.scratch,
+               stop);
     // Gauss's second summation theorem at z = 0 (x = 1/2), written last; the
     // value is real.
     const std::int64_t count = select(z, n, a.idx, [](double x) { return x == 0.0; });
@@ -123,11 +114,12 @@ qelm_status eval_hyp2f1_vec(double v1, double v2, const double* z, double* w_re,
     const chunk_plan plan = plan_chunks(n, v1 + v2, options.threads);
     const std::unique_ptr<double[]> block(
         new double[static_cast<std::size_t>(plan.threads * chunk_array_count * plan.chunk_length)]);
-    // (A one-thread call, the common short one, allocates nothing more.)
-    slot_outcome single_outcome;
-    std::vector<slot_outcome> thread_outcomes;
+    // Each thread adds what its chunks found to its own outcome (a one-thread
+    // call, the common short one, allocates nothing more).
+    family_outcome single_outcome;
+    std::vector<family_outcome> thread_outcomes;
     if (plan.threads > 1) thread_outcomes.resize(static_cast<std::size_t>(plan.threads));
-    slot_outcome* const outcomes = plan.threads > 1 ? thread_outcomes.data() : &single_outcome;
+    family_outcome* const outcomes = plan.threads > 1 ? thread_outcomes.data() : &single_outcome;
 
     // No test, no polls: the regions' stop checks are then a null test.
     shared_stop caller_stop{
@@ -156,13 +148,8 @@ qelm_status eval_hyp2f1_vec(double v1, double v2, const double* z, double* w_re,
     }
     if (caller_stop.stopped.load()) return qelm_interrupted;
 
-    slot_outcome call;
-    for (int slot = 0; slot < plan.threads; ++slot) {
-        const slot_outcome& o = outcomes[slot];
-        call.notes |= o.notes;
-        call.complex = call.complex || o.complex;
-        call.any_without_region = call.any_without_region || o.any_without_region;
-    }
+    family_outcome call;
+    for (int slot = 0; slot < plan.threads; ++slot) add_outcome(call, outcomes[slot]);
     if (call.notes & note_series_capped) notes |= qelm_note_series_capped;
     if (call.complex) {
         is_real = false;

@@ -82,25 +82,35 @@ void form_x_half(const double* z, const std::int64_t* idx, std::int64_t count, d
 // afterwards, and keeps its zero imaginary part).
 constexpr double no_region_value = std::numeric_limits<double>::quiet_NaN();
 
-// What run_family found: whether a complex region ran, and whether some
-// element had no region (NaN, or z = 0 of the even family).
+// What the chunks of a call found, or-ed together: the evaluators' notes,
+// whether a complex region ran, and whether some element had no region (NaN,
+// or z = 0 of the even family).
 struct family_outcome {
-    bool complex;
-    bool any_without_region;
+    std::uint32_t notes = note_none;
+    bool complex = false;
+    bool any_without_region = false;
 };
+
+// Adds to `to` what another chunk found.
+inline void add_outcome(family_outcome& to, const family_outcome& from) {
+    to.notes |= from.notes;
+    to.complex = to.complex || from.complex;
+    to.any_without_region = to.any_without_region || from.any_without_region;
+}
 
 // Runs a family on n >= 1 elements: sorts them into the rows of its region
 // table and evaluates each non-empty region, in table order, on its ascending
 // positions.  The complex regions write their w_im elements, the others leave
 // w_im alone.  Every w_re element is written (those of no region with
-// no_region_value).  region(z) is the family's row index; idx holds n
-// positions, x_half n doubles and scratch scratch_arrays * n.  Returns at
-// once, the outputs unfinished, when a region stopped on stop.
+// no_region_value), and what the chunk found is added to outcome.  region(z)
+// is the family's row index; idx holds n positions, x_half n doubles and
+// scratch scratch_arrays * n.  Returns at once, the outputs unfinished, when a
+// region stopped on stop.
 template <typename Constants, std::size_t R, typename Region>
-family_outcome run_family(const region_entry<Constants> (&table)[R], const Constants& constants,
-                          Region region, const double* z, double* x_half, double* w_re,
-                          double* w_im, std::int64_t n, std::uint32_t& notes, std::int64_t* idx,
-                          double* scratch, const stop_check& stop) {
+void run_family(const region_entry<Constants> (&table)[R], const Constants& constants,
+                Region region, const double* z, double* x_half, double* w_re, double* w_im,
+                std::int64_t n, family_outcome& outcome, std::int64_t* idx, double* scratch,
+                const stop_check& stop) {
     constexpr int regions = static_cast<int>(R);
     std::int64_t start[regions + 1], count[regions + 1];
     sort_by_region<regions>(z, n, idx, start, count, region);
@@ -112,14 +122,15 @@ family_outcome run_family(const region_entry<Constants> (&table)[R], const Const
         const std::int64_t* list = idx + start[r];
         if (table[r].takes_x_half) form_x_half(z, list, count[r], x_half);
         const region_batch batch{list,    count[r], z,    table[r].takes_x_half ? x_half : nullptr,
-                                 scratch, w_re,     w_im, &notes,
+                                 scratch, w_re,     w_im, &outcome.notes,
                                  stop};
         table[r].evaluate(batch, constants);
         if (stop_requested(stop)) break;
     }
     const std::int64_t* none = idx + start[regions];
     for (std::int64_t i = 0; i < count[regions]; ++i) w_re[none[i]] = no_region_value;
-    return {complex, count[regions] > 0};
+    outcome.complex = outcome.complex || complex;
+    outcome.any_without_region = outcome.any_without_region || count[regions] > 0;
 }
 
 }  // namespace qelm

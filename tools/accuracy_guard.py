@@ -372,21 +372,6 @@ def draw_pairs(rng):
     return pairs
 
 
-def interval_points(rng, lo, hi, n):
-    """n points in (lo, hi): uniform, and log-spaced distances from either end."""
-    pts = []
-    for i in range(n):
-        kind = i % 3
-        if kind == 0:
-            p = rng.uniform(lo, hi)
-        else:
-            d = (hi - lo) * 10.0 ** (-rng.uniform(0.3, 15.0))
-            p = lo + d if kind == 1 else hi - d
-        if lo < p < hi:
-            pts.append(p)
-    return pts
-
-
 def ray_points(rng, start, sign, v2, n):
     """n points sign * t, t > start: a third log-uniform up to 1e300, the rest
     log-uniform up to where F ~ |z|^-v2 leaves the double range."""
@@ -416,17 +401,17 @@ def pair_candidates(v1, v2, t, rng, per_region):
     groups = {}
     m = 8 * per_region
     if even:
-        groups["right_unit"] = interval_points(rng, 0.0, 1.0, m)
-        groups["left_unit"] = interval_points(rng, -1.0, 0.0, m)
-        groups["left_interval"] = interval_points(rng, -t, -1.0, m)
-        groups["right_interval"] = interval_points(rng, 1.0, t, m)
+        groups["right_unit"] = ref.region_candidates(rng, 0.0, 1.0, m)
+        groups["left_unit"] = ref.region_candidates(rng, -1.0, 0.0, m)
+        groups["left_interval"] = ref.region_candidates(rng, -t, -1.0, m)
+        groups["right_interval"] = ref.region_candidates(rng, 1.0, t, m)
         groups["left_ray"] = ray_points(rng, t, -1.0, v2, m)
         groups["right_ray"] = ray_points(rng, t, 1.0, v2, m)
         bounds = [-t, -1.0, 0.0, 1.0, t, -20.0, 20.0]
     else:
         groups["left_ray"] = ray_points(rng, 1.0, -1.0, v2, m)
-        groups["interval"] = interval_points(rng, -1.0, 1.0, 2 * m)
-        groups["right_ray"] = ray_points(rng, 1.0, 1.0, v2, m) + interval_points(rng, 1.0, 10.0, m)
+        groups["interval"] = ref.region_candidates(rng, -1.0, 1.0, 2 * m)
+        groups["right_ray"] = ray_points(rng, 1.0, 1.0, v2, m) + ref.region_candidates(rng, 1.0, 10.0, m)
         bounds = [-1.0, 0.0, 1.0, -20.0, 20.0]
     fixed = []
     for b in sorted(set(bounds)):
