@@ -2,6 +2,8 @@
 #include <cstdint>
 
 #include "core/family_constants.h"
+#include "core/numeric_constants.h"
+#include "specfun/log_gamma_pair.h"
 #include "specfun/specfun.h"
 
 namespace qelm {
@@ -31,11 +33,13 @@ odd_constants make_odd_constants(double v1, double v2) {
     return oc;
 }
 
-double log_centre_ratio(double v1, double v2) {
+double_double log_centre_value(double v1, double v2) {
     const double a = ((v1 + v2) + 1.0) * 0.5;
     const double b = (v1 + 1.0) * 0.5;
     const double c = (v2 + 1.0) * 0.5;
-    return (log_gamma(a) - log_gamma(b)) - log_gamma(c);
+    const double_double ratio =
+        dd_sub(dd_sub(log_gamma_pair(a), log_gamma_pair(b)), log_gamma_pair(c));
+    return dd_add(ratio, {ln_sqrt_pi_hi, ln_sqrt_pi_lo});
 }
 
 ray_digammas make_ray_digammas(double v1, std::int32_t m) {

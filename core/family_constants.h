@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "specfun/double_double.h"
 #include "specfun/ray_sums.h"
 
 namespace qelm {
@@ -55,10 +56,10 @@ ray_constants make_ray_constants(const even_constants& ec);
 // first bracket, which also place the split point.
 ray_digammas make_ray_digammas(double v1, std::int32_t m);
 
-// ln(F(0) / sqrt(pi)) = ln Gamma((v1+v2+1)/2) - ln Gamma((v1+1)/2) -
+// ln F(0) = ln sqrt(pi) + ln Gamma((v1+v2+1)/2) - ln Gamma((v1+1)/2) -
 // ln Gamma((v2+1)/2), Gauss's second summation theorem (DLMF 15.4.28), for
-// valid nonzero orders of either family.
-double log_centre_ratio(double v1, double v2);
+// valid nonzero orders of either family, as a pair (about 2^-70 relative).
+double_double log_centre_value(double v1, double v2);
 
 // T from the four digamma values (even family), in [3, 1000].
 double t_split(double v1, std::int32_t m);

@@ -10,6 +10,9 @@ namespace qelm {
 constexpr double pi = 3.141592653589793;
 constexpr double half_pi = 1.5707963267948966;
 constexpr double sqrt_pi = 1.7724538509055159;
+// ln sqrt(pi) as a pair (hi the nearest double).
+constexpr double ln_sqrt_pi_hi = 0.5723649429247001;
+constexpr double ln_sqrt_pi_lo = 5.132975581353913e-18;
 
 // ln 2 split so that e * ln2_hi is exact for |e| < 2^21 (Cody and Waite).
 constexpr double ln2_hi = 6.93147180369123816490e-01;  // upper 32 bits

@@ -98,7 +98,7 @@ constexpr double centre_finite_below = 2000.0;
 // recurrence, whose cost grows with the orders, need not run.
 bool overflows_on_unit_interval(const even_constants& ec) {
     if (ec.v1 + ec.v2 < centre_finite_below) return false;
-    return log_centre_ratio(ec.v1, ec.v2) + elem_log(sqrt_pi) > log_overflow;
+    return log_centre_value(ec.v1, ec.v2).hi > log_overflow;
 }
 
 }  // namespace

@@ -68,6 +68,24 @@ inline double_double cube_times(double a, double c_26, double c_rest) {
     return {t3 * c_26, t3 * c_rest + rest * (c_26 + c_rest)};
 }
 
+// (a.hi + a.lo) + (b.hi + b.lo) as a normalized pair (error about 2^-105
+// of the larger part, more if the sum cancels).
+inline double_double dd_add(double_double a, double_double b) {
+    const double_double s = two_sum(a.hi, b.hi);
+    return fast_two_sum(s.hi, s.lo + (a.lo + b.lo));
+}
+
+// (a.hi + a.lo) - (b.hi + b.lo), as dd_add.
+inline double_double dd_sub(double_double a, double_double b) {
+    return dd_add(a, {-b.hi, -b.lo});
+}
+
+// (a.hi + a.lo) * (b.hi + b.lo) as a normalized pair (about 2^-102 relative).
+inline double_double dd_mul(double_double a, double_double b) {
+    const double_double p = two_prod(a.hi, b.hi);
+    return fast_two_sum(p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi));
+}
+
 }  // namespace qelm
 
 #endif

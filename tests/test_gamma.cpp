@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "specfun/log_gamma_pair.h"
 #include "specfun/specfun.h"
 #include "test_util.h"
 
@@ -147,6 +148,64 @@ TEST(LogGamma, NoCorrectionBeyondThreshold) {
     }
     const double below = 2.25e76;
     EXPECT_LE(ulp_error(log_gamma(below), log_gamma(std::nextafter(below, 1e300))), 1.0);
+}
+
+// ln Gamma(x) as a pair against mpmath.loggamma at 120 digits, split into
+// the nearest double and the rest.  The pair must be within 2^-70
+// max(1, |ln Gamma|): every branch (the raised argument below 16, both sides
+// of 16, integers and half-integers of the Gamma prefactors up to 2^60).
+struct pair_case {
+    double x;
+    double hi;
+    double lo;
+};
+const pair_case log_gamma_pair_table[] = {
+    {1e-300, 690.7755278982137, 2.3670096176709832e-14},
+    {1e-05, 11.512919692895826, -5.480224538411252e-16},
+    {0.1, 2.252712651734206, -8.214908571963665e-17},
+    {0.5, 0.5723649429247001, 5.132975581353913e-18},
+    {1, 0.0, 0.0},
+    {1.5, -0.12078223763524522, -4.1797047492946264e-18},
+    {2, 0.0, 0.0},
+    {3.7, 1.428072326665388, 4.823204321026723e-17},
+    {7.5, 7.534364236758733, 2.749147566750321e-16},
+    {11.99, 17.477885575426185, 6.329090809595302e-17},
+    {15.5, 26.536914491115613, 2.224911398558296e-16},
+    {16, 27.89927138384089, 1.2290202987493117e-15},
+    {16.5, 29.277754515040815, -6.037192092145407e-16},
+    {17, 30.671860106080672, 8.776929614531009e-16},
+    {100.5, 361.4355404677776, -6.226945756445924e-15},
+    {1000, 5905.220423209181, 4.0378203819938306e-13},
+    {5000.5, 37586.884887281056, 2.6388900930350176e-12},
+    {10000, 82099.71749644238, 1.5680028475630258e-12},
+    {12345.5, 103958.24296512322, 5.874320728135024e-12},
+    {1000000.5, 12815511.476902766, -5.111023381553119e-10},
+    {2147483647, 43996705633.89096, 1.0524943053463762e-06},
+    {4294967296, 90970455792.05489, 4.067866746820857e-06},
+    {1e15, 3.3538776394910668e+16, 0.9098202075695957},
+    {1152921504606846976, 4.679573591490311e+19, 2096.3318882404405},
+};
+
+TEST(LogGammaPair, MatchesReferenceToSeventyBits) {
+    double worst = 0.0;
+    for (const pair_case& c : log_gamma_pair_table) {
+        const double_double got = log_gamma_pair(c.x);
+        // hi - c.hi is exact (both near the same double), so the difference
+        // of the pairs is formed without cancellation error.
+        const double err = std::fabs((got.hi - c.hi) + (got.lo - c.lo));
+        const double scale = std::fmax(1.0, std::fabs(c.hi));
+        EXPECT_LE(err, std::ldexp(scale, -70)) << c.x;
+        EXPECT_EQ(got.hi + got.lo, got.hi) << "not normalized at " << c.x;
+        worst = std::fmax(worst, err / scale);
+    }
+    std::printf("log_gamma_pair: max error 2^%.1f relative\n", std::log2(worst));
+}
+
+TEST(LogGammaPair, GammaRatioOfLargeOrdersToAnUlp) {
+    // Gamma(10^4 + 1/2) / Gamma(10^4) = 99.998750007813 (mpmath): one double per
+    // ln Gamma would lose about 10^5 eps; the pairs keep it within an ulp.
+    const double ratio = exp_of_pair(dd_sub(log_gamma_pair(10000.5), log_gamma_pair(10000.0)));
+    EXPECT_LE(ulp_error(ratio, 99.99875000781299), 1.0);
 }
 
 }  // namespace
