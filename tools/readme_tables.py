@@ -9,27 +9,38 @@ import os
 import re
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-CLASSES = ["1..10", "11..100", "101..1000", "1001..4000"]
+CLASSES = ["1..10", "11..100", "101..1000", "1001..10^4"]
+# The small data's top class joins the large data's: one column to 10^4.
+CLASS_OF = {"1001..4000": "1001..10^4"}
+
+
+def peak_value(cell):
+    return float(cell)
 
 
 def accuracy_table(text):
+    """Peak per family, domain, part and order class over both reference data
+    sets of docs/accuracy.md (its '## Even/Odd family' and '### Even/Odd
+    family' tables): the larger of the two where both have the class."""
     rows, order, family = {}, [], None
     for line in text.split("\n"):
-        if line.startswith("## Even"):
-            family = "even"
-        elif line.startswith("## Odd"):
-            family = "odd"
-        elif line.startswith("## "):
-            family = None
+        heading = line.lstrip("#").strip()
+        if line.startswith("#"):
+            family = ("even" if heading.startswith("Even family")
+                      else "odd" if heading.startswith("Odd family") else None)
         if family and line.startswith("| ") and not line.startswith("| domain"):
             cells = [c.strip() for c in line.strip("|").split("|")]
             domain, cls, part, trials, peak = cells[0], cells[1], cells[2], cells[3], cells[5]
+            cls = CLASS_OF.get(cls, cls)
             key = (family, domain, part)
             if key not in rows:
                 rows[key] = {}
                 order.append(key)
-            rows[key][cls] = peak if trials != "0" else "-"
-    out = ["| family | domain | part | v1 1..10 | 11..100 | 101..1000 | 1001..4000 |",
+            if trials == "0":
+                rows[key].setdefault(cls, "-")
+            elif rows[key].get(cls, "-") == "-" or peak_value(peak) > peak_value(rows[key][cls]):
+                rows[key][cls] = peak
+    out = ["| family | domain | part | v1 1..10 | 11..100 | 101..1000 | 1001..10^4 |",
            "|---|---|---|---:|---:|---:|---:|"]
     for key in order:
         if key[1] == "z = 1":
