@@ -19,9 +19,15 @@
 // about x = 1 is that of DLMF 15.8(i) in the variable 1 - 1/x (after Pfaff's
 // transformation, DLMF 15.8.1).
 //
+// The leading term is exp of its logarithm carried as a pair (ln G from
+// log_gamma_pair, v1 ln x and (1 - c) ln y from the exact z - 1 and z + 1),
+// and the polynomial, summed at the rounded y, is moved to the exact y by
+// its slope (mean index estimate / y): in one double each of these of size
+// v ln v cost up to 4e5 ulps at orders 10^4.
+//
 // Accuracy: docs/accuracy.md, even family, 1 < z < T (real part as on
-// -T < z < -1; imaginary part peak 37 ulps for orders up to 10, 628 at orders
-// 11 to 100, beyond the double range in the data above).
+// -T < z < -1; imaginary part peak 1 ulp for orders up to 10, 4 at orders
+// 11 to 100, 17 at 150 and 18 in the random sample up to 10^4, median <= 6).
 // Limits: next to z = 1 the imaginary part grows like y^(1-c) and overflows;
 // cost the series of the real part (as on -T < z < -1) and v2 - 1 terms of
 // the imaginary part.  At large orders a part that the bounds of
@@ -35,6 +41,7 @@
 
 #include "core/element_block.h"
 #include "core/numeric_constants.h"
+#include "regions_even/even_interval_parts.h"
 #include "regions_even/even_range_bounds.h"
 #include "regions_even/even_regions.h"
 #include "specfun/exp.h"
@@ -42,6 +49,7 @@
 #include "specfun/lane_pair.h"
 #include "specfun/log.h"
 #include "specfun/log_bounds.h"
+#include "specfun/log_gamma_pair.h"
 #include "specfun/pow.h"
 #include "specfun/scaled.h"
 #include "specfun/specfun.h"
@@ -77,18 +85,19 @@ double term_ratio(std::int64_t k, std::int64_t v2, std::int64_t m, double one_mi
            kd;
 }
 
-// The constants of both parts, formed once per call.
+// The constants of both parts, formed once per call.  ln G is a sum of four
+// ln Gamma values of size v ln v: carried as a pair (log_gamma_pair), its
+// rounding no longer becomes the imaginary part's relative error.
 struct interval_constants {
     std::int64_t m;
     std::int64_t v2;
     double v1;
-    double h;            // m + 1/2
-    double c;            // m + v2 + 1/2
-    double one_minus_c;  // 1 - c
-    double s_re;         // (-1)^v2
-    double s_im;         // (-1)^(m+v2)
-    double log_g;        // ln G
-    double g;            // G
+    double h;             // m + 1/2
+    double c;             // m + v2 + 1/2
+    double one_minus_c;   // 1 - c
+    double s_re;          // (-1)^v2
+    double s_im;          // (-1)^(m+v2)
+    double_double log_g;  // ln G
 };
 
 interval_constants make_interval_constants(const even_constants& ec) {
@@ -103,8 +112,9 @@ interval_constants make_interval_constants(const even_constants& ec) {
     ic.one_minus_c = -ec.c_minus_1;
     ic.s_re = ec.sign_v2;
     ic.s_im = ec.sign_m_v2;
-    ic.log_g = ((log_gamma(ic.c) + log_gamma(c_less_1)) - log_gamma(ec.v1)) - log_gamma(ec.v2);
-    ic.g = elem_exp(ic.log_g);
+    ic.log_g = dd_sub(
+        dd_sub(dd_add(log_gamma_pair(ic.c), log_gamma_pair(c_less_1)), log_gamma_pair(ec.v1)),
+        log_gamma_pair(ec.v2));
     return ic;
 }
 
@@ -119,23 +129,49 @@ bool real_part(std::int64_t len, const double* y, const interval_constants& ic, 
     return capped;
 }
 
-// The leading imaginary term t_0 = (-1)^(m+v2) G (1 - y)^v1 y^(1-c) as
-// written, into t and im; status plain where every factor and partial product
-// is a normal double, else log_leading.
-void leading_term(std::int64_t len, const double* y, const interval_constants& ic, double* t,
-                  double* im, im_status* status) {
+// The mean index of the terms of P(y), which moves the sum taken at the
+// rounded y to the exact one (d ln P / dy = mean / y).  From the moment
+// relation of the terms, E[(c - k) k] = y E[(v2 - 1 - k)(m + 1/2 + k)], with
+// the variance taken as mean / (1 - y): the smaller root of
+// (1 - y) u^2 - (c - 1 - y (v2 - m - 3/2)) u + y (v2 - 1)(m + 1/2) = 0
+// (against mpmath within 0.1 for m > 0 and 12 for m = 0).
+double polynomial_mean_index(double y, const interval_constants& ic) {
+    const double md = static_cast<double>(ic.m);
+    const double v2d = static_cast<double>(ic.v2);
+    const double b = (ic.c - 1.0) - y * ((v2d - md) - 1.5);
+    const double q = y * ((v2d - 1.0) * (md + 0.5));
+    const double disc = b * b - 4.0 * (1.0 - y) * q;
+    return 2.0 * q / (b + std::sqrt(disc > 0.0 ? disc : 0.0));
+}
+
+// ln|t_0| = ln G + v1 ln(1 - y) + (1 - c) ln y at the exact y of z, plus the
+// slope that moves P from the rounded y to the exact one, as a pair: each
+// part is of size v ln v and their sum much smaller.
+double_double log_leading_term(double z, const interval_constants& ic) {
+    const interval_argument arg = make_interval_argument(z);
+    const double_double log_y = log_interval_t(z, arg);
+    const double_double x_part = two_prod(ic.v1, arg.log_one_minus_t.hi);
+    const double_double y_part = two_prod(ic.one_minus_c, log_y.hi);
+    const double small = (ic.v1 * arg.log_one_minus_t.lo + ic.one_minus_c * log_y.lo) +
+                         (polynomial_mean_index(arg.t, ic) / arg.t) * arg.t_error;
+    const double_double powers =
+        dd_add(fast_two_sum(x_part.hi, x_part.lo), fast_two_sum(y_part.hi, y_part.lo + small));
+    return dd_add(powers, ic.log_g);
+}
+
+// The leading imaginary term t_0 = (-1)^(m+v2) G (1 - y)^v1 y^(1-c) from its
+// logarithm (log_leading_term, into log_t0_hi/lo), into t and im; status
+// plain where it is a normal double, else log_leading.
+void leading_term(std::int64_t len, const double* z, const interval_constants& ic, double* t,
+                  double* im, double* log_t0_hi, double* log_t0_lo, im_status* status) {
     for (std::int64_t i = 0; i < len; ++i) {
-        const double power_x = elem_pow(1.0 - y[i], ic.v1);
-        const double power_y = elem_pow(y[i], ic.one_minus_c);
-        const double p1 = power_x * ic.s_im;
-        const double p2 = p1 * power_y;
-        const double t0 = p2 * ic.g;
+        const double_double log_t0 = log_leading_term(z[i], ic);
+        const double t0 = ic.s_im * exp_of_pair(log_t0);
+        log_t0_hi[i] = log_t0.hi;
+        log_t0_lo[i] = log_t0.lo;
         t[i] = t0;
         im[i] = t0;
-        const bool plain = is_normal_finite(power_x) && is_normal_finite(power_y) &&
-                           is_normal_finite(ic.g) && is_normal_finite(p1) && is_normal_finite(p2) &&
-                           is_normal_finite(t0);
-        status[i] = plain ? im_status::plain : im_status::log_leading;
+        status[i] = is_normal_finite(t0) ? im_status::plain : im_status::log_leading;
     }
 }
 
@@ -175,20 +211,15 @@ void plain_terms(Len len, const double* y, const interval_constants& ic, double*
 }
 
 // The leading term of an element that is not plain, as a scaled number: as
-// written where that was normal (scaled_sum), else from its logarithm
-// ln|t_0| = v1 ln(1 - y) + (1 - c) ln y + ln G, split as e0 ln 2 + r.
-scaled scaled_leading_term(double y, im_status status, const interval_constants& ic) {
+// found where that was normal (scaled_sum), else from its logarithm
+// ln|t_0| = log_t0, split as e0 ln 2 + r.
+scaled scaled_leading_term(double t0, double_double log_t0, im_status status,
+                           const interval_constants& ic) {
     if (status == im_status::log_leading) {
-        const double log_t0 = (ic.v1 * log1p_acc(-y) + ic.one_minus_c * elem_log(y)) + ic.log_g;
-        const double t0 = ic.s_im * elem_exp(log_t0);
-        if (!is_normal_finite(t0)) {
-            const double e0 = std::floor(log_t0 / ln2_hi);
-            const double r = (log_t0 - e0 * ln2_hi) - e0 * ln2_lo;
-            return scaled{ic.s_im * elem_exp(r), exponent_from_double(e0)};
-        }
-        return normalize(scaled{t0, 0});
+        const double e0 = std::floor(log_t0.hi / ln2_hi);
+        const double r = ((log_t0.hi - e0 * ln2_hi) - e0 * ln2_lo) + log_t0.lo;
+        return normalize(scaled{ic.s_im * elem_exp(r), exponent_from_double(e0)});
     }
-    const double t0 = ((elem_pow(1.0 - y, ic.v1) * ic.s_im) * elem_pow(y, ic.one_minus_c)) * ic.g;
     return normalize(scaled{t0, 0});
 }
 
@@ -196,8 +227,9 @@ scaled scaled_leading_term(double y, im_status status, const interval_constants&
 // again from scaled leading terms (the same recurrence in an unbounded
 // exponent range, rounded once at the end), written over their im.  Returns
 // early, im unfinished, once stop holds.
-void scaled_terms(std::int64_t len, const double* y, const interval_constants& ic,
-                  const im_status* status, double* im, const stop_check& stop) {
+void scaled_terms(std::int64_t len, const double* y, const double* leading, const double* log_t0_hi,
+                  const double* log_t0_lo, const interval_constants& ic, const im_status* status,
+                  double* im, const stop_check& stop) {
     std::int64_t place[element_block];
     double ys[element_block + 1];
     double term[element_block + 1];
@@ -206,7 +238,8 @@ void scaled_terms(std::int64_t len, const double* y, const interval_constants& i
     std::int64_t n = 0;
     for (std::int64_t i = 0; i < len; ++i) {
         if (status[i] == im_status::plain) continue;
-        const scaled t0 = scaled_leading_term(y[i], status[i], ic);
+        const scaled t0 =
+            scaled_leading_term(leading[i], {log_t0_hi[i], log_t0_lo[i]}, status[i], ic);
         place[n] = i;
         ys[n] = y[i];
         term[n] = t0.m;
@@ -289,7 +322,11 @@ void eval_even_right_interval(const region_batch& batch, const even_constants& e
 
     std::int64_t place[element_block];
     double y_block[element_block];
+    double z_block[element_block];
     double term[element_block];
+    double leading[element_block];
+    double log_t0_hi[element_block];
+    double log_t0_lo[element_block];
     double im[element_block];
     im_status status[element_block];
     for_each_element_block(batch, [&](std::int64_t start, std::int64_t block_len) {
@@ -304,11 +341,13 @@ void eval_even_right_interval(const region_batch& batch, const even_constants& e
             } else {
                 place[len] = batch.idx[i];
                 y_block[len] = y[i];
+                z_block[len] = batch.z[batch.idx[i]];
                 ++len;
             }
         }
         if (len == 0) return;
-        leading_term(len, y_block, ic, term, im, status);
+        leading_term(len, z_block, ic, term, im, log_t0_hi, log_t0_lo, status);
+        for (std::int64_t i = 0; i < len; ++i) leading[i] = term[i];
         // Blocks without a plain element (at large orders, most) leave the
         // plain sums to the scaled ones.
         bool any_plain = false;
@@ -318,7 +357,7 @@ void eval_even_right_interval(const region_batch& batch, const even_constants& e
             with_block_length(
                 len, [&](auto n) { plain_terms(n, y_block, ic, term, im, status, batch.stop); });
         }
-        scaled_terms(len, y_block, ic, status, im, batch.stop);
+        scaled_terms(len, y_block, leading, log_t0_hi, log_t0_lo, ic, status, im, batch.stop);
         for (std::int64_t i = 0; i < len; ++i) batch.w_im[place[i]] = im[i];
     });
 }

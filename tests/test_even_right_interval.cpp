@@ -159,11 +159,9 @@ TEST(EvenRightInterval, FactorsBeyondTheDoubleRange) {
     check_cases(extreme_cases, std::size(extreme_cases));
 }
 
-// Where every factor and partial product of the leading term and every later
-// term is a normal double, the value is exactly that of the written steps:
-// Re = (-1)^v2 exp(v1 ln(1 - y) + ln 2F1(v1, m + 1/2; c; y)),
-// t_0 = (((1 - y)^v1 (-1)^(m+v2)) y^(1-c)) G, t_k = (y f_k) t_(k-1).
-TEST(EvenRightInterval, WrittenArithmeticWhereInRange) {
+// The real part is exactly that of the written steps,
+// Re = (-1)^v2 exp(v1 ln(1 - y) + ln 2F1(v1, m + 1/2; c; y)).
+TEST(EvenRightInterval, WrittenRealPart) {
     struct point {
         std::int32_t v1, v2;
         double z;
@@ -175,30 +173,34 @@ TEST(EvenRightInterval, WrittenArithmeticWhereInRange) {
         const std::int64_t m = (p.v1 - p.v2) / 2, v2 = p.v2;
         const double v1 = p.v1;
         const double c = static_cast<double>(m + v2) + 0.5;
-        const double one_minus_c = -(((v1 + p.v2) - 1.0) * 0.5);
         const double s_re = (v2 % 2 == 0) ? 1.0 : -1.0;
-        const double s_im = ((m + v2) % 2 == 0) ? 1.0 : -1.0;
-        const double g = qelm::elem_exp(
-            ((qelm::log_gamma(c) + qelm::log_gamma(static_cast<double>(m + v2) - 0.5)) -
-             qelm::log_gamma(v1)) -
-            qelm::log_gamma(p.v2));
         const double y = (p.z - 1.0) / (p.z + 1.0);
         const double re = s_re * qelm::elem_exp(v1 * qelm::log1p_acc(-y) +
                                                 qelm::hyp2f1_series(
                                                     v1, static_cast<double>(m) + 0.5, c, y, true));
-        double t = ((qelm::elem_pow(1.0 - y, v1) * s_im) * qelm::elem_pow(y, one_minus_c)) * g;
-        double im = t;
-        for (std::int64_t k = 1; k < v2; ++k) {
-            const double f = ((static_cast<double>(k - v2) * (static_cast<double>(m + k) - 0.5)) /
-                              (one_minus_c + static_cast<double>(k))) /
-                             static_cast<double>(k);
-            t = (y * f) * t;
-            ASSERT_GE(std::fabs(t), 0x1p-1022);  // the point must be in range
-            im = im + t;
-        }
-        const qelm_test::value_pair w = evaluate_one(p.v1, p.v2, p.z);
-        EXPECT_EQ(w.re, re);
-        EXPECT_EQ(w.im, im);
+        EXPECT_EQ(evaluate_one(p.v1, p.v2, p.z).re, re);
+    }
+}
+
+// The imaginary part where its leading term's logarithms (ln G, v1 ln x and
+// (1 - c) ln y, each of size v ln v, and the rounding of y that v1 and 1 - c
+// multiply) were carried in single doubles: the worst cases of
+// tests/data/accuracy_cases*.txt before they were carried as pairs, with
+// their reference values (errors then 37, 628, 8362 and 4.2e5 ulps).
+TEST(EvenRightInterval, ImaginaryPartAtLargeOrders) {
+    struct former_worst {
+        std::int32_t v1, v2;
+        double z, im;
+    };
+    const former_worst cases[] = {
+        {8, 2, 0x1.6c46d15269a33p+3, -0x1.e7b512a191323p-23},
+        {99, 1, 0x1.3fffffffffffep+4, 0x1.ef3a05a44c45fp-424},
+        {150, 150, 0x1.0845547945a5cp+7, 0x1.fdad57c33052ap-903},
+        {10000, 10000, 0x1.6e756a34f1a5dp+1, 0x1.fe78f231721b0p+1023},
+    };
+    for (const former_worst& c : cases) {
+        SCOPED_TRACE(testing::Message() << "(" << c.v1 << "," << c.v2 << ") z=" << c.z);
+        EXPECT_LE(ulp_error(evaluate_one(c.v1, c.v2, c.z).im, c.im), 32.0);
     }
 }
 

@@ -1,0 +1,25 @@
+#include "regions_even/even_interval_parts.h"
+
+#include "core/numeric_constants.h"
+#include "specfun/log_gamma_pair.h"
+
+namespace qelm {
+
+interval_argument make_interval_argument(double a) {
+    const double a_less_1 = a - 1.0;                 // exact for 1 < a < 2^53
+    const double_double a_plus_1 = two_sum(a, 1.0);  // exact
+    const double t = a_less_1 / a_plus_1.hi;
+    // Remainder (a - 1) - t (a + 1), exact but for the last product.
+    const double_double p = two_prod(t, a_plus_1.hi);
+    const double remainder = ((a_less_1 - p.hi) - p.lo) - t * a_plus_1.lo;
+    const double_double log_hi = log_pair_of(a_plus_1.hi);
+    const double_double log_a_plus_1 = dd_add(log_hi, {a_plus_1.lo / a_plus_1.hi, 0.0});
+    const double_double ln2 = fast_two_sum(ln2_hi, ln2_lo);
+    return {t, remainder / a_plus_1.hi, log_a_plus_1, dd_sub(ln2, log_a_plus_1)};
+}
+
+double_double log_interval_t(double a, const interval_argument& arg) {
+    return dd_sub(log_pair_of(a - 1.0), arg.log_a_plus_1);
+}
+
+}  // namespace qelm

@@ -1,0 +1,35 @@
+// The argument of the even family's intervals, t = (a - 1)/(a + 1) for
+// a = |z| (w = (1 + z)/(z - 1) on -T < z < -1, y = (z - 1)/(z + 1) on
+// 1 < z < T), in exact pieces.  t itself is rounded, an error that powers
+// t^p and (1 - t)^p of large p multiply by p (thousands of ulps at orders
+// 150); so ln(1 - t) = ln 2 - ln(a + 1) and ln t = ln(a - 1) - ln(a + 1) are
+// formed as pairs from the exact a - 1 and a + 1, and a sum taken at the
+// rounded t can be moved to the exact one by its slope times t_error.
+#ifndef QELM_EVEN_INTERVAL_PARTS_H
+#define QELM_EVEN_INTERVAL_PARTS_H
+
+#include "specfun/double_double.h"
+
+namespace qelm {
+
+// t = (a - 1)/(a + 1) for 1 < a < 2^52 as rounded and exact parts.
+struct interval_argument {
+    double t;                       // t rounded (the argument of the sums)
+    double t_error;                 // exact t - t, to about 2^-50 of itself
+    double_double log_a_plus_1;     // ln(a + 1)
+    double_double log_one_minus_t;  // ln(1 - t) = ln 2 - ln(a + 1)
+};
+
+interval_argument make_interval_argument(double a);
+
+// ln t of the exact t, ln(a - 1) - ln(a + 1) (a - 1 is exact).
+double_double log_interval_t(double a, const interval_argument& arg);
+
+// t = (a - 1)/(a + 1) rounded, as make_interval_argument forms it.
+inline double interval_t(double a) {
+    return (a - 1.0) / (a + 1.0);
+}
+
+}  // namespace qelm
+
+#endif
