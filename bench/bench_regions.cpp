@@ -67,17 +67,18 @@ bool is_even(double v1, double v2) {
 // Passes the logarithmic series of a ray runs for these points (the regions
 // stop all their elements at one pass), summed as the ray evaluators sum it
 // (the rays' signs do not change the passes).
-double ray_passes(const std::vector<double>& z, double v1, double v2, bool left) {
+double ray_passes(const std::vector<double>& z, double v1, double v2) {
     const qelm::even_constants ec = qelm::make_even_constants(v1, v2);
     const qelm::ray_constants rc = qelm::make_ray_constants(ec);
     const qelm::ray_sum_constants& sc = rc.sums;
     const std::size_t n = z.size();
-    std::vector<double> u(n), log_u(n), s1(n), s2(n), work(3 * n);
+    std::vector<double> u(n), u_lo(n), s1(n), s2(n), work(3 * n);
     for (std::size_t i = 0; i < n; ++i) {
-        u[i] = left ? 2.0 / (1.0 - z[i]) : 2.0 / (z[i] + 1.0);
-        log_u[i] = qelm::elem_log(u[i]);
+        const qelm::double_double ui = qelm::ray_argument(std::fabs(z[i]));
+        u[i] = ui.hi;
+        u_lo[i] = ui.lo;
     }
-    return qelm::ray_sums(static_cast<std::int64_t>(n), u.data(), log_u.data(), sc, 1.0,
+    return qelm::ray_sums(static_cast<std::int64_t>(n), u.data(), u_lo.data(), sc, 1.0,
                           1.0 / qelm::pi, work.data(), s1.data(), s2.data())
         .passes;
 }
@@ -89,10 +90,9 @@ double steps_per_element(const region_info& r, double v1, double v2, const std::
     if (is_even(v1, v2)) {
         const double m = (v1 - v2) / 2.0;
         if (name == "even_right_unit") return m + (v2 - 1.0);
-        if (name == "even_left_ray")
-            return (m > 0 ? 2.0 * m - 1.0 : 0.0) + ray_passes(z, v1, v2, true);
+        if (name == "even_left_ray") return (m > 0 ? 2.0 * m - 1.0 : 0.0) + ray_passes(z, v1, v2);
         if (name == "even_right_ray")
-            return (m > 0 ? 2.0 * m - 1.0 : 0.0) + ray_passes(z, v1, v2, false) + (v2 - 1.0);
+            return (m > 0 ? 2.0 * m - 1.0 : 0.0) + ray_passes(z, v1, v2) + (v2 - 1.0);
         return 0.0;
     }
     const double k = (v1 - v2 - 1.0) / 2.0;

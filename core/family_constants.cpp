@@ -3,6 +3,7 @@
 
 #include "core/family_constants.h"
 #include "core/numeric_constants.h"
+#include "specfun/digamma_pair.h"
 #include "specfun/log_gamma_pair.h"
 #include "specfun/specfun.h"
 
@@ -55,18 +56,27 @@ ray_constants make_ray_constants(const even_constants& ec) {
     rc.c = static_cast<double>(m + static_cast<std::int64_t>(ec.v2_int)) + 0.5;
     rc.h = static_cast<double>(m) + 0.5;
     rc.two_m_1 = static_cast<double>(two_m) + 1.0;
-    const double lg_c = log_gamma(rc.c);
-    const double lg_v1 = log_gamma(ec.v1);
-    const double lg_h = log_gamma(rc.h);
+    // In pairs: each ln Gamma is of size v ln v, and a_fin, b_log go into exp
+    // (one double would carry an absolute error of about eps v ln v into the
+    // values' relative error).  Five log_gamma_pair per call.
+    const double_double lg_c = log_gamma_pair(rc.c);
+    const double_double lg_h = log_gamma_pair(rc.h);
     ray_sum_constants& sc = rc.sums;
     sc.v1 = ec.v1;
     sc.v2 = ec.v2_int;
     sc.m = ec.m;
     if (m >= 1) {
-        sc.a_fin = ((lg_c + log_gamma(static_cast<double>(two_m))) - lg_v1) - lg_h;
+        sc.a_fin = dd_sub(
+            dd_sub(dd_add(lg_c, log_gamma_pair(static_cast<double>(two_m))), log_gamma_pair(ec.v1)),
+            lg_h);
     }
-    sc.b_log = ((lg_c - log_gamma(static_cast<double>(ec.v2_int))) - log_gamma(rc.two_m_1)) + lg_h;
+    sc.b_log = dd_add(dd_sub(dd_sub(lg_c, log_gamma_pair(static_cast<double>(ec.v2_int))),
+                             log_gamma_pair(rc.two_m_1)),
+                      lg_h);
     sc.psi = make_ray_digammas(ec.v1, ec.m);
+    sc.bracket_constant =
+        dd_sub(dd_sub(dd_add(digamma_pair(1.0), digamma_pair(rc.two_m_1)), digamma_pair(ec.v1)),
+               digamma_pair(rc.h));
     return rc;
 }
 

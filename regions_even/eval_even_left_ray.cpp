@@ -3,9 +3,10 @@
 // S2 times (-1)^m.  The degenerate connection formula is DLMF 15.8.8 (the
 // upper parameters differ by the integer 2m).
 //
-// Accuracy: docs/accuracy.md, even family, z <= -T (peak 33 ulps for orders
-// up to 10, 2.2e4 at orders 1001 to 4000: the rounding of the Gamma ratios
-// a_fin and b_log, about eps v ln v, carried into the value by exp).
+// Accuracy: docs/accuracy.md, even family, z <= -T (peak 8 ulps for orders
+// up to 10, 5 to 100, 3 to 10^4: the Gamma ratios, the exponents and the
+// brackets are carried in pairs, specfun/ray_sums.h; what remains is the
+// series' cancellation where its brackets change sign).
 // Limits: finite z only (z = -Inf, where u = 0 and ln u = -Inf, is the row
 // even_minus_infinity); the value underflows to 0 far out for large orders.
 // Cost 2m terms of S1 and the passes of S2 (until every element of the ray
@@ -36,17 +37,17 @@ void eval_even_left_ray(const region_batch& batch, const even_constants& ec) {
         bounded ? make_even_bound_constants(ec) : even_bound_constants{};
 
     double* u = scratch;
-    double* log_u = scratch + count;
+    double* u_lo = scratch + count;
     double* s1 = scratch + 2 * count;
     double* work = scratch + 3 * count;
     double* s2 = scratch + 6 * count;
     double* log_bound = scratch + 7 * count;
 
-    const std::int64_t n = gather_ray_in_range(batch, bounded, bc, u, log_u, log_bound);
+    const std::int64_t n = gather_ray_in_range(batch, bounded, bc, u, u_lo, log_bound);
 
     if (n > 0) {
         const log_series_outcome series =
-            ray_sums(n, u, log_u, rc.sums, 1.0, r, work, s1, s2, batch.stop);
+            ray_sums(n, u, u_lo, rc.sums, 1.0, r, work, s1, s2, batch.stop);
         if (stop_requested(batch)) return;
         if (series.pending != 0) *batch.notes |= note_series_capped;
     }

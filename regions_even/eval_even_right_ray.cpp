@@ -8,23 +8,22 @@
 // Pfaff's transformation DLMF 15.8.1.
 //
 // Accuracy: docs/accuracy.md, even family, z >= T (real part as on z <= -T,
-// peak 33 ulps for orders up to 10; imaginary part peak 32 for orders up to
-// 10, 315 at orders 11 to 100).
+// peak 8 ulps for orders up to 10; imaginary part peak 3 at every order).
 // Limits: finite z only (z = +Inf is the row even_plus_infinity); both parts
 // underflow far out for large orders.  Cost as on z <= -T plus v2 - 1 terms
 // of the imaginary part; at large orders a part that the bounds of
 // regions_even/even_range_bounds.h place below the double range is written as
 // its signed zero without its sums, the other part being summed.
 #include <cmath>
+#include <limits>
 
 #include "core/numeric_constants.h"
 #include "regions_even/even_range_bounds.h"
 #include "regions_even/even_regions.h"
-#include "specfun/exp.h"
 #include "specfun/log.h"
 #include "specfun/log_bounds.h"
+#include "specfun/log_gamma_pair.h"
 #include "specfun/ray_sums.h"
-#include "specfun/scaled_power.h"
 #include "specfun/specfun.h"
 
 namespace qelm {
@@ -48,8 +47,6 @@ void eval_even_right_ray(const region_batch& batch, const even_constants& ec) {
     const double sign_1 = ec.sign_v2;
     const double sign_2 = ec.sign_m_v2;
     const double two_m = static_cast<double>(m) * 2.0;
-    const double c_log =
-        ((log_gamma(rc.c) + log_gamma(rc.h)) - log_gamma(v2)) - log_gamma(rc.two_m_1);
     const double r = sign_2 / pi;
     const bool bound_re = v1 >= bounds_worth_steps;
     const bool bound_im = v2 - 1.0 >= bounds_worth_steps;
@@ -57,7 +54,7 @@ void eval_even_right_ray(const region_batch& batch, const even_constants& ec) {
         (bound_re || bound_im) ? make_even_bound_constants(ec) : even_bound_constants{};
 
     double* u = scratch;
-    double* log_u = scratch + count;
+    double* u_lo = scratch + count;
     double* s1 = scratch + 2 * count;
     double* work = scratch + 3 * count;
     double* s2 = scratch + 6 * count;
@@ -67,12 +64,13 @@ void eval_even_right_ray(const region_batch& batch, const even_constants& ec) {
     double* t = work;
     double* log_im_upper = scratch + 5 * count;
     double* q = log_bound;
+    double* q_lo = s2;
 
-    std::int64_t n = gather_ray_in_range(batch, bound_re, bc, u, log_u, log_bound);
+    std::int64_t n = gather_ray_in_range(batch, bound_re, bc, u, u_lo, log_bound);
 
     if (n > 0) {
         const log_series_outcome series =
-            ray_sums(n, u, log_u, rc.sums, sign_1, r, work, s1, s2, batch.stop);
+            ray_sums(n, u, u_lo, rc.sums, sign_1, r, work, s1, s2, batch.stop);
         if (stop_requested(batch)) return;
         if (series.pending != 0) *batch.notes |= note_series_capped;
     }
@@ -89,36 +87,62 @@ void eval_even_right_ray(const region_batch& batch, const even_constants& ec) {
     }
 
     // Imaginary part: the terms of the polynomial all carry the sign (-1)^(m+v2).
+    // Its first term exp(b_log + v1 ln u - h ln(1 - u)), with 1 - u = u (z - 1)/2,
+    // is exp(b_log + h ln 2 + (c - 1) ln u - h ln(z - 1)): ln u from the pair
+    // u, z - 1 exact (two_sum), the products by dd_scale and the sum in pairs,
+    // so that neither the Gamma ratio nor a rounded logarithm times an order
+    // reaches the value (about 2 log_pair_of per element).  q = u/(u - 1) =
+    // -2/(z - 1) as a pair: its rounding would grow by one unit per term.
+    const double_double b_im = dd_add(rc.sums.b_log, dd_scale(rc.h, {ln2_hi, ln2_lo}));
+    const double c_1 = rc.c - 1.0;
+    constexpr double inf = std::numeric_limits<double>::infinity();
     n = 0;
     for (std::int64_t i = 0; i < count; ++i) {
-        const double ui = 2.0 / (z[idx[i]] + 1.0);
+        const double zi = z[idx[i]];
+        const double ui = 2.0 / (zi + 1.0);
         const double log_ui = elem_log(ui);
-        log_im_upper[i] = bound_im
-                              ? upper_end(even_imag_log_upper(
-                                    bc, log_ui, elem_log((z[idx[i]] - 1.0) / (z[idx[i]] + 1.0))))
-                              : 0.0;
+        log_im_upper[i] =
+            bound_im ? upper_end(even_imag_log_upper(bc, log_ui, elem_log((zi - 1.0) / (zi + 1.0))))
+                     : 0.0;
         if (log_im_upper[i] < log_underflow) continue;
-        const double a = v1 * log_ui;
-        const double g = rc.h * elem_log(1.0 - ui);
-        t[n] = sign_2 * (power_times_exp_needed(a, c_log - g) ? power_times_exp(ui, v1, c_log - g)
-                                                              : elem_exp((c_log + a) - g));
+        if (!(zi < inf)) {  // z = +Inf: every term 0
+            t[n] = sign_2 * 0.0;
+            im[n] = t[n];
+            q[n] = 0.0;
+            q_lo[n] = 0.0;
+            ++n;
+            continue;
+        }
+        const double_double z_1 = two_sum(zi, -1.0);
+        const double_double log_u = ray_log_argument(ray_argument(zi));
+        const double_double log_z_1 = ray_log_argument({z_1.hi, z_1.lo});
+        const double_double e = dd_add(dd_sub(dd_scale(c_1, log_u), dd_scale(rc.h, log_z_1)), b_im);
+        t[n] = sign_2 * exp_of_pair(e);
         im[n] = t[n];
-        q[n] = ui / (ui - 1.0);
+        const double_double w = two_over(z_1);
+        q[n] = -w.hi;
+        q_lo[n] = -w.lo;
         ++n;
     }
+    // t_k = t_{k-1} q p_k, p_k = (k - v2)(m + k - 1/2) / ((2m + k) k): numerator
+    // and denominator exact below 2^53, one rounding; q's low part carried.
     std::int64_t polled = 0;
     for (std::int64_t k = 1; k <= v2_int - 1 && n > 0; ++k) {
         if (stop_requested_after(batch.stop, polled, n)) return;
-        const double p = ((static_cast<double>(k - v2_int) * (static_cast<double>(m + k) - 0.5)) /
-                          (two_m + static_cast<double>(k))) /
-                         static_cast<double>(k);
+        const double p = (static_cast<double>(k - v2_int) * (static_cast<double>(m + k) - 0.5)) /
+                         ((two_m + static_cast<double>(k)) * static_cast<double>(k));
         for (std::int64_t i = 0; i < n; ++i) {
-            t[i] = (q[i] * p) * t[i];
+            t[i] = (q[i] * p) * t[i] + (q_lo[i] * p) * t[i];
             im[i] += t[i];
         }
     }
-    for (std::int64_t i = 0, j = 0; i < count; ++i)
-        w_im[idx[i]] = (log_im_upper[i] < log_underflow) ? sign_2 * 0.0 : im[j++];
+    // An underflowed part is the zero of the terms' sign (q_lo p t may be a
+    // zero of the other sign).
+    for (std::int64_t i = 0, j = 0; i < count; ++i) {
+        double part = 0.0;
+        if (!(log_im_upper[i] < log_underflow)) part = im[j++];
+        w_im[idx[i]] = (part == 0.0) ? sign_2 * 0.0 : part;
+    }
 }
 
 }  // namespace qelm

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "specfun/log.h"
+#include "specfun/ray_sums.h"
 #include "specfun/specfun.h"
 
 namespace qelm {
@@ -75,16 +76,15 @@ log_sum even_unit_log_lower(const even_bound_constants& b, double x) {
 }
 
 std::int64_t gather_ray_in_range(const region_batch& batch, bool bounded,
-                                 const even_bound_constants& b, double* u, double* log_u,
+                                 const even_bound_constants& b, double* u, double* u_lo,
                                  double* log_bound) {
     std::int64_t n = 0;
     for (std::int64_t i = 0; i < batch.count; ++i) {
-        const double ui = 2.0 / (1.0 + std::fabs(batch.z[batch.idx[i]]));
-        const double log_ui = elem_log(ui);
-        log_bound[i] = bounded ? upper_end(even_real_log_upper(b, log_ui)) : 0.0;
+        const double_double ui = ray_argument(std::fabs(batch.z[batch.idx[i]]));
+        log_bound[i] = bounded ? upper_end(even_real_log_upper(b, elem_log(ui.hi))) : 0.0;
         if (log_bound[i] < log_underflow) continue;
-        u[n] = ui;
-        log_u[n] = log_ui;
+        u[n] = ui.hi;
+        u_lo[n] = ui.lo;
         ++n;
     }
     return n;

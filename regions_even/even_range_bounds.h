@@ -49,11 +49,12 @@ log_sum even_imag_log_lower(const even_bound_constants& b, double log_u, double 
 log_sum even_imag_log_upper(const even_bound_constants& b, double log_u, double log_y);
 
 // The elements of a ray batch (|z| >= T) whose real part the bound does not
-// place below the double range, gathered in order: u = 2/(1 + |z|) and ln u
-// into u[0..n) and log_u[0..n); every element's bound (0 when not bounded,
-// which keeps it) into log_bound[0..count).  Returns n.
+// place below the double range, gathered in order: u = 2/(1 + |z|) as the
+// pair of specfun/ray_sums.h's ray_argument into u[0..n) and u_lo[0..n);
+// every element's bound (0 when not bounded, which keeps it) into
+// log_bound[0..count).  Returns n.
 std::int64_t gather_ray_in_range(const region_batch& batch, bool bounded,
-                                 const even_bound_constants& b, double* u, double* log_u,
+                                 const even_bound_constants& b, double* u, double* u_lo,
                                  double* log_bound);
 
 // A lower bound of ln F(z) for 0 < z < 1 from x = (1 + z)/2.

@@ -86,6 +86,14 @@ inline double_double dd_mul(double_double a, double_double b) {
     return fast_two_sum(p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi));
 }
 
+// v * (x.hi + x.lo) as a normalized pair (about 2^-104 relative), for
+// |v|, |x.hi| < 2^995: an order times a large logarithm, whose rounding in
+// one double the order would multiply.
+inline double_double dd_scale(double v, double_double x) {
+    const double_double p = two_prod(v, x.hi);
+    return fast_two_sum(p.hi, p.lo + v * x.lo);
+}
+
 }  // namespace qelm
 
 #endif

@@ -3,11 +3,12 @@
 #include "specfun/ray_sums.h"
 
 #include <cmath>
+#include <limits>
 
 #include "core/numeric_constants.h"
 #include "specfun/exp.h"
 #include "specfun/lane_pair.h"
-#include "specfun/scaled_power.h"
+#include "specfun/log_gamma_pair.h"
 
 namespace qelm {
 
@@ -84,41 +85,69 @@ void ray_finite_sum(std::int64_t count, const double* u, double* term, double* s
     }
 }
 
-log_series_outcome run_log_series(std::int64_t count, const double* u, double* bracket,
-                                  double* coef, double* sum, double v1, std::int32_t m,
+log_series_outcome run_log_series(std::int64_t count, const double* u, const double* u_lo,
+                                  const double* bracket_0, double* coef, double* sum,
+                                  double* sum_lo, double v1, std::int32_t m,
                                   std::int32_t max_passes, const stop_check& stop) {
     std::int64_t pending = count;
     std::int64_t work = 0;
+    // L_k = L_0 + D_k, D_k the sum of the pass increments, common to all
+    // elements and carried as a pair: each element rounds its bracket about
+    // once per pass instead of accumulating four roundings per pass (the
+    // series multiplies an error common to its brackets by its mass over its
+    // value, up to about 70).  The sum is compensated (two_sum, its errors in
+    // sum_lo, added at the end): where L_k changes sign the terms cancel to
+    // a sixteenth of their mass and more.
+    double_double increments{0.0, 0.0};
     for (std::int32_t k = 1; k <= max_passes; ++k) {
         if (stop_requested_after(stop, work, count)) return {k - 1, pending};
         const log_series_pass p = log_series_pass_at(k, v1, m);
+        increments =
+            dd_add(increments, {((p.inv_k + p.inv_two_m_k) - p.inv_v1_k_1) - p.inv_m_k_half, 0.0});
+        const double d_k = increments.hi;
+        const double d_k_lo = increments.lo;
         // Elements two at a time in lane pairs, each component the scalar
-        // arithmetic of log_series_step; the test that of log_series_pending.
-        // An element whose coefficient is 0 (underflowed, or z infinite)
-        // adds only 0 * L from here on: its sum cannot change, so it does
-        // not hold the passes of the others.
+        // arithmetic of the tail loop; the test that of log_series_pending.
+        // c_k = c_{k-1} g_k (u + u_lo): the rounding of u would otherwise grow
+        // by one unit per pass.  An element whose coefficient is 0
+        // (underflowed, or z infinite) adds only 0 * L from here on: its sum
+        // cannot change, so it does not hold the passes of the others.
         lane_mask pending_pairs = {0, 0};
         std::int64_t i = 0;
         for (; i + 2 <= count; i += 2) {
-            lane_pair l = lane_load(bracket + i);
-            lane_pair s = lane_load(coef + i);
-            lane_pair total = lane_load(sum + i);
-            const lane_pair d = log_series_step(p, lane_load(u + i), l, s, total);
-            lane_store(bracket + i, l);
+            const lane_pair t = lane_load(coef + i) * p.ratio;
+            const lane_pair s = t * lane_load(u + i) + t * lane_load(u_lo + i);
+            const lane_pair d = s * ((lane_load(bracket_0 + i) + d_k) + d_k_lo);
+            const lane_pair old = lane_load(sum + i);
+            const lane_pair total = old + d;
+            const lane_pair d_part = total - old;
+            const lane_pair error = (old - (total - d_part)) + (d - d_part);
             lane_store(coef + i, s);
             lane_store(sum + i, total);
+            const lane_mask live = ~(lane_abs(d) < log_series_tolerance * lane_abs(total));
+            lane_store(sum_lo + i, lane_load(sum_lo + i) + lane_select(live, error, error * 0.0));
             pending_pairs =
                 pending_pairs - ((s != 0.0) & ~(lane_abs(d / total) < log_series_tolerance));
         }
         pending = pending_pairs[0] + pending_pairs[1];
         for (; i < count; ++i) {
-            const double d = log_series_step(p, u[i], bracket[i], coef[i], sum[i]);
+            const double t = coef[i] * p.ratio;
+            coef[i] = t * u[i] + t * u_lo[i];
+            const double d = coef[i] * ((bracket_0[i] + d_k) + d_k_lo);
+            const double_double total = two_sum(sum[i], d);
+            sum[i] = total.hi;
+            if (!(std::fabs(d) < log_series_tolerance * std::fabs(total.hi)))
+                sum_lo[i] = sum_lo[i] + total.lo;
             pending += log_series_pending(coef[i], d, sum[i]);
         }
         // While the terms of the element of largest u still grow, a small
         // term only marks a sign change of L_k, not convergence.
-        if (pending == 0 && p.ratio * largest_live_u(count, u, coef) < 1.0) return {k, 0};
+        if (pending == 0 && p.ratio * largest_live_u(count, u, coef) < 1.0) {
+            for (std::int64_t j = 0; j < count; ++j) sum[j] += sum_lo[j];
+            return {k, 0};
+        }
     }
+    for (std::int64_t j = 0; j < count; ++j) sum[j] += sum_lo[j];
     // At the cap with the terms still growing no element has converged.
     return {max_passes, pending == 0 ? count : pending};
 }
@@ -151,7 +180,37 @@ log_series_outcome run_log_series_with_mass(double u, log_series_mass& series, d
     return outcome;
 }
 
-log_series_outcome ray_sums(std::int64_t count, const double* u, const double* log_u,
+double_double two_over(double_double s) {
+    const double hi = 2.0 / s.hi;
+    if (hi == 0.0) return {0.0, 0.0};  // s infinite
+    // two_prod's splits want factors below 2^995: far out, s is scaled
+    // down and hi up by the same power of two (both exact).
+    const bool far = s.hi > rescale_above;
+    const double s_hi = far ? s.hi * rescale_down : s.hi;
+    const double s_lo = far ? s.lo * rescale_down : s.lo;
+    const double hi_scaled = far ? hi * rescale_up : hi;
+    const double_double p = two_prod(hi_scaled, s_hi);
+    // r = 2 - hi s, 2/s = hi + r/s = hi (1 + r/2) to 2^-105 (hi s = 2 to 2^-52).
+    const double r = ((2.0 - p.hi) - p.lo) - hi_scaled * s_lo;
+    return {hi, (r * 0.5) * hi};
+}
+
+double_double ray_argument(double a) {
+    return two_over(two_sum(1.0, a));
+}
+
+double_double ray_log_argument(double_double u) {
+    // log_pair_of wants a normal argument: a subnormal u (|z| near the top of
+    // the double range) is scaled up by 2^rescale_bits first.
+    const bool tiny = u.hi < rescale_below;
+    const double_double l = log_pair_of(tiny ? u.hi * rescale_up : u.hi);
+    const double_double scaled = fast_two_sum(l.hi, l.lo + u.lo / u.hi);
+    if (!tiny) return scaled;
+    constexpr double bits = static_cast<double>(rescale_bits);
+    return dd_sub(scaled, {bits * ln2_hi, bits * ln2_lo});
+}
+
+log_series_outcome ray_sums(std::int64_t count, const double* u, const double* u_lo,
                             const ray_sum_constants& constants, double s1_sign, double s2_factor,
                             double* work, double* s1, double* s2, const stop_check& stop) {
     double* term = work;
@@ -161,29 +220,36 @@ log_series_outcome ray_sums(std::int64_t count, const double* u, const double* l
     const double v1 = rc.v1;
     const double v2 = static_cast<double>(rc.v2);
 
-    // First terms u^v2 exp(a_fin) and u^v1 exp(b_log), by power_times_exp
-    // where the exponent's rounding would cost too much.
+    // First terms u^v2 exp(a_fin) and u^v1 exp(b_log) as exp of one pair:
+    // the order times ln u by dd_scale (a rounded ln u would cost v |ln u|
+    // ulps) plus the Gamma ratio's pair, one log_pair_of and two exp_of_pair
+    // per element.  The first bracket L_0 likewise from bracket_constant and
+    // ln u in pairs, rounded once: the series multiplies its absolute error
+    // by the sum of its coefficients over its value.
+    for (std::int64_t i = 0; i < count; ++i) {
+        if (u[i] == 0.0) {  // z infinite: first terms 0, L_0 = +Inf, as u^v and -ln u give
+            term[i] = 0.0;
+            bracket[i] = std::numeric_limits<double>::infinity();
+            coef[i] = 0.0;
+            continue;
+        }
+        const double_double log_u = ray_log_argument({u[i], u_lo[i]});
+        term[i] = (rc.m == 0) ? 0.0 : s1_sign * exp_of_pair(dd_add(dd_scale(v2, log_u), rc.a_fin));
+        bracket[i] = dd_sub(rc.bracket_constant, log_u).hi;
+        coef[i] = exp_of_pair(dd_add(dd_scale(v1, log_u), rc.b_log)) * s2_factor;
+    }
     if (rc.m == 0) {
         for (std::int64_t i = 0; i < count; ++i) s1[i] = 0.0;
     } else {
-        for (std::int64_t i = 0; i < count; ++i) {
-            const double a = v2 * log_u[i];
-            term[i] =
-                s1_sign * (power_times_exp_needed(a, rc.a_fin) ? power_times_exp(u[i], v2, rc.a_fin)
-                                                               : elem_exp(a + rc.a_fin));
-        }
         ray_finite_sum(count, u, term, s1, rc.v2, rc.m, stop);
         if (stop_requested(stop)) return {0, count};
     }
     for (std::int64_t i = 0; i < count; ++i) {
-        bracket[i] = log_series_first_bracket(rc.psi, log_u[i]);
-        const double a = v1 * log_u[i];
-        coef[i] = (power_times_exp_needed(a, rc.b_log) ? power_times_exp(u[i], v1, rc.b_log)
-                                                       : elem_exp(a + rc.b_log)) *
-                  s2_factor;
         s2[i] = coef[i] * bracket[i];
+        term[i] = 0.0;  // now the low part of S2
     }
-    return run_log_series(count, u, bracket, coef, s2, v1, rc.m, log_series_max_passes, stop);
+    return run_log_series(count, u, u_lo, bracket, coef, s2, term, v1, rc.m, log_series_max_passes,
+                          stop);
 }
 
 }  // namespace qelm

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+#include "specfun/double_double.h"
 #include "specfun/stop_check.h"
 
 namespace qelm {
@@ -41,15 +42,33 @@ struct ray_digammas {
     double psi_h;
 };
 
-// The per-call constants of the two sums (a_fin only read when m >= 1).
+// The per-call constants of the two sums (a_fin only read when m >= 1).  The
+// Gamma ratios are differences of ln Gamma values of size v ln v: carried as
+// pairs (specfun/log_gamma_pair.h), their rounding stays far below an ulp of
+// the first terms that exp makes of them.
 struct ray_sum_constants {
     double v1;
     std::int32_t v2;
     std::int32_t m;
-    double a_fin;  // ln(Gamma(c) Gamma(2m) / (Gamma(v1) Gamma(h))): S1's first term / u^v2
-    double b_log;  // ln(Gamma(c) Gamma(h) / (Gamma(v2) (2m)!)): S2's first coefficient / u^v1
+    double_double a_fin;  // ln(Gamma(c) Gamma(2m) / (Gamma(v1) Gamma(h))): S1's first term / u^v2
+    double_double
+        b_log;  // ln(Gamma(c) Gamma(h) / (Gamma(v2) (2m)!)): S2's first coefficient / u^v1
+    // psi(1) + psi(2m + 1) - psi(v1) - psi(h) by digamma_pair: L_0 is this
+    // minus ln u, both of size ln v, and may cancel to a small part of them.
+    double_double bracket_constant;
     ray_digammas psi;
 };
+
+// 2/(s.hi + s.lo) for a pair s >= 1 (|s.lo| <= ulp(s.hi)/2) as a pair hi + lo,
+// hi = fl(2/s.hi) and lo the rest (to about 2^-105; lo underflows where hi
+// is subnormal, s > 2^1021), from the exact residual 2 - hi s.
+double_double two_over(double_double s);
+
+// u = 2/(1 + a) for a >= 0 (a = |z| on the rays) as a pair hi + lo with
+// hi = fl(u) and lo its rounding error (to about 2^-105 of u): 1 + a is
+// formed exactly by two_sum, then two_over.
+// The first terms carry u^v: a rounded u alone would cost v/2 ulps.
+double_double ray_argument(double a);
 
 // How the logarithmic series ended: the passes run and the elements still
 // pending after the last of them (nonzero only when the pass cap stopped it).
@@ -73,11 +92,14 @@ void ray_finite_sum(std::int64_t count, const double* u, double* term, double* s
 // Advances the logarithmic series of `count` elements together, passes
 // k = 1, 2, ..., until every element has converged (a NaN ratio never does; an
 // element whose coefficient is 0 can no longer change and is not waited for)
-// or max_passes have run.  u, bracket, coef and sum hold u, L_0, the first
-// coefficient and S2 = coef * L_0 of each element; bracket, coef and sum are
-// updated in place.  Returns early, the sums unfinished, once stop holds.
-log_series_outcome run_log_series(std::int64_t count, const double* u, double* bracket,
-                                  double* coef, double* sum, double v1, std::int32_t m,
+// or max_passes have run.  u + u_lo is u (ray_argument), bracket_0 L_0; coef
+// and sum hold the first coefficient and S2 = coef * L_0 of each element and
+// are updated in place; sum_lo (0 on entry) receives the compensation, which
+// is added to sum on return.  Returns early, the sums unfinished, once stop
+// holds.
+log_series_outcome run_log_series(std::int64_t count, const double* u, const double* u_lo,
+                                  const double* bracket_0, double* coef, double* sum,
+                                  double* sum_lo, double v1, std::int32_t m,
                                   std::int32_t max_passes = log_series_max_passes,
                                   const stop_check& stop = {});
 
@@ -102,11 +124,15 @@ log_series_outcome run_log_series_with_mass(double u, log_series_mass& series, d
                                             std::int32_t m,
                                             std::int32_t max_passes = log_series_max_passes);
 
-// Both sums of the rays at `count` points u (log_u = ln u): S1 with its terms
-// times s1_sign, S2 with its terms times s2_factor, into s1 and s2.  work
-// holds 3 * count doubles.  Returns early, the sums unfinished, once stop
+// ln(hi + lo) for hi > 0 (subnormal too) and |lo| <= ulp(hi), as a
+// normalized pair: ln u of ray_argument's u, and alike of other exact pairs.
+double_double ray_log_argument(double_double u);
+
+// Both sums of the rays at `count` points u = u[i] + u_lo[i] (ray_argument):
+// S1 with its terms times s1_sign, S2 with its terms times s2_factor, into s1
+// and s2.  work holds 3 * count doubles.  Returns early, the sums unfinished, once stop
 // holds.
-log_series_outcome ray_sums(std::int64_t count, const double* u, const double* log_u,
+log_series_outcome ray_sums(std::int64_t count, const double* u, const double* u_lo,
                             const ray_sum_constants& rc, double s1_sign, double s2_factor,
                             double* work, double* s1, double* s2, const stop_check& stop = {});
 

@@ -204,7 +204,10 @@ TEST(EvenRays, PassLimitAndEarlyStop) {
         }
         if (sc == nan_coefficient) coef[1] = nan;
         const std::int32_t cap = sc == short_cap ? 3 : log_series_max_passes;
-        const log_series_outcome o = run_log_series(2, u, bracket, coef, sum, ec.v1, ec.m, cap);
+        const double u_lo[] = {0.0, 0.0};
+        double sum_lo[] = {0.0, 0.0};
+        const log_series_outcome o =
+            run_log_series(2, u, u_lo, bracket, coef, sum, sum_lo, ec.v1, ec.m, cap);
         switch (sc) {
             case converging:
             case infinite_z:
@@ -260,11 +263,36 @@ TEST(EvenRays, SeriesWithMassRescalesExactly) {
     EXPECT_TRUE(qelm_test::same_bits(unscaled.series.sum_abs, prescaled.series.sum_abs));
     EXPECT_GE(unscaled.series.sum_abs, std::fabs(unscaled.series.sum));
 
-    // The rays' form, run for as many passes, gives the same bits.
-    double bracket = bracket_0, coef = 0x1p-512, sum = coef * bracket_0;
-    run_log_series(1, &u, &bracket, &coef, &sum, v1, m, prescaled.outcome.passes);
-    EXPECT_TRUE(qelm_test::same_bits(sum, prescaled.series.sum));
-    EXPECT_TRUE(qelm_test::same_bits(coef, prescaled.series.coef));
+    // The rays' form (brackets and u in pairs), run for as many passes,
+    // agrees to the split point's own measure, eps times the mass.
+    const double zero = 0.0;
+    double coef = 0x1p-512, sum = coef * bracket_0, sum_lo = 0.0;
+    run_log_series(1, &u, &zero, &bracket_0, &coef, &sum, &sum_lo, v1, m, prescaled.outcome.passes);
+    EXPECT_NEAR(sum, prescaled.series.sum, 1e-13 * prescaled.series.sum_abs);
+    EXPECT_NEAR(coef, prescaled.series.coef, 1e-12 * std::fabs(prescaled.series.coef));
+}
+
+// Former worst cases of the rays (tests/data/accuracy_cases*.txt, correctly
+// rounded references): with the Gamma ratios and the exponents in pairs they
+// stay within 16 ulps where a rounded exponent cost up to 7e4 ulps.
+TEST(EvenRays, LargeOrdersWithinSixteenUlps) {
+    const reference_case cases[] = {
+        {30, 30, -0x1.4000000000004p+4, 0x1.c9259471c1300p-101, 0},
+        {99, 1, 0x1.4000000000000p+4, -0x1.9dc4d133ff2b2p-5, 0x1.ef3a05a44c32cp-424},
+        {150, 150, -0x1.08d9e71031662p+7, 0x1.e7237abf692c4p-907, 0},
+        {1000, 2, -0x1.249ad2594c37dp+332, 0x1.8916b884a54c3p-665, 0},
+        {2001, 1, -0x1.249ad2594c37dp+332, 0x1.c02c44ad023a7p-333, 0},
+        {10000, 10, -0x1.40000035afe53p+4, 0x1.ba396731c7efbp-44, 0},
+        {10000, 10, 0x1.52018b55b40dbp+6, 0x1.ff9a7dae8e29dp-65, 0},
+    };
+    for (const reference_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "(" << c.v1 << "," << c.v2 << ") z=" << c.z);
+        const ray_result r = eval_ray(c.v1, c.v2, {c.z});
+        EXPECT_LE(qelm_test::ulp_error(r.re[0], c.re), 16.0);
+        if (c.im != 0) {
+            EXPECT_LE(qelm_test::ulp_error(r.im[0], c.im), 16.0);
+        }
+    }
 }
 
 // Ordinary ray inputs, from T to far out and infinite, raise no note.
