@@ -35,8 +35,8 @@ constexpr std::int64_t min_costly_chunk_elements = 16;
 constexpr std::int64_t min_costly_parallel_elements = 32;
 // Orders v1 + v2 from which the elements count as costly.
 constexpr double costly_order_sum = 128.0;
-// Chunks per thread a long call is cut into, so that the threads finish
-// together when the chunks' costs differ.
+// Chunks per thread a call on several threads is cut into, so that the
+// threads finish together when the chunks' costs differ.
 constexpr std::int64_t chunks_per_thread = 8;
 // How a call of n elements is cut and run: `chunks` chunks of `chunk_length`
 // elements (the last one shorter) on `threads` threads.
@@ -64,7 +64,10 @@ inline chunk_plan plan_chunks(std::int64_t n, double order_sum, int requested_th
     const std::int64_t shortest = costly ? min_costly_chunk_elements : min_chunk_elements;
     const std::int64_t parallel = costly ? min_costly_parallel_elements : min_parallel_elements;
     const std::int64_t wanted = n < parallel ? 1 : available_threads(requested_threads);
-    std::int64_t length = (n + wanted * chunks_per_thread - 1) / (wanted * chunks_per_thread);
+    // One thread needs no balance: its chunks are as long as they may be, so
+    // that the series regions share their per-index work over more elements.
+    const std::int64_t pieces = wanted > 1 ? wanted * chunks_per_thread : 1;
+    std::int64_t length = (n + pieces - 1) / pieces;
     if (length < shortest) length = shortest;
     if (length > max_chunk_elements) length = max_chunk_elements;
     if (length > n) length = n;
