@@ -77,13 +77,16 @@ constexpr double exact_difference_below = 3.0;
 constexpr double series_tol = 0x1p-60;
 constexpr std::int64_t connection_max_terms = 1000000;
 
-// prod_{i=lo..hi} (num0 + i) / (den0 + i), held scaled (all factors positive).
+// prod_{i=lo..hi} (num0 + i) / (den0 + i), held scaled (all factors positive),
+// renormalized (exactly) whenever the running mantissa leaves
+// [rescale_below, rescale_above]: with v2 > k + 1 the factors of C1 exceed 1
+// and their product passes the double range at large orders.
 scaled ratio_product(double num0, double den0, std::int64_t lo, std::int64_t hi) {
     scaled p{1.0, 0};
     for (std::int64_t i = lo; i <= hi; ++i) {
         const double id = static_cast<double>(i);
         p.m = p.m * ((num0 + id) / (den0 + id));
-        if (p.m < rescale_below) p = normalize(p);
+        if (p.m < rescale_below || p.m > rescale_above) p = normalize(p);
     }
     return normalize(p);
 }

@@ -149,4 +149,34 @@ TEST(OddRightRay, KeepsTheEulerFormNextToOne) {
     }
 }
 
+// At (10000, 5001) F underflows on the whole ray beyond z = 4 (|F| <= u^v2),
+// and its sign is that of T1 + T2 in the connection formula, whose factor
+// C1 (about e^1309) lies beyond the double range though T1 does not: far
+// out, where the Euler form's x^k overflows, and next to the zero of F at
+// z = 4.5167 (F/T2 changes by 1.2e-12 per ulp of z there), each value must
+// be the reference's signed zero (tests/data/accuracy_cases_large.txt, exact
+// rationals).
+TEST(OddRightRay, SignedZerosWhereFUnderflowsAtLargeOrders) {
+    struct signed_zero {
+        double z;
+        double value;
+    };
+    const signed_zero cases[] = {
+        {0x1.34de147d10688p+618, -0.0},  {0x1.af07dc36196c2p+602, -0.0},
+        {0x1.4e718d7d7625ap+664, -0.0},  {0x1.62ff32defa7a7p+967, -0.0},
+        {0x1.fffffffffffffp+1023, -0.0}, {0x1.21117ad44e6b0p+2, 0.0},
+        {0x1.21117b04cdce2p+2, 0.0},     {0x1.21117b04cdce6p+2, 0.0},
+        {0x1.21117b04cdce7p+2, -0.0},    {0x1.21117b04cdceap+2, -0.0},
+        {0x1.21117b354d31cp+2, -0.0},
+    };
+    const auto& row = qelm_test::odd_row("odd_right_ray");
+    std::vector<double> zs;
+    for (const signed_zero& c : cases) zs.push_back(c.z);
+    const qelm_test::region_output out =
+        qelm_test::run_region(row, make_odd_constants(10000.0, 5001.0), zs);
+    for (std::size_t i = 0; i < zs.size(); ++i)
+        EXPECT_TRUE(qelm_test::same_bits(out.re[i], cases[i].value))
+            << "z = " << zs[i] << ": " << out.re[i];
+}
+
 }  // namespace
