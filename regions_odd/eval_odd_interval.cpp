@@ -5,8 +5,9 @@
 // first parameter -k is a nonpositive integer.
 //
 // Accuracy: docs/accuracy.md, odd family, -1 < z < 1 (about one rounding per
-// term: peak 5 ulps for orders up to 10, 1.4e3 at orders up to 4000, where the
-// rounded base of the power (2/(1 - z))^v2 is magnified v2 times).
+// term: peak 5 ulps for orders up to 10, about 300 at v1 >> v2 near 10^4; the
+// rounding of the power's base 2/(1 - z), magnified v2 times, is corrected
+// where it exceeds the sum's own: regions_odd/odd_powers.h).
 // Limits: at z -> 1 the power overflows to +Inf (the pole); at z -> -1 the
 // value tends to 1.  Cost k + 1 terms per element; at large k an element
 // whose power times largest term overflows (regions_odd/odd_range_bounds.h)
@@ -16,6 +17,7 @@
 #include <limits>
 
 #include "core/element_block.h"
+#include "regions_odd/odd_powers.h"
 #include "regions_odd/odd_range_bounds.h"
 #include "regions_odd/odd_regions.h"
 #include "specfun/log_bounds.h"
@@ -49,6 +51,7 @@ void eval_odd_interval(const region_batch& batch, const odd_constants& oc) {
     const double c_minus_1 = oc.c_minus_1;
     const bool bounded = static_cast<double>(k) >= bounds_worth_steps;
     const odd_bound_constants bc = bounded ? make_odd_bound_constants(oc) : odd_bound_constants{};
+    const double threshold = base_correction_threshold(k);
     std::int64_t place[element_block];  // positions of the points the sums take
     double w[element_block];
     double t[element_block];
@@ -72,7 +75,9 @@ void eval_odd_interval(const region_batch& batch, const odd_constants& oc) {
         if (len == 0) return;
         with_block_length(len,
                           [&](auto n) { sum_block(n, w, t, s, k, v2, c_minus_1, batch.stop); });
-        for (std::int64_t i = 0; i < len; ++i) batch.w_re[place[i]] = s[i];
+        for (std::int64_t i = 0; i < len; ++i)
+            batch.w_re[place[i]] = corrected_for_base(
+                s[i], v2, two_over_one_minus_rounding(batch.z[place[i]]), threshold);
     });
 }
 
