@@ -51,7 +51,7 @@ void eval_odd_interval(const region_batch& batch, const odd_constants& oc) {
     const double c_minus_1 = oc.c_minus_1;
     const bool bounded = static_cast<double>(k) >= bounds_worth_steps;
     const odd_bound_constants bc = bounded ? make_odd_bound_constants(oc) : odd_bound_constants{};
-    const double threshold = base_correction_threshold(k);
+    const double threshold = correction_threshold(2.0 * (static_cast<double>(k) + 1.0));
     std::int64_t place[element_block];  // positions of the points the sums take
     double w[element_block];
     double t[element_block];

@@ -21,9 +21,9 @@
 // transformation is DLMF 15.8.1.
 //
 // Accuracy: docs/accuracy.md, odd family, z > 1 (peak 3 ulps for orders up to
-// 10, about 120 at orders 11 to 100 next to z = 1; next to a zero of F within
-// about 1 ulp of z; above z = 3 at v2 near 10^4 the rounding of 1 - x,
-// magnified v2 + k times, reaches 1.4e4).
+// 10, about 70 at orders 11 to 100 next to z = 1; next to a zero of F within
+// about 1 ulp of z; at orders near 10^4 a few hundred at v1 >> v2, the
+// recurrence's own roundings, the rounding of x being corrected).
 // Limits: just above z = 1 the value grows like (z - 1)^-(c-1) and overflows;
 // where the recurrence leaves the double range it is run again rescaled.
 // Cost k steps per element, plus for the elements where the recurrence
@@ -38,9 +38,11 @@
 
 #include "core/element_block.h"
 #include "core/numeric_constants.h"
+#include "regions_odd/odd_powers.h"
 #include "regions_odd/odd_range_bounds.h"
 #include "regions_odd/odd_regions.h"
 #include "regions_odd/odd_right_ray_forms.h"
+#include "specfun/double_double.h"
 #include "specfun/exp.h"
 #include "specfun/log.h"
 #include "specfun/log_bounds.h"
@@ -72,6 +74,22 @@ constexpr double switch_margin = 4.0;
 // Below z = 3 the difference 1 - x formed from the rounded x loses more than a
 // bit, while (1 - z)/2 is exact.
 constexpr double exact_difference_below = 3.0;
+
+// The recurrence runs at the rounded x = fl(1 + z)/2, which misses the exact
+// x by x rho, rho = l/h for 1 + z = h + l (two-sum).  That error, magnified
+// |x F'/F| times, reached 1.6e4 ulps at v2 = 10^4 above z = 3.  It is
+// removed to first order:
+// P_k(x) = P_k + rho x P_k' with x P_k' = k (P_k - P_(k-1)) (from x F' =
+// a (F(a + 1) - F), DLMF 15.5(ii), at a = -k), the recurrence's last two
+// values; above z = 3, where the power is taken of the rounded 1 - x too,
+// (1 - x)^-n = (1 - x~)^-n (1 - rho n x/(x - 1)).  The correction is applied
+// where it exceeds the recurrence's own rounding errors (six a step, their
+// signs at random: regions_odd/odd_powers.h), so that it decides the
+// result's error; a few operations per element.
+inline double euler_roundings(std::int64_t k) {
+    return 6.0 * (static_cast<double>(k) + 1.0);
+}
+
 // Terms of 2F1(v1, k + 1; 2k + 2; u) are added until they fall below this
 // fraction of the sum, at most connection_max_terms of them.
 constexpr double series_tol = 0x1p-60;
@@ -450,6 +468,7 @@ void euler_block(Len len, const double* xs, double* p_prev, double* p_cur, doubl
     const double kd = static_cast<double>(k);
     if (k == 0) {
         for (std::int64_t i = 0; i < len; ++i) {
+            p_prev[i] = 1.0;  // P_k - P_(k-1) is taken times k = 0
             p_cur[i] = 1.0;
             m_cur[i] = 1.0;
         }
@@ -473,8 +492,8 @@ void euler_block(Len len, const double* xs, double* p_prev, double* p_cur, doubl
 // and by rescale_up when it falls below rescale_below, so that P_k = p 2^e and
 // the bound is m 2^e.  Linear and homogeneous, the recurrence commutes with
 // that exact scaling.  Returns early, p and m meaningless, once stop holds.
-void euler_rescaled(double x, std::int64_t k, double v2, double& p, double& m, std::int64_t& e,
-                    const stop_check& stop) {
+void euler_rescaled(double x, std::int64_t k, double v2, double& p_before, double& p, double& m,
+                    std::int64_t& e, const stop_check& stop) {
     const double kd = static_cast<double>(k);
     double p_prev, p_cur, m_prev, m_cur;
     euler_start(x, euler_start_ratio(k, v2), p_prev, p_cur, m_prev, m_cur);
@@ -500,6 +519,7 @@ void euler_rescaled(double x, std::int64_t k, double v2, double& p, double& m, s
             e -= rescale_bits;
         }
     }
+    p_before = p_prev;
     p = p_cur;
     m = m_cur;
 }
@@ -513,18 +533,26 @@ struct euler_result {
     bool p_zero;
 };
 
-euler_result euler_value(double z, double x, double p, double bound, std::int64_t k, double v2,
-                         const stop_check& stop) {
+euler_result euler_value(double z, double x, double p_prev, double p, double bound, std::int64_t k,
+                         double v2, double threshold, const stop_check& stop) {
     const double n = v2 + static_cast<double>(k);
     std::int64_t p_exp = 0;
     // Where the recurrence left the normal range (overflow, NaN from 0 * inf,
     // or underflow of the bound), it is run again with rescaling.
     if (!(bound >= DBL_MIN && bound <= DBL_MAX) && std::isfinite(z) && k >= 2)
-        euler_rescaled(x, k, v2, p, bound, p_exp, stop);
+        euler_rescaled(x, k, v2, p_prev, p, bound, p_exp, stop);
     double one_minus_x = 1.0 - x;
     if (z < exact_difference_below) {
         const double exact = (1.0 - z) * 0.5;
         if (exact != one_minus_x) one_minus_x = exact;
+    }
+    const bool p_zero = p == 0.0;
+    const double_double one_plus_z = two_sum(z, 1.0);  // x = hi/2
+    const double rho = one_plus_z.lo / one_plus_z.hi;
+    if (rho != 0.0 && std::isfinite(p)) {
+        double dp = static_cast<double>(k) * (p - p_prev) * rho;
+        if (!(z < exact_difference_below)) dp -= p * (rho * (n * (x / (x - 1.0))));
+        if (std::fabs(dp) > threshold * std::fabs(p)) p += dp;
     }
     const double pw = elem_pow(one_minus_x, n);
     double value;
@@ -535,7 +563,7 @@ euler_result euler_value(double z, double x, double p, double bound, std::int64_
     else
         value = p / pw;
     const double loss = bound / std::fabs(p);
-    return {{value, std::isnan(loss) ? std::numeric_limits<double>::infinity() : loss}, p == 0.0};
+    return {{value, std::isnan(loss) ? std::numeric_limits<double>::infinity() : loss}, p_zero};
 }
 
 // True when the bounds place F(z) beyond the double range; limit is then its
@@ -605,6 +633,7 @@ void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
     // The recurrence takes k steps, and a power (1 - x)^(v2 + k) beyond the
     // double range is formed scaled, a step per 1022 units of v2 + k.
     const bool bounded = kd + v2 >= bounds_worth_steps;
+    const double threshold = correction_threshold(euler_roundings(k));
     const odd_bound_constants bc = bounded ? make_odd_bound_constants(oc) : odd_bound_constants{};
     for_each_element_block(batch, [&](std::int64_t start, std::int64_t block_len) {
         const std::int64_t* ib = batch.idx + start;
@@ -628,7 +657,7 @@ void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
         for (std::int64_t i = 0; i < len; ++i) {
             const double zi = z[place[i]];
             const euler_result euler =
-                euler_value(zi, xs[i], p_cur[i], m_cur[i], k, v2, batch.stop);
+                euler_value(zi, xs[i], p_prev[i], p_cur[i], m_cur[i], k, v2, threshold, batch.stop);
             w_re[place[i]] = euler.form.value;
             // An exact zero of P_k is kept: no other form can do better there.
             if (!(euler.form.loss <= euler_loss_limit) && !euler.p_zero && std::isfinite(zi)) {
@@ -667,7 +696,9 @@ odd_right_ray_form odd_right_ray_euler(const odd_constants& oc, double z) {
     const double x = (z + 1.0) * 0.5;
     double p_prev = 0.0, p_cur = 0.0, m_prev = 0.0, m_cur = 0.0;
     euler_block(std::int64_t{1}, &x, &p_prev, &p_cur, &m_prev, &m_cur, oc.k, oc.v2, stop_check{});
-    return euler_value(z, x, p_cur, m_cur, oc.k, oc.v2, stop_check{}).form;
+    return euler_value(z, x, p_prev, p_cur, m_cur, oc.k, oc.v2,
+                       correction_threshold(euler_roundings(oc.k)), stop_check{})
+        .form;
 }
 
 odd_right_ray_form odd_right_ray_connection(const odd_constants& oc, double z,

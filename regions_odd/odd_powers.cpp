@@ -27,9 +27,8 @@ double two_over_one_minus_rounding(double z) {
     return (((2.0 - p.hi) - p.lo) - b * one_minus.lo) * 0.5;
 }
 
-double base_correction_threshold(std::int64_t k) {
-    const double sum_ulps = std::sqrt(2.0 * (static_cast<double>(k) + 1.0));
-    return DBL_EPSILON * (2.0 * sum_ulps + 4.0);
+double correction_threshold(double roundings) {
+    return DBL_EPSILON * (2.0 * std::sqrt(roundings) + 4.0);
 }
 
 }  // namespace qelm

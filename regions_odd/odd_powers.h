@@ -11,7 +11,6 @@
 #define QELM_ODD_POWERS_H
 
 #include <cmath>
-#include <cstdint>
 
 namespace qelm {
 
@@ -19,13 +18,13 @@ namespace qelm {
 // normal, to about 2^-50 relative of d.
 double two_over_one_minus_rounding(double z);
 
-// The sums that the power multiplies carry rounding errors of their own,
-// about sqrt(2 (k + 1)) ulps for k + 1 terms (two roundings per term, their
-// signs at random).  The correction exp(n d) is applied only where it exceeds
-// twice that and 4 ulps more: below, the realized error of the sum decides
-// the result's, and the corrected and the plain value are equally good
-// estimates.  The least |n d| corrected, formed once per call.
-double base_correction_threshold(std::int64_t k);
+// A value carrying r roundings of its own, their signs at random, errs by
+// about sqrt(r) ulps: a correction of a known error is applied only where it
+// exceeds twice that and 4 ulps more.  Below, the realized rounding error
+// decides the result's, and the corrected and the plain value are equally
+// good estimates.  The least relative correction applied, formed once per
+// call (the sums below: r = 2 (k + 1), two roundings per term).
+double correction_threshold(double roundings);
 
 // v exp(n d): v carried with the power n of a base rounded by d (as above)
 // corrected for it, with one rounding more, where |n d| > threshold.

@@ -149,6 +149,29 @@ TEST(OddRightRay, KeepsTheEulerFormNextToOne) {
     }
 }
 
+// The recurrence runs at the rounded x = fl(1 + z)/2; at k = 0 F is the power
+// (1 - x)^-v2 alone, and above z = 3 that rounding, magnified v2 times, once
+// cost 1.5e3 ulps at (1000, 999) and 1.6e4 at (10000, 9999) at these points
+// (references from tests/data/accuracy_cases.txt and accuracy_cases_large.txt).
+TEST(OddRightRay, RoundedArgumentCorrectedAtLargeOrders) {
+    struct reference_case {
+        double v1, v2, z, value;
+    };
+    const reference_case cases[] = {
+        {1000, 999, 0x1.c4cb81b8cfb0bp+1, -0x1.f14f70cbd01c2p-344},
+        {10000, 9999, 0x1.8a237098a89bdp+1, -0x1.a7398c0102e8fp-561},
+    };
+    // The power's rounding, the correction's and the quotient's.
+    constexpr double max_ulps = 4.0;
+    const auto& row = qelm_test::odd_row("odd_right_ray");
+    for (const reference_case& c : cases) {
+        const qelm_test::region_output out =
+            qelm_test::run_region(row, make_odd_constants(c.v1, c.v2), {c.z});
+        EXPECT_LE(qelm_test::ulp_error(out.re[0], c.value), max_ulps)
+            << "(" << c.v1 << ", " << c.v2 << ") z = " << c.z << ": " << out.re[0];
+    }
+}
+
 // At (10000, 5001) F underflows on the whole ray beyond z = 4 (|F| <= u^v2),
 // and its sign is that of T1 + T2 in the connection formula, whose factor
 // C1 (about e^1309) lies beyond the double range though T1 does not: far
