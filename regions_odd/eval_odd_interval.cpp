@@ -56,6 +56,8 @@ void eval_odd_interval(const region_batch& batch, const odd_constants& oc) {
     double w[element_block];
     double t[element_block];
     double s[element_block];
+    double zs[element_block];
+    double bases[element_block];  // fl(2/(1 - z)), the power's base
 
     for_each_element_block(batch, [&](std::int64_t start, std::int64_t block_len) {
         const std::int64_t* ib = batch.idx + start;
@@ -68,7 +70,9 @@ void eval_odd_interval(const region_batch& batch, const odd_constants& oc) {
             }
             place[len] = ib[i];
             w[len] = (1.0 + zi) / (zi - 1.0);
-            t[len] = elem_pow(2.0 / (1.0 - zi), v2);
+            zs[len] = zi;
+            bases[len] = 2.0 / (1.0 - zi);
+            t[len] = elem_pow(bases[len], v2);
             s[len] = t[len];
             ++len;
         }
@@ -76,8 +80,9 @@ void eval_odd_interval(const region_batch& batch, const odd_constants& oc) {
         with_block_length(len,
                           [&](auto n) { sum_block(n, w, t, s, k, v2, c_minus_1, batch.stop); });
         for (std::int64_t i = 0; i < len; ++i)
-            batch.w_re[place[i]] = corrected_for_base(
-                s[i], v2, two_over_one_minus_rounding(batch.z[place[i]]), threshold);
+            s[i] = corrected_for_base(s[i], v2, two_over_one_minus_rounding(zs[i], bases[i]),
+                                      threshold);
+        for (std::int64_t i = 0; i < len; ++i) batch.w_re[place[i]] = s[i];
     });
 }
 

@@ -89,9 +89,9 @@ void left_ray_scaled_sums(std::int64_t len, const double* z, const double* x, st
         }
     }
     for (std::int64_t i = 0; i < len; ++i) {
-        const double m =
-            corrected_for_base(s[i / 2][i % 2], c_minus_1, two_over_one_minus_rounding(z[i]),
-                               correction_threshold(2.0 * (static_cast<double>(k) + 1.0)));
+        const double m = corrected_for_base(
+            s[i / 2][i % 2], c_minus_1, two_over_one_minus_rounding(z[i], 2.0 / (1.0 - z[i])),
+            correction_threshold(2.0 * (static_cast<double>(k) + 1.0)));
         f[i] = to_double(scaled{m, e[i / 2][i % 2]});
     }
 }
@@ -124,6 +124,7 @@ void eval_odd_left_ray(const region_batch& batch, const odd_constants& oc) {
     double t[element_block];
     double s[element_block];
     double first[element_block];
+    double base_rounding[element_block];  // d of the power's base (odd_powers.h)
     // The elements whose first term underflowed: place in the block, z, x, F.
     std::int64_t lost[element_block];
     double lost_z[element_block];
@@ -143,7 +144,9 @@ void eval_odd_left_ray(const region_batch& batch, const odd_constants& oc) {
             place[len] = ib[i];
             zs[len] = zi;
             xs[len] = batch.x_half[ib[i]];
-            t[len] = elem_pow(2.0 / (1.0 - zi), c_minus_1);
+            const double base = 2.0 / (1.0 - zi);
+            t[len] = elem_pow(base, c_minus_1);
+            base_rounding[len] = two_over_one_minus_rounding(zi, base);
             s[len] = t[len];
             first[len] = t[len];
             ++len;
@@ -155,8 +158,7 @@ void eval_odd_left_ray(const region_batch& batch, const odd_constants& oc) {
         std::int64_t n_lost = 0;
         for (std::int64_t i = 0; i < len; ++i) {
             const double zi = zs[i];
-            w_re[place[i]] =
-                corrected_for_base(s[i], c_minus_1, two_over_one_minus_rounding(zi), threshold);
+            w_re[place[i]] = corrected_for_base(s[i], c_minus_1, base_rounding[i], threshold);
             if (first[i] < DBL_MIN && std::isfinite(zi) && k > 0) {
                 lost[n_lost] = i;
                 lost_z[n_lost] = zi;

@@ -10,13 +10,32 @@
 #ifndef QELM_ODD_POWERS_H
 #define QELM_ODD_POWERS_H
 
+#include <cfloat>
 #include <cmath>
+
+#include "core/numeric_constants.h"
+#include "specfun/double_double.h"
 
 namespace qelm {
 
-// d in fl(2/(1 - z)) = (2/(1 - z)) (1 - d) for finite z < 1 with 1 - z
-// normal, to about 2^-50 relative of d.
-double two_over_one_minus_rounding(double z);
+// d in b = fl(2/(1 - z)) = (2/(1 - z)) (1 - d), given z and b as the caller
+// formed it (2.0 / (1.0 - z)), for finite z < 1 with 1 - z normal, to about
+// 2^-50 relative of d.
+inline double two_over_one_minus_rounding(double z, double b) {
+    double_double one_minus = two_sum(1.0, -z);  // h + l exactly, h = fl(1 - z)
+    // Far out on the left ray (h up to 2^1024) b h is formed from b 2^512 and
+    // h 2^-512, exact scalings, so that the two-product stays in its range.
+    if (one_minus.hi > rescale_above) {
+        b *= rescale_up;
+        one_minus.hi *= rescale_down;
+        one_minus.lo *= rescale_down;
+    }
+    // 2 - b (h + l) = (2 - p.hi) - p.lo - b l, with 2 - p.hi exact (Sterbenz:
+    // b h is within an ulp of 2), and d = that / (b (h + l)) = that / 2 to a
+    // relative 2^-51.
+    const double_double p = two_prod(b, one_minus.hi);
+    return (((2.0 - p.hi) - p.lo) - b * one_minus.lo) * 0.5;
+}
 
 // A value carrying r roundings of its own, their signs at random, errs by
 // about sqrt(r) ulps: a correction of a known error is applied only where it
@@ -30,9 +49,10 @@ double correction_threshold(double roundings);
 // corrected for it, with one rounding more, where |n d| > threshold.
 inline double corrected_for_base(double v, double n, double d, double threshold) {
     const double y = n * d;
-    // An infinite v (the pole z -> 1) stays as it is.
-    if (!(std::fabs(y) > threshold) || !std::isfinite(v)) return v;
-    return v + v * (y + y * (0.5 * y));
+    const double corrected = v + v * (y + y * (0.5 * y));
+    // An infinite v (the pole z -> 1) stays as it is.  Selections, so that
+    // element loops vectorize.
+    return (std::fabs(y) > threshold && std::fabs(v) <= DBL_MAX) ? corrected : v;
 }
 
 }  // namespace qelm

@@ -124,9 +124,12 @@ TEST(OddRightRay, AccurateJustAboveOne) {
         {77, 4, 0x1.199999999999ap+0, 0x1.2b8b5fb9d8b2dp+111},
         {95, 4, 0x1.0009b1ab597aap+0, -0x1.2b0f1b9afd4eep+596},
         {22, 1, 0x1.000346dc5d639p+0, -0x1.aa77ad25891ddp+149},
+        // tests/data/accuracy_cases_large.txt (66 ulps with the rounded x).
+        {90, 1, 0x1.00013385ec0cfp+0, -0x1.97653ec3b71aap+667},
     };
-    // Both forms at these orders, as measured along z - 1 from 1e-8 to 10.
-    constexpr double max_ulps = 100.0;
+    // The bound of orders up to 100: with x - 1 exact next to z = 1 the
+    // recurrence's factors no longer cancel.
+    constexpr double max_ulps = 16.0;
     const auto& row = qelm_test::odd_row("odd_right_ray");
     for (const exact_case& c : cases) {
         const qelm_test::region_output out =
