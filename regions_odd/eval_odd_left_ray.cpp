@@ -6,8 +6,9 @@
 // c - v1 = -k.
 //
 // Accuracy: docs/accuracy.md, odd family, z <= -1 (peak 9 ulps for orders up
-// to 10, 2.0e3 at orders 1001 to 4000, next to z = -1, where the power
-// multiplies the half-ulp error of its rounded base by c - 1).
+// to 10; at orders up to 10^4 a few hundred at v1 >> v2, the sum's own
+// roundings, as the rounding of the power's base 2/(1 - z), magnified c - 1
+// times, is corrected where it exceeds them: regions_odd/odd_powers.h).
 // Limits: finite z only (z = -Inf, where the terms would form 0 * Inf, is the
 // row odd_minus_infinity); far out the first term underflows and the sum is
 // carried scaled.
@@ -19,6 +20,7 @@
 #include <cstdint>
 
 #include "core/element_block.h"
+#include "regions_odd/odd_powers.h"
 #include "regions_odd/odd_range_bounds.h"
 #include "regions_odd/odd_regions.h"
 #include "specfun/lane_pair.h"
@@ -86,8 +88,12 @@ void left_ray_scaled_sums(std::int64_t len, const double* z, const double* x, st
             lane_rescale_term_sum(s[g], t[g], e[g]);
         }
     }
-    for (std::int64_t i = 0; i < len; ++i)
-        f[i] = to_double(scaled{s[i / 2][i % 2], e[i / 2][i % 2]});
+    for (std::int64_t i = 0; i < len; ++i) {
+        const double m = corrected_for_base(
+            s[i / 2][i % 2], c_minus_1, two_over_one_minus_rounding(z[i], 2.0 / (1.0 - z[i])),
+            correction_threshold(2.0 * (static_cast<double>(k) + 1.0)));
+        f[i] = to_double(scaled{m, e[i / 2][i % 2]});
+    }
 }
 
 template <typename Len>
@@ -111,12 +117,14 @@ void eval_odd_left_ray(const region_batch& batch, const odd_constants& oc) {
     const double c_minus_1 = oc.c_minus_1;
     const bool bounded = static_cast<double>(k) >= bounds_worth_steps;
     const odd_bound_constants bc = bounded ? make_odd_bound_constants(oc) : odd_bound_constants{};
+    const double threshold = correction_threshold(2.0 * (static_cast<double>(k) + 1.0));
     std::int64_t place[element_block];  // positions of the points the sums take
     double zs[element_block];
     double xs[element_block];
     double t[element_block];
     double s[element_block];
     double first[element_block];
+    double base_rounding[element_block];  // d of the power's base (odd_powers.h)
     // The elements whose first term underflowed: place in the block, z, x, F.
     std::int64_t lost[element_block];
     double lost_z[element_block];
@@ -136,7 +144,9 @@ void eval_odd_left_ray(const region_batch& batch, const odd_constants& oc) {
             place[len] = ib[i];
             zs[len] = zi;
             xs[len] = batch.x_half[ib[i]];
-            t[len] = elem_pow(2.0 / (1.0 - zi), c_minus_1);
+            const double base = 2.0 / (1.0 - zi);
+            t[len] = elem_pow(base, c_minus_1);
+            base_rounding[len] = two_over_one_minus_rounding(zi, base);
             s[len] = t[len];
             first[len] = t[len];
             ++len;
@@ -148,7 +158,7 @@ void eval_odd_left_ray(const region_batch& batch, const odd_constants& oc) {
         std::int64_t n_lost = 0;
         for (std::int64_t i = 0; i < len; ++i) {
             const double zi = zs[i];
-            w_re[place[i]] = s[i];
+            w_re[place[i]] = corrected_for_base(s[i], c_minus_1, base_rounding[i], threshold);
             if (first[i] < DBL_MIN && std::isfinite(zi) && k > 0) {
                 lost[n_lost] = i;
                 lost_z[n_lost] = zi;

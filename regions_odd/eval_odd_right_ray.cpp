@@ -20,10 +20,10 @@
 // DLMF 15.8(ii), whose logarithmic terms vanish for this family; Pfaff's
 // transformation is DLMF 15.8.1.
 //
-// Accuracy: docs/accuracy.md, odd family, z > 1 (peak 3 ulps for orders up to
-// 10, about 120 at orders 11 to 100 next to z = 1; next to a zero of F within
-// about 1 ulp of z; above z = 3 at v2 near 10^4 the rounding of 1 - x,
-// magnified v2 + k times, reaches 1.4e4).
+// Accuracy: docs/accuracy.md, odd family, z > 1 (peak 1 ulp for orders up to
+// 10, about 10 at orders 11 to 100 next to z = 1; next to a zero of F within
+// about 1 ulp of z; at orders near 10^4 a few hundred at v1 >> v2, the
+// recurrence's own roundings, the rounding of x being corrected).
 // Limits: just above z = 1 the value grows like (z - 1)^-(c-1) and overflows;
 // where the recurrence leaves the double range it is run again rescaled.
 // Cost k steps per element, plus for the elements where the recurrence
@@ -38,9 +38,11 @@
 
 #include "core/element_block.h"
 #include "core/numeric_constants.h"
+#include "regions_odd/odd_powers.h"
 #include "regions_odd/odd_range_bounds.h"
 #include "regions_odd/odd_regions.h"
 #include "regions_odd/odd_right_ray_forms.h"
+#include "specfun/double_double.h"
 #include "specfun/exp.h"
 #include "specfun/log.h"
 #include "specfun/log_bounds.h"
@@ -72,18 +74,37 @@ constexpr double switch_margin = 4.0;
 // Below z = 3 the difference 1 - x formed from the rounded x loses more than a
 // bit, while (1 - z)/2 is exact.
 constexpr double exact_difference_below = 3.0;
+
+// The recurrence runs at the rounded x = fl(1 + z)/2, which misses the exact
+// x by x rho, rho = l/h for 1 + z = h + l (two-sum).  That error, magnified
+// |x F'/F| times, reached 1.6e4 ulps at v2 = 10^4 above z = 3.  It is
+// removed to first order:
+// P_k(x) = P_k + rho x P_k' with x P_k' = k (P_k - P_(k-1)) (from x F' =
+// a (F(a + 1) - F), DLMF 15.5(ii), at a = -k), the recurrence's last two
+// values; above z = 3, where the power is taken of the rounded 1 - x too,
+// (1 - x)^-n = (1 - x~)^-n (1 - rho n x/(x - 1)).  The correction is applied
+// where it exceeds the recurrence's own rounding errors (six a step, their
+// signs at random: regions_odd/odd_powers.h), so that it decides the
+// result's error; a few operations per element.
+inline double euler_roundings(std::int64_t k) {
+    return 6.0 * (static_cast<double>(k) + 1.0);
+}
+
 // Terms of 2F1(v1, k + 1; 2k + 2; u) are added until they fall below this
 // fraction of the sum, at most connection_max_terms of them.
 constexpr double series_tol = 0x1p-60;
 constexpr std::int64_t connection_max_terms = 1000000;
 
-// prod_{i=lo..hi} (num0 + i) / (den0 + i), held scaled (all factors positive).
+// prod_{i=lo..hi} (num0 + i) / (den0 + i), held scaled (all factors positive),
+// renormalized (exactly) whenever the running mantissa leaves
+// [rescale_below, rescale_above]: with v2 > k + 1 the factors of C1 exceed 1
+// and their product passes the double range at large orders.
 scaled ratio_product(double num0, double den0, std::int64_t lo, std::int64_t hi) {
     scaled p{1.0, 0};
     for (std::int64_t i = lo; i <= hi; ++i) {
         const double id = static_cast<double>(i);
         p.m = p.m * ((num0 + id) / (den0 + id));
-        if (p.m < rescale_below) p = normalize(p);
+        if (p.m < rescale_below || p.m > rescale_above) p = normalize(p);
     }
     return normalize(p);
 }
@@ -387,13 +408,14 @@ double euler_scaled_quotient(double p, std::int64_t p_exp, double one_minus_x, d
 // j alone: A_j = 2j + k + v2 + 3, B_j = k + j + 2, C_j = j + 1,
 // D_j = j + 2 + k + v2 (kv2 = k + v2 formed once as a double), and 1 / D_j.
 struct euler_coefficients {
-    double a, b, c, d, inv_d;
+    double a, a_minus_b, b, c, d, inv_d;
 };
 
 inline euler_coefficients euler_step_coefficients(std::int64_t j, std::int64_t k, double v2,
                                                   double kv2) {
     euler_coefficients s;
     s.a = (static_cast<double>(k + 2 * j + 4) + v2) - 1.0;
+    s.a_minus_b = static_cast<double>(j + 1) + v2;
     s.b = static_cast<double>(k + j + 2);
     s.c = static_cast<double>(j + 2) - 1.0;
     s.d = static_cast<double>(j + 2) + kv2;
@@ -401,28 +423,51 @@ inline euler_coefficients euler_step_coefficients(std::int64_t j, std::int64_t k
     return s;
 }
 
+// The recurrence's argument y per element: the rounded x = fl(1 + z)/2, or
+// next to z = 1 the exact x - 1 = (z - 1)/2.  There the rounded x loses the
+// digits of x - 1, and the factors A - B x and 1 - x q cancel (by about
+// (k + 1)/v2 at z -> 1): with x - 1 they are (A - B) - B (x - 1), A - B =
+// j + v2 + 1, and P_1 = (v2 - (k + 1)(x - 1))/(k + v2 + 1), the same
+// operations (orders up to 100: 66 ulps to about 10).  Farther out the
+// rounded x is kept, its rounding corrected afterwards where that matters
+// (euler_value).
+enum class euler_argument { rounded_x, x_minus_1 };
+constexpr double x_minus_1_below = 1.25;
+
 // P_0 = 1 and P_1 = 1 - x q, q = (k + 1)/(k + v2 + 1), with their magnitude
-// bounds.
-inline double euler_start_ratio(std::int64_t k, double v2) {
+// bounds (m_1 = 1 + x q), from y as Arg says.
+template <euler_argument Arg>
+inline void euler_start(double y, std::int64_t k, double v2, double& p_prev, double& p_cur,
+                        double& m_prev, double& m_cur) {
     const double kd = static_cast<double>(k);
-    return (1.0 + kd) / ((kd + v2) + 1.0);
-}
-
-inline void euler_start(double x, double q, double& p_prev, double& p_cur, double& m_prev,
-                        double& m_cur) {
     p_prev = 1.0;
-    p_cur = 1.0 - x * q;
     m_prev = 1.0;
-    m_cur = 1.0 + x * q;
+    if constexpr (Arg == euler_argument::rounded_x) {
+        const double q = (1.0 + kd) / ((kd + v2) + 1.0);
+        p_cur = 1.0 - y * q;
+        m_cur = 1.0 + y * q;
+    } else {
+        const double k1 = kd + 1.0;
+        const double d1 = (kd + v2) + 1.0;
+        p_cur = (v2 - k1 * y) / d1;
+        m_cur = (v2 + k1 * (y + 2.0)) / d1;
+    }
 }
 
-// One step of the contiguous relation at x, (P_(j-1), P_j) -> (P_j, P_(j+1)),
-// with the same recurrence on magnitudes beside it, which bounds the terms
-// whose cancellation makes P_k: the running error bound of the form.
-inline void euler_step(double x, euler_coefficients s, double& p_prev, double& p_cur,
+// One step of the contiguous relation, (P_(j-1), P_j) -> (P_j, P_(j+1)), with
+// the same recurrence on magnitudes beside it, which bounds the terms whose
+// cancellation makes P_k: the running error bound of the form.
+template <euler_argument Arg>
+inline void euler_step(double y, euler_coefficients s, double& p_prev, double& p_cur,
                        double& m_prev, double& m_cur) {
-    const double f = s.a - s.b * x;
-    const double g = (x - 1.0) * s.c;
+    double f, g;
+    if constexpr (Arg == euler_argument::rounded_x) {
+        f = s.a - s.b * y;
+        g = (y - 1.0) * s.c;
+    } else {
+        f = s.a_minus_b - s.b * y;
+        g = y * s.c;
+    }
     const double p_next = (f * p_cur + g * p_prev) / s.d;
     const double m_next = (std::fabs(f) * m_cur + std::fabs(g) * m_prev) * s.inv_d;
     p_prev = p_cur;
@@ -432,35 +477,35 @@ inline void euler_step(double x, euler_coefficients s, double& p_prev, double& p
 }
 
 // euler_step over len elements.
-template <typename Len>
-inline void euler_block_step(Len len, const double* __restrict xs, double* __restrict p_prev,
+template <euler_argument Arg, typename Len>
+inline void euler_block_step(Len len, const double* __restrict y, double* __restrict p_prev,
                              double* __restrict p_cur, double* __restrict m_prev,
                              double* __restrict m_cur, euler_coefficients s) {
     for (std::int64_t i = 0; i < len; ++i)
-        euler_step(xs[i], s, p_prev[i], p_cur[i], m_prev[i], m_cur[i]);
+        euler_step<Arg>(y[i], s, p_prev[i], p_cur[i], m_prev[i], m_cur[i]);
 }
 
-// P_k and its magnitude bound for len elements (x given in xs).
-template <typename Len>
-void euler_block(Len len, const double* xs, double* p_prev, double* p_cur, double* m_prev,
+// P_k and its magnitude bound for len elements (the argument y as Arg says).
+template <euler_argument Arg, typename Len>
+void euler_block(Len len, const double* y, double* p_prev, double* p_cur, double* m_prev,
                  double* m_cur, std::int64_t k, double v2, const stop_check& stop) {
     const double kd = static_cast<double>(k);
     if (k == 0) {
         for (std::int64_t i = 0; i < len; ++i) {
+            p_prev[i] = 1.0;  // P_k - P_(k-1) is taken times k = 0
             p_cur[i] = 1.0;
             m_cur[i] = 1.0;
         }
         return;
     }
-    const double q = euler_start_ratio(k, v2);
     for (std::int64_t i = 0; i < len; ++i)
-        euler_start(xs[i], q, p_prev[i], p_cur[i], m_prev[i], m_cur[i]);
+        euler_start<Arg>(y[i], k, v2, p_prev[i], p_cur[i], m_prev[i], m_cur[i]);
     const double kv2 = kd + v2;
     std::int64_t work = 0;
     for (std::int64_t j = 0; j <= k - 2; ++j) {
         if (stop_requested_after(stop, work, len)) return;
-        euler_block_step(len, xs, p_prev, p_cur, m_prev, m_cur,
-                         euler_step_coefficients(j, k, v2, kv2));
+        euler_block_step<Arg>(len, y, p_prev, p_cur, m_prev, m_cur,
+                              euler_step_coefficients(j, k, v2, kv2));
     }
 }
 
@@ -470,11 +515,12 @@ void euler_block(Len len, const double* xs, double* p_prev, double* p_cur, doubl
 // and by rescale_up when it falls below rescale_below, so that P_k = p 2^e and
 // the bound is m 2^e.  Linear and homogeneous, the recurrence commutes with
 // that exact scaling.  Returns early, p and m meaningless, once stop holds.
-void euler_rescaled(double x, std::int64_t k, double v2, double& p, double& m, std::int64_t& e,
-                    const stop_check& stop) {
+template <euler_argument Arg>
+void euler_rescaled(double y, std::int64_t k, double v2, double& p_before, double& p, double& m,
+                    std::int64_t& e, const stop_check& stop) {
     const double kd = static_cast<double>(k);
     double p_prev, p_cur, m_prev, m_cur;
-    euler_start(x, euler_start_ratio(k, v2), p_prev, p_cur, m_prev, m_cur);
+    euler_start<Arg>(y, k, v2, p_prev, p_cur, m_prev, m_cur);
     e = 0;
     const double kv2 = kd + v2;
     // Polled at the first step too: after a stop, each further element
@@ -482,7 +528,7 @@ void euler_rescaled(double x, std::int64_t k, double v2, double& p, double& m, s
     std::int64_t work = stop_poll_work;
     for (std::int64_t j = 0; j <= k - 2; ++j) {
         if (stop_requested_after(stop, work, 1)) break;
-        euler_step(x, euler_step_coefficients(j, k, v2, kv2), p_prev, p_cur, m_prev, m_cur);
+        euler_step<Arg>(y, euler_step_coefficients(j, k, v2, kv2), p_prev, p_cur, m_prev, m_cur);
         if (m_cur > rescale_above) {
             p_prev *= rescale_down;
             p_cur *= rescale_down;
@@ -497,6 +543,7 @@ void euler_rescaled(double x, std::int64_t k, double v2, double& p, double& m, s
             e -= rescale_bits;
         }
     }
+    p_before = p_prev;
     p = p_cur;
     m = m_cur;
 }
@@ -510,18 +557,28 @@ struct euler_result {
     bool p_zero;
 };
 
-euler_result euler_value(double z, double x, double p, double bound, std::int64_t k, double v2,
-                         const stop_check& stop) {
+template <euler_argument Arg>
+euler_result euler_value(double z, double y, double p_prev, double p, double bound, std::int64_t k,
+                         double v2, double threshold, const stop_check& stop) {
     const double n = v2 + static_cast<double>(k);
     std::int64_t p_exp = 0;
     // Where the recurrence left the normal range (overflow, NaN from 0 * inf,
     // or underflow of the bound), it is run again with rescaling.
     if (!(bound >= DBL_MIN && bound <= DBL_MAX) && std::isfinite(z) && k >= 2)
-        euler_rescaled(x, k, v2, p, bound, p_exp, stop);
-    double one_minus_x = 1.0 - x;
-    if (z < exact_difference_below) {
+        euler_rescaled<Arg>(y, k, v2, p_prev, p, bound, p_exp, stop);
+    const double x = y;  // used as x with the rounded x only
+    double one_minus_x = (Arg == euler_argument::rounded_x) ? 1.0 - x : -y;
+    if (Arg == euler_argument::rounded_x && z < exact_difference_below) {
         const double exact = (1.0 - z) * 0.5;
         if (exact != one_minus_x) one_minus_x = exact;
+    }
+    const bool p_zero = p == 0.0;
+    const double_double one_plus_z = two_sum(z, 1.0);  // x = hi/2
+    const double rho = one_plus_z.lo / one_plus_z.hi;
+    if (Arg == euler_argument::rounded_x && rho != 0.0 && std::isfinite(p)) {
+        double dp = static_cast<double>(k) * (p - p_prev) * rho;
+        if (!(z < exact_difference_below)) dp -= p * (rho * (n * (x / (x - 1.0))));
+        if (std::fabs(dp) > threshold * std::fabs(p)) p += dp;
     }
     const double pw = elem_pow(one_minus_x, n);
     double value;
@@ -532,7 +589,7 @@ euler_result euler_value(double z, double x, double p, double bound, std::int64_
     else
         value = p / pw;
     const double loss = bound / std::fabs(p);
-    return {{value, std::isnan(loss) ? std::numeric_limits<double>::infinity() : loss}, p == 0.0};
+    return {{value, std::isnan(loss) ? std::numeric_limits<double>::infinity() : loss}, p_zero};
 }
 
 // True when the bounds place F(z) beyond the double range; limit is then its
@@ -577,7 +634,7 @@ void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
     const double v2 = oc.v2;
     const double kd = static_cast<double>(k);
     std::int64_t place[element_block];  // positions of the points the forms take
-    double xs[element_block];
+    double ys[element_block];           // the recurrence's argument (euler_argument)
     double p_prev[element_block];
     double p_cur[element_block];
     double m_prev[element_block];
@@ -602,30 +659,52 @@ void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
     // The recurrence takes k steps, and a power (1 - x)^(v2 + k) beyond the
     // double range is formed scaled, a step per 1022 units of v2 + k.
     const bool bounded = kd + v2 >= bounds_worth_steps;
+    const double threshold = correction_threshold(euler_roundings(k));
     const odd_bound_constants bc = bounded ? make_odd_bound_constants(oc) : odd_bound_constants{};
     for_each_element_block(batch, [&](std::int64_t start, std::int64_t block_len) {
         const std::int64_t* ib = batch.idx + start;
+        // The elements of the rounded x first, then those of x - 1.
         std::int64_t len = 0;
-        for (std::int64_t i = 0; i < block_len; ++i) {
-            double limit = 0.0;
-            if (bounded && right_ray_limit(bc, z[ib[i]], limit)) {
-                w_re[ib[i]] = limit;
-                continue;
+        std::int64_t n_rounded = 0;
+        for (int group = 0; group < 2; ++group) {
+            for (std::int64_t i = 0; i < block_len; ++i) {
+                const double zi = z[ib[i]];
+                const bool by_x_minus_1 = zi < x_minus_1_below;
+                if (by_x_minus_1 != (group == 1)) continue;
+                double limit = 0.0;
+                if (bounded && right_ray_limit(bc, zi, limit)) {
+                    w_re[ib[i]] = limit;
+                    continue;
+                }
+                place[len] = ib[i];
+                ys[len] = by_x_minus_1 ? (zi - 1.0) * 0.5 : batch.x_half[ib[i]];
+                ++len;
             }
-            place[len] = ib[i];
-            xs[len] = batch.x_half[ib[i]];
-            ++len;
+            if (group == 0) n_rounded = len;
         }
         if (len == 0) return;
-        with_block_length(len, [&](auto n) {
-            euler_block(n, xs, p_prev, p_cur, m_prev, m_cur, k, v2, batch.stop);
-        });
+        const std::int64_t o = n_rounded;
+        if (n_rounded > 0) {
+            with_block_length(n_rounded, [&](auto n) {
+                euler_block<euler_argument::rounded_x>(n, ys, p_prev, p_cur, m_prev, m_cur, k, v2,
+                                                       batch.stop);
+            });
+        }
+        if (len > o) {
+            with_block_length(len - o, [&](auto n) {
+                euler_block<euler_argument::x_minus_1>(n, ys + o, p_prev + o, p_cur + o, m_prev + o,
+                                                       m_cur + o, k, v2, batch.stop);
+            });
+        }
 
         std::int64_t n_cand = 0;
         for (std::int64_t i = 0; i < len; ++i) {
             const double zi = z[place[i]];
             const euler_result euler =
-                euler_value(zi, xs[i], p_cur[i], m_cur[i], k, v2, batch.stop);
+                i < o ? euler_value<euler_argument::rounded_x>(
+                            zi, ys[i], p_prev[i], p_cur[i], m_cur[i], k, v2, threshold, batch.stop)
+                      : euler_value<euler_argument::x_minus_1>(
+                            zi, ys[i], p_prev[i], p_cur[i], m_cur[i], k, v2, threshold, batch.stop);
             w_re[place[i]] = euler.form.value;
             // An exact zero of P_k is kept: no other form can do better there.
             if (!(euler.form.loss <= euler_loss_limit) && !euler.p_zero && std::isfinite(zi)) {
@@ -661,10 +740,22 @@ void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
 }
 
 odd_right_ray_form odd_right_ray_euler(const odd_constants& oc, double z) {
-    const double x = (z + 1.0) * 0.5;
     double p_prev = 0.0, p_cur = 0.0, m_prev = 0.0, m_cur = 0.0;
-    euler_block(std::int64_t{1}, &x, &p_prev, &p_cur, &m_prev, &m_cur, oc.k, oc.v2, stop_check{});
-    return euler_value(z, x, p_cur, m_cur, oc.k, oc.v2, stop_check{}).form;
+    const double threshold = correction_threshold(euler_roundings(oc.k));
+    if (z < x_minus_1_below) {
+        const double y = (z - 1.0) * 0.5;
+        euler_block<euler_argument::x_minus_1>(std::int64_t{1}, &y, &p_prev, &p_cur, &m_prev,
+                                               &m_cur, oc.k, oc.v2, stop_check{});
+        return euler_value<euler_argument::x_minus_1>(z, y, p_prev, p_cur, m_cur, oc.k, oc.v2,
+                                                      threshold, stop_check{})
+            .form;
+    }
+    const double x = (z + 1.0) * 0.5;
+    euler_block<euler_argument::rounded_x>(std::int64_t{1}, &x, &p_prev, &p_cur, &m_prev, &m_cur,
+                                           oc.k, oc.v2, stop_check{});
+    return euler_value<euler_argument::rounded_x>(z, x, p_prev, p_cur, m_cur, oc.k, oc.v2,
+                                                  threshold, stop_check{})
+        .form;
 }
 
 odd_right_ray_form odd_right_ray_connection(const odd_constants& oc, double z,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "qelm/qelm.h"
+#include "test_util.h"
 
 namespace {
 
@@ -112,6 +113,30 @@ TEST(OddFamily, MatchesExactRationalValues) {
                     << "got " << re[i] << ", exact " << exact;
             }
         }
+    }
+}
+
+// At v1 = v2 + 1 (k = 0) F is the power (2/(1 - z))^v2 alone, on both sides of
+// z = -1, so its base's rounding (1 - z rounded, then the quotient) shows
+// unmixed, magnified v2 times: once 2000 to 14000 ulps at these points (at
+// (2001, 2000) next to z = -1 even F = 1 exactly).  References from
+// tests/data/accuracy_cases.txt and accuracy_cases_large.txt.
+TEST(OddFamily, PrefactorPowerAccurateAtLargeOrders) {
+    const odd_case cases[] = {
+        {2001, 2000, -0x1.0000000000001p+0, 0x1.ffffffffff830p-1},
+        {2001, 2000, -0x1.ff5d4f8c920fep-1, 0x1.bb0786f9ddec4p+1},
+        {10000, 9999, -0x1.000036ff8bd1fp+0, 0x1.f7ad5b0f7448cp-1},
+        {10000, 9999, -0x1.fe5efef311787p-1, 0x1.f3ecb5515fbf7p+22},
+    };
+    // The power's own rounding, the correction's, and the rounding of the
+    // base's error estimate.
+    constexpr double max_ulps = 4.0;
+    for (const odd_case& c : cases) {
+        double re = 0.0, im = 0.0;
+        bool is_real = false;
+        ASSERT_EQ(qelm::eval_hyp2f1_vec(c.v1, c.v2, &c.z, &re, &im, 1, is_real), qelm::qelm_ok);
+        EXPECT_LE(qelm_test::ulp_error(re, c.exact), max_ulps)
+            << "(" << c.v1 << ", " << c.v2 << ") at z = " << c.z << ": " << re;
     }
 }
 

@@ -124,9 +124,12 @@ TEST(OddRightRay, AccurateJustAboveOne) {
         {77, 4, 0x1.199999999999ap+0, 0x1.2b8b5fb9d8b2dp+111},
         {95, 4, 0x1.0009b1ab597aap+0, -0x1.2b0f1b9afd4eep+596},
         {22, 1, 0x1.000346dc5d639p+0, -0x1.aa77ad25891ddp+149},
+        // tests/data/accuracy_cases_large.txt (66 ulps with the rounded x).
+        {90, 1, 0x1.00013385ec0cfp+0, -0x1.97653ec3b71aap+667},
     };
-    // Both forms at these orders, as measured along z - 1 from 1e-8 to 10.
-    constexpr double max_ulps = 100.0;
+    // The bound of orders up to 100: with x - 1 exact next to z = 1 the
+    // recurrence's factors no longer cancel.
+    constexpr double max_ulps = 16.0;
     const auto& row = qelm_test::odd_row("odd_right_ray");
     for (const exact_case& c : cases) {
         const qelm_test::region_output out =
@@ -147,6 +150,59 @@ TEST(OddRightRay, KeepsTheEulerFormNextToOne) {
         EXPECT_TRUE(qelm_test::same_bits(out.re[0], qelm::odd_right_ray_euler(oc, z).value))
             << "z = " << z;
     }
+}
+
+// The recurrence runs at the rounded x = fl(1 + z)/2; at k = 0 F is the power
+// (1 - x)^-v2 alone, and above z = 3 that rounding, magnified v2 times, once
+// cost 1.5e3 ulps at (1000, 999) and 1.6e4 at (10000, 9999) at these points
+// (references from tests/data/accuracy_cases.txt and accuracy_cases_large.txt).
+TEST(OddRightRay, RoundedArgumentCorrectedAtLargeOrders) {
+    struct reference_case {
+        double v1, v2, z, value;
+    };
+    const reference_case cases[] = {
+        {1000, 999, 0x1.c4cb81b8cfb0bp+1, -0x1.f14f70cbd01c2p-344},
+        {10000, 9999, 0x1.8a237098a89bdp+1, -0x1.a7398c0102e8fp-561},
+    };
+    // The power's rounding, the correction's and the quotient's.
+    constexpr double max_ulps = 4.0;
+    const auto& row = qelm_test::odd_row("odd_right_ray");
+    for (const reference_case& c : cases) {
+        const qelm_test::region_output out =
+            qelm_test::run_region(row, make_odd_constants(c.v1, c.v2), {c.z});
+        EXPECT_LE(qelm_test::ulp_error(out.re[0], c.value), max_ulps)
+            << "(" << c.v1 << ", " << c.v2 << ") z = " << c.z << ": " << out.re[0];
+    }
+}
+
+// At (10000, 5001) F underflows on the whole ray beyond z = 4 (|F| <= u^v2),
+// and its sign is that of T1 + T2 in the connection formula, whose factor
+// C1 (about e^1309) lies beyond the double range though T1 does not: far
+// out, where the Euler form's x^k overflows, and next to the zero of F at
+// z = 4.5167 (F/T2 changes by 1.2e-12 per ulp of z there), each value must
+// be the reference's signed zero (tests/data/accuracy_cases_large.txt, exact
+// rationals).
+TEST(OddRightRay, SignedZerosWhereFUnderflowsAtLargeOrders) {
+    struct signed_zero {
+        double z;
+        double value;
+    };
+    const signed_zero cases[] = {
+        {0x1.34de147d10688p+618, -0.0},  {0x1.af07dc36196c2p+602, -0.0},
+        {0x1.4e718d7d7625ap+664, -0.0},  {0x1.62ff32defa7a7p+967, -0.0},
+        {0x1.fffffffffffffp+1023, -0.0}, {0x1.21117ad44e6b0p+2, 0.0},
+        {0x1.21117b04cdce2p+2, 0.0},     {0x1.21117b04cdce6p+2, 0.0},
+        {0x1.21117b04cdce7p+2, -0.0},    {0x1.21117b04cdceap+2, -0.0},
+        {0x1.21117b354d31cp+2, -0.0},
+    };
+    const auto& row = qelm_test::odd_row("odd_right_ray");
+    std::vector<double> zs;
+    for (const signed_zero& c : cases) zs.push_back(c.z);
+    const qelm_test::region_output out =
+        qelm_test::run_region(row, make_odd_constants(10000.0, 5001.0), zs);
+    for (std::size_t i = 0; i < zs.size(); ++i)
+        EXPECT_TRUE(qelm_test::same_bits(out.re[i], cases[i].value))
+            << "z = " << zs[i] << ": " << out.re[i];
 }
 
 }  // namespace

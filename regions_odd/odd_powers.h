@@ -1,0 +1,60 @@
+// The prefactor (2/(1 - z))^n of the odd family's left ray and interval at
+// large n.  elem_pow(b, n) of the rounded base b = fl(2/(1 - z)) carries the
+// roundings of 1 - z and of the quotient, b = (2/(1 - z)) (1 - d), magnified
+// n times: at n = 10^4 the prefactor alone erred by 1e4 ulps.  d is found
+// exactly enough from 1 - z = h + l (two-sum) and the exact residual of b h
+// (two-product), and the value carried with b^n is corrected at the end by
+// (1 - d)^-n = exp(n d) (to 2^-100; |n d| < 2^-21 for n < 2^31): about one
+// rounding whatever n, for some twenty operations per element.  The sum
+// itself is left as it was, so only that error is removed.
+#ifndef QELM_ODD_POWERS_H
+#define QELM_ODD_POWERS_H
+
+#include <cfloat>
+#include <cmath>
+
+#include "core/numeric_constants.h"
+#include "specfun/double_double.h"
+
+namespace qelm {
+
+// d in b = fl(2/(1 - z)) = (2/(1 - z)) (1 - d), given z and b as the caller
+// formed it (2.0 / (1.0 - z)), for finite z < 1 with 1 - z normal, to about
+// 2^-50 relative of d.
+inline double two_over_one_minus_rounding(double z, double b) {
+    double_double one_minus = two_sum(1.0, -z);  // h + l exactly, h = fl(1 - z)
+    // Far out on the left ray (h up to 2^1024) b h is formed from b 2^512 and
+    // h 2^-512, exact scalings, so that the two-product stays in its range.
+    if (one_minus.hi > rescale_above) {
+        b *= rescale_up;
+        one_minus.hi *= rescale_down;
+        one_minus.lo *= rescale_down;
+    }
+    // 2 - b (h + l) = (2 - p.hi) - p.lo - b l, with 2 - p.hi exact (Sterbenz:
+    // b h is within an ulp of 2), and d = that / (b (h + l)) = that / 2 to a
+    // relative 2^-51.
+    const double_double p = two_prod(b, one_minus.hi);
+    return (((2.0 - p.hi) - p.lo) - b * one_minus.lo) * 0.5;
+}
+
+// A value carrying r roundings of its own, their signs at random, errs by
+// about sqrt(r) ulps: a correction of a known error is applied only where it
+// exceeds twice that and 4 ulps more.  Below, the realized rounding error
+// decides the result's, and the corrected and the plain value are equally
+// good estimates.  The least relative correction applied, formed once per
+// call (the sums below: r = 2 (k + 1), two roundings per term).
+double correction_threshold(double roundings);
+
+// v exp(n d): v carried with the power n of a base rounded by d (as above)
+// corrected for it, with one rounding more, where |n d| > threshold.
+inline double corrected_for_base(double v, double n, double d, double threshold) {
+    const double y = n * d;
+    const double corrected = v + v * (y + y * (0.5 * y));
+    // An infinite v (the pole z -> 1) stays as it is.  Selections, so that
+    // element loops vectorize.
+    return (std::fabs(y) > threshold && std::fabs(v) <= DBL_MAX) ? corrected : v;
+}
+
+}  // namespace qelm
+
+#endif
