@@ -2,10 +2,14 @@
 //
 // There 0 <= x < 1/2, so the terms of the power series shrink at least
 // geometrically with ratio tending to x, and the series itself is the value
-// (DLMF 15.2.1), summed outward from its largest term (hyp2f1_series).
+// (DLMF 15.2.1), summed outward from its largest term (hyp2f1_series).  Beyond
+// peak index 32 that term is exp of log-Gamma pairs (an ulp, where one double
+// lost eps v ln v) taken at the exact x = (1 + z)/2 (the rounding of x came
+// back k times in x^k), and its sums are compensated.
 //
 // Accuracy: docs/accuracy.md, even family, -1 <= z < 0 (peak 16 ulps for
-// orders up to 10, 388 at orders 101 to 1000).
+// orders up to 10, 13 up to 100, 28 up to 1000, 42 up to 10^4: the sums
+// about a peak at small index, k = 0 at (9999, 1), are plain).
 // Limits: x = 0 (z = -1) gives exactly 1; toward z = 0 the terms shrink only
 // like (1/2)^j, so the cost grows with the orders (a few times v1 + v2 terms
 // about the peak, at most 50000 on each side, a cut-off noted as
@@ -15,6 +19,7 @@
 
 #include "core/element_block.h"
 #include "regions_even/even_regions.h"
+#include "specfun/double_double.h"
 #include "specfun/hyp2f1_series_batch.h"
 
 namespace qelm {
@@ -27,11 +32,18 @@ void eval_even_left_unit(const region_batch& batch, const even_constants& ec) {
     // c = m + v2 + 1/2 = (v1 + v2 + 1)/2 exactly; the integer sum is formed in 64 bits.
     const double c = static_cast<double>(static_cast<std::int64_t>(ec.m) + ec.v2_int) + 0.5;
     double x[element_block];
+    double x_lo[element_block];
     double value[element_block];
     for_each_element_block(batch, [&](std::int64_t start, std::int64_t len) {
         const std::int64_t* ib = batch.idx + start;
-        for (std::int64_t i = 0; i < len; ++i) x[i] = batch.x_half[ib[i]];
-        if (hyp2f1_series_batch(ec.v1, b, c, x, len, false, value, batch.stop))
+        // x = (1 + z)/2 is rounded where z has bits below 2^-53; its error,
+        // exact by a fast two-sum (|z| <= 1), goes with it to the series.
+        for (std::int64_t i = 0; i < len; ++i) {
+            const double_double one_plus = fast_two_sum(1.0, batch.z[ib[i]]);
+            x[i] = batch.x_half[ib[i]];
+            x_lo[i] = one_plus.lo * 0.5;
+        }
+        if (hyp2f1_series_batch(ec.v1, b, c, x, len, false, value, batch.stop, x_lo))
             *batch.notes |= note_series_capped;
         for (std::int64_t i = 0; i < len; ++i) batch.w_re[ib[i]] = value[i];
     });

@@ -3,7 +3,9 @@
 // 2F1 = t_k (1 + sum_{n<k} t_n/t_k + sum_{n>k} t_n/t_k).  ln t_k is formed in
 // closed form, ln[(a)_k (b)_k/(c)_k] from Gamma or log-Gamma values and
 // ln(x^k/k!) by Loader's saddle-point form, so that neither the terms nor
-// their sum overflow when the peak is high.
+// their sum overflow when the peak is high.  The value (not its logarithm) at
+// peak indices beyond 32 takes ln t_k from log-Gamma pairs instead, and sums
+// compensated (series_peak_setup, series_finish_compensated).
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -12,6 +14,7 @@
 #include "specfun/exp.h"
 #include "specfun/hyp2f1_series_parts.h"
 #include "specfun/log.h"
+#include "specfun/log_gamma_pair.h"
 #include "specfun/scaled_power.h"
 #include "specfun/specfun.h"
 #include "specfun/stirling_coeffs.h"
@@ -31,6 +34,10 @@ namespace {
 constexpr double gamma_limit = 10.0;             // Gamma path below this
 constexpr double tiny = 4.450147717014403e-308;  // 2^-1021
 constexpr double peak_limit = 2147483648.0;      // 2^31: k must stay below
+// The value's largest term is taken from log-Gamma pairs beyond this peak
+// index; up to it the product form or the Gamma form loses at most a few
+// ulps and costs less.
+constexpr std::int32_t pair_from_index = 32;
 // The product form of the largest term is tried up to this peak index; it
 // costs one division per index, the log-Gamma form a fixed handful of calls.
 constexpr std::int32_t product_peak_max = 65536;
@@ -190,6 +197,42 @@ void fill_index_part(double a, double b, double c, std::int32_t k, peak_index_pa
     part.have_chains = false;
 }
 
+// ln Gamma of a, b and c as pairs, formed once into base.
+const series_parts::log_gamma_base& base_log_gamma_pairs(double a, double b, double c,
+                                                         series_parts::log_gamma_base& base) {
+    if (!base.pairs_filled) {
+        base.la_pair = log_gamma_pair(a);
+        base.lb_pair = log_gamma_pair(b);
+        base.lc_pair = log_gamma_pair(c);
+        base.pairs_filled = true;
+    }
+    return base;
+}
+
+// True when a + k, b + k and c + k are exact (always for the orders'
+// integers and half-integers), as the log-Gamma pairs need.
+bool shifts_exact(double a, double b, double c, double kd) {
+    return two_sum(a, kd).lo == 0.0 && two_sum(b, kd).lo == 0.0 && two_sum(c, kd).lo == 0.0;
+}
+
+// part.g_pair = ln[(a)_k (b)_k / ((c)_k k!)] from log-Gamma pairs (a + k,
+// b + k, c + k and k + 1 are exact).  Carried in one double these logarithms,
+// each of size up to (a + k) ln(a + k), lose about an ulp of their own size
+// each, which becomes the relative error of t_k (hundreds of ulps at orders
+// 1000, where the product of the term ratios is no better); as pairs the
+// error stays near 2^-70 of them.  Four log-Gamma pairs per peak index.
+void fill_index_pair(double a, double b, double c, std::int32_t k, peak_index_part& part,
+                     series_parts::log_gamma_base& base) {
+    const series_parts::log_gamma_base& lg = base_log_gamma_pairs(a, b, c, base);
+    const double kd = static_cast<double>(k);
+    const double_double up = dd_add(dd_sub(log_gamma_pair(a + kd), lg.la_pair),
+                                    dd_sub(log_gamma_pair(b + kd), lg.lb_pair));
+    const double_double down =
+        dd_add(dd_sub(log_gamma_pair(c + kd), lg.lc_pair), log_gamma_pair(kd + 1.0));
+    part.g_pair = dd_sub(up, down);
+    part.have_pair = true;
+}
+
 // The entry for k without its log-Gamma form (whose only use would have been
 // to lose to the product form).
 void claim_index_part(std::int32_t k, peak_index_part& part) {
@@ -197,6 +240,7 @@ void claim_index_part(std::int32_t k, peak_index_part& part) {
     part.k = k;
     part.have_log_form = false;
     part.have_chains = false;
+    part.have_pair = false;
 }
 
 // True when the product form of t_k is sure to be chosen from the constant
@@ -219,13 +263,14 @@ namespace series_parts {
 
 void peak_cache_clear(peak_cache& cache) {
     cache.base.filled = false;
+    cache.base.pairs_filled = false;
     for (auto& e : cache.entry) e.filled = false;
 }
 
 // The peak index k and the largest term t_k of 2F1(a, b; c; x); false when k
 // is NaN.
 bool series_peak_setup(double a, double b, double c, double x, bool want_log, series_peak& p,
-                       peak_cache* cache) {
+                       peak_cache* cache, double x_lo) {
     // The peak index is a 32-bit integer.  A root outside that range (only
     // for parameters around 1e8 and beyond, or x outside [0, 1)) is held at
     // the nearest end of the range; a NaN root has no peak and gives NaN.
@@ -248,6 +293,29 @@ bool series_peak_setup(double a, double b, double c, double x, bool want_log, se
     peak_index_part* part = &local;
     if (cache != nullptr)
         part = &cache->entry[static_cast<std::uint32_t>(k) % series_parts::peak_cache_size];
+    // The value (not its logarithm) takes t_k from pairs: ln t_k = g_pair + k ln x,
+    // k ln x as two_prod(k, ln x) plus k times the low part, then exp_of_pair
+    // (about 1 ulp); per element that costs a logarithm pair and one exp.
+    if (!want_log && k > pair_from_index && shifts_exact(a, b, c, kd)) {
+        if (!(part->filled && part->k == k)) claim_index_part(k, *part);
+        if (!part->have_pair) fill_index_pair(a, b, c, k, *part, base);
+        // ln(x + x_lo) = ln x + x_lo / x: the rounding of x would otherwise
+        // come back k times in x^k.
+        const double_double ln_x_rounded = log_pair_of(x);
+        const double_double ln_x = fast_two_sum(ln_x_rounded.hi, ln_x_rounded.lo + x_lo / x);
+        const double_double k_ln_x = two_prod(kd, ln_x.hi);
+        const double_double ln_xk = fast_two_sum(k_ln_x.hi, k_ln_x.lo + kd * ln_x.lo);
+        p.k = k;
+        p.index_held = !(root < peak_limit && root >= -peak_limit);
+        p.ln_tk_pair = dd_add(part->g_pair, ln_xk);
+        p.ln_tk = p.ln_tk_pair.hi;
+        p.have_pair = true;
+        p.have_product = false;
+        p.tk_mant = 0.0;
+        p.tk_exp = 0;
+        p.first_forward = (a + kd) * x * (b + kd) / (c + kd) / (kd + 1.0);
+        return true;
+    }
     if (!(part->filled && part->k == k)) {
         if (product_form_certain(a, b, c, k, base)) {
             claim_index_part(k, *part);
@@ -289,20 +357,31 @@ bool series_peak_setup(double a, double b, double c, double x, bool want_log, se
             ln_tk = elem_log(tk_mant) + (e * ln2_hi + e * ln2_lo);
         }
     }
-
     p.k = k;
     p.index_held = !(root < peak_limit && root >= -peak_limit);
     p.ln_tk = ln_tk;
     p.have_product = have_product;
     p.tk_mant = tk_mant;
     p.tk_exp = tk_exp;
+    p.have_pair = false;
+    p.ln_tk_pair = {ln_tk, 0.0};
     p.first_forward = (a + kd) * x * (b + kd) / (c + kd) / (kd + 1.0);
     return true;
+}
+
+// 2F1 = t_k (1 + s_b + s_f), the three added as pairs.
+double series_finish_compensated(const series_peak& p, double s_b, double comp_b, double s_f,
+                                 double comp_f) {
+    const double_double with_b = two_sum(1.0, s_b);
+    const double_double total = two_sum(with_b.hi, s_f);
+    const double rest = (with_b.lo + total.lo) + (comp_b + comp_f);
+    return exp_of_pair(p.ln_tk_pair) * (total.hi + rest);
 }
 
 // 2F1 = t_k ((s_b + 1) + s_f), or its logarithm.
 double series_finish(const series_peak& p, double s_b, double s_f, bool want_log) {
     if (!want_log) {
+        if (p.have_pair) return exp_of_pair(p.ln_tk_pair) * ((s_b + 1.0) + s_f);
         if (p.have_product) {
             // The exponent is at most 65536 * 2200 in size, well inside int.
             return std::ldexp(p.tk_mant * ((s_b + 1.0) + s_f), static_cast<int>(p.tk_exp));
@@ -328,38 +407,45 @@ double hyp2f1_series(double a, double b, double c, double x, bool want_log, bool
 
     // Backward: t_j / t_k for j = k-1 down to 0, each from the next by the
     // ratio t_j / t_(j+1).
+    // A peak from log-Gamma pairs is summed compensated (compensated_add), to
+    // the finer tolerance.
+    const bool compensated = p.have_pair;
+    const double stop_tol = compensated ? series_parts::tol_compensated : tol;
     double s_b = 0.0;
+    double comp_b = 0.0;
     if (k >= 1) {
         double t = 1.0;
         std::int64_t added = 0;
         for (std::int64_t j = static_cast<std::int64_t>(k) - 1; j >= 0; --j) {
             const double jd = static_cast<double>(j);
             t = backward_term(t, jd, a, b, c, x);
-            s_b = s_b + t;
+            s_b = compensated ? series_parts::compensated_add(s_b, t, comp_b) : s_b + t;
             ++added;
-            if (t <= tol * s_b || added >= max_terms) break;
+            if (t <= stop_tol * s_b || added >= max_terms) break;
         }
         // Cut off when the cap stopped it short of j = 0 on a term still
         // above the tolerance.
-        cut = k > max_terms && !(t <= tol * s_b);
+        cut = k > max_terms && !(t <= stop_tol * s_b);
     }
 
     // Forward: t_(i+1) / t_k for i = k, k+1, ...
     double t = p.first_forward;
     double s_f = t;
-    if (t > tol * t) {
+    double comp_f = 0.0;
+    if (t > stop_tol * t) {
         std::int64_t added = 0;
         for (std::int64_t i = static_cast<std::int64_t>(k) + 1;; ++i) {
             const double id = static_cast<double>(i);
             t = forward_term(t, id, a, b, c, x);
-            s_f = s_f + t;
+            s_f = compensated ? series_parts::compensated_add(s_f, t, comp_f) : s_f + t;
             ++added;
-            if (t <= tol * s_f || added >= max_terms) break;
+            if (t <= stop_tol * s_f || added >= max_terms) break;
         }
-        cut = cut || !(t <= tol * s_f);
+        cut = cut || !(t <= stop_tol * s_f);
     }
 
     if (capped != nullptr) *capped = cut || p.index_held;
+    if (compensated) return series_parts::series_finish_compensated(p, s_b, comp_b, s_f, comp_f);
     return series_parts::series_finish(p, s_b, s_f, want_log);
 }
 

@@ -14,8 +14,11 @@ namespace qelm {
 // report *capped for some i (a sum stopped at the term cap, or a peak beyond
 // the index range).  stop is polled between chunks of elements and
 // within the sums; once it holds the routine returns and out is meaningless.
+// x_lo, if not null, holds the rounding errors of the x[i] (the arguments
+// are x[i] + x_lo[i]; see series_peak_setup).
 bool hyp2f1_series_batch(double a, double b, double c, const double* x, std::int64_t count,
-                         bool want_log, double* out, const stop_check& stop = {});
+                         bool want_log, double* out, const stop_check& stop = {},
+                         const double* x_lo = nullptr);
 
 }  // namespace qelm
 

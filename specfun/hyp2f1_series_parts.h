@@ -8,16 +8,23 @@
 
 #include <cstdint>
 
+#include "specfun/double_double.h"
+
 namespace qelm {
 namespace series_parts {
 
-constexpr double tol = 1e-16;              // relative stopping tolerance
+constexpr double tol = 1e-16;  // relative stopping tolerance
+// The tolerance of the value's sums about a peak from log-Gamma pairs
+// (have_pair): the tail left after the stop is up to r / (1 - r) times the
+// last term (r the ratio of the terms there), so 1/16 of tol covers ratios
+// up to 0.94 within half an ulp.
+constexpr double tol_compensated = tol / 16.0;
 constexpr std::int64_t max_terms = 50000;  // cap on each side of the peak
 
 // The largest term t_k of 2F1(a, b; c; x) and what the sums about it start
 // from.  ln_tk is ln t_k; with have_product the term is also held as
-// tk_mant * 2^tk_exp.  first_forward = t_(k+1) / t_k.  index_held: the peak
-// lies beyond the 32-bit range and k is held at its end, so the sums about k
+// tk_mant * 2^tk_exp, with have_pair ln t_k as the pair ln_tk_pair.  first_forward = t_(k+1) / t_k.
+// index_held: the peak lies beyond the 32-bit range and k is held at its end, so the sums about k
 // are not the series (they overflow or stop at the cap).
 struct series_peak {
     std::int32_t k;
@@ -26,6 +33,8 @@ struct series_peak {
     bool have_product;
     double tk_mant;
     std::int64_t tk_exp;
+    bool have_pair;
+    double_double ln_tk_pair;
     double first_forward;
 };
 
@@ -45,6 +54,8 @@ struct peak_index_part {
     double log_k;
     double stirling_k;
     bool have_chains;
+    bool have_pair;        // g_pair is set
+    double_double g_pair;  // ln[(a)_k (b)_k / ((c)_k k!)] as a pair
     double num[product_chains];
     double den[product_chains];
     std::int64_t ex[product_chains];
@@ -55,6 +66,8 @@ struct peak_index_part {
 struct log_gamma_base {
     bool filled;
     double la, lb, lc;
+    bool pairs_filled;  // the same as pairs
+    double_double la_pair, lb_pair, lc_pair;
 };
 
 // Those parts for the elements of one call (one a, b, c), direct-mapped by k:
@@ -71,13 +84,32 @@ void peak_cache_clear(peak_cache& cache);
 // false when the peak index is NaN (the result is then NaN).  cache, if not
 // null, holds the parts of earlier elements with the same a, b, c; with or
 // without it the results are the same.  p.ln_tk is formed only where
-// series_finish reads it (want_log, or no product form).
+// series_finish reads it (want_log, or no product form).  For the value
+// (not want_log) with k >= 1 the term is ln_tk_pair (have_pair), taken at
+// x + x_lo: x_lo is the rounding error of x where x was rounded (the terms'
+// ratios take x alone).
 bool series_peak_setup(double a, double b, double c, double x, bool want_log, series_peak& p,
-                       peak_cache* cache);
+                       peak_cache* cache, double x_lo = 0.0);
 
 // 2F1 (or its logarithm when want_log) from the peak and the two sums of
 // t_j / t_k, j < k (s_b) and j > k (s_f).
 double series_finish(const series_peak& p, double s_b, double s_f, bool want_log);
+
+// 2F1 for a peak with have_pair from the sums s_b + comp_b and s_f + comp_f
+// (comp: the sums' rounding errors, added up beside them).
+double series_finish_compensated(const series_peak& p, double s_b, double comp_b, double s_f,
+                                 double comp_f);
+
+// One step of a compensated sum: s + t, the rounding error (exact by a fast
+// two-sum, s >= t >= 0) added to comp.  Where the terms fall below an ulp of
+// the sum, plain addition drops them, and the loss accumulates (about ten
+// ulps for a thousand terms).
+template <typename V>
+inline V compensated_add(V s, V t, V& comp) {
+    const V sum = s + t;
+    comp = comp + (t - (sum - s));
+    return sum;
+}
 
 // t_j / t_k from t_(j+1) / t_k = t: the ratio t_j / t_(j+1) applied as
 // written, j integral (j + 1 is exact below 2^53).  V is double, or a vector

@@ -223,3 +223,26 @@ TEST(RegionTables, OddRowsWriteOnlyTheirListedPositions) {
 }
 
 }  // namespace
+
+// -1 <= z < 0 next to z = 0, where the series' largest term lies behind
+// log-Gamma values of size v ln v and x = (1 + z)/2 is rounded: the former
+// worst cases (300 to 390 ulps when the largest term was carried in one
+// double and took the rounded x), references from tests/data.
+TEST(RegionValues, EvenLeftUnitNextToTheCentre) {
+    struct left_case {
+        double v1, v2, z, reference;
+    };
+    const left_case cases[] = {
+        {1000, 1000, -0x1.2a0c7440d86efp-28, 0x1.6a15158b37a96p+999},
+        {1000, 1000, -0x1.5798ee2308c3ap-27, 0x1.6a148f3c60b0bp+999},
+        {1001, 1001, -0x1.5798ee2308c3ap-27, 0x1.6a148c090d747p+1000},
+        {100, 100, -0x1.c6e0a4e6197f9p-43, 0x1.6a7dd24aace8fp+99},
+    };
+    for (const left_case& c : cases) {
+        const qelm::even_constants ec = qelm::make_even_constants(c.v1, c.v2);
+        const double got =
+            qelm_test::evaluate_alone(qelm_test::even_row("even_left_unit"), ec, c.z).re;
+        EXPECT_LE(qelm_test::ulp_error(got, c.reference), 16.0)
+            << "(" << c.v1 << ", " << c.v2 << ", " << c.z << "): " << got;
+    }
+}
