@@ -3,10 +3,11 @@
 // S2 times (-1)^m.  The degenerate connection formula is DLMF 15.8.8 (the
 // upper parameters differ by the integer 2m).
 //
-// Accuracy: docs/accuracy.md, even family, z <= -T (peak 8 ulps for orders
+// Accuracy: docs/accuracy.md, even family, z <= -T (peak 3 ulps for orders
 // up to 10, 5 to 100, 3 to 10^4: the Gamma ratios, the exponents and the
-// brackets are carried in pairs, specfun/ray_sums.h; what remains is the
-// series' cancellation where its brackets change sign).
+// brackets with their increments are carried in pairs, specfun/ray_sums.h;
+// what remains is the rounding of the coefficients, which the series'
+// cancellation where its brackets change sign multiplies).
 // Limits: finite z only (z = -Inf, where u = 0 and ln u = -Inf, is the row
 // even_minus_infinity); the value underflows to 0 far out for large orders.
 // Cost 2m terms of S1 and the passes of S2 (until every element of the ray

@@ -8,7 +8,7 @@
 // Pfaff's transformation DLMF 15.8.1.
 //
 // Accuracy: docs/accuracy.md, even family, z >= T (real part as on z <= -T,
-// peak 8 ulps for orders up to 10; imaginary part peak 3 at every order).
+// peak 3 ulps for orders up to 10; imaginary part peak 3 at every order).
 // Limits: finite z only (z = +Inf is the row even_plus_infinity); both parts
 // underflow far out for large orders.  Cost as on z <= -T plus v2 - 1 terms
 // of the imaginary part; at large orders a part that the bounds of

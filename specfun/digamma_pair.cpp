@@ -9,13 +9,6 @@ namespace {
 // Stirling's series of psi starts here (as log_gamma_pair's).
 constexpr double digamma_series_from = 16.0;
 
-// 1/d as a pair for d >= 1/2: q = fl(1/d), 1/d = q (1 + (1 - q d)) to 2^-105.
-double_double reciprocal_pair(double d) {
-    const double q = 1.0 / d;
-    const double_double p = two_prod(q, d);
-    return {q, q * ((1.0 - p.hi) - p.lo)};
-}
-
 }  // namespace
 
 double_double digamma_pair(double x) {

@@ -45,6 +45,14 @@ inline double_double two_prod(double a, double b) {
     return {p, ((as.hi * bs.hi - p) + as.hi * bs.lo + as.lo * bs.hi) + as.lo * bs.lo};
 }
 
+// 1/d as a pair for 2^-995 < |d| < 2^995: q = fl(1/d), and 1/d = q (1 + (1 -
+// q d)) to about 2^-105 relative, with 1 - q d exact from two_prod.
+inline double_double reciprocal_pair(double d) {
+    const double q = 1.0 / d;
+    const double_double p = two_prod(q, d);
+    return {q, q * ((1.0 - p.hi) - p.lo)};
+}
+
 // a^2 = hi + lo with hi the exact square of a's leading 26 bits and lo the
 // rest, rounded (within 2^-78 a^2): cheaper than two_prod(a, a), not
 // normalized (|lo| < 2^-25 |hi|).

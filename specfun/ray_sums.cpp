@@ -37,6 +37,21 @@ log_series_pass log_series_pass_at(std::int32_t k, double v1, std::int64_t m) {
             (v1_k_1 * m_k_half) / (kd * two_m_k)};
 }
 
+// D_k - D_{k-1} = 1/k + 1/(2m+k) - 1/(v1+k-1) - 1/(m+k-1/2) as a pair (to
+// about 2^-103 of its largest reciprocal).  In one double each pass would add
+// up to an ulp of 1/k or so to every bracket: the brackets share that error,
+// and where they change sign the series multiplies it by its coefficients'
+// sum over its value (24 ulps of F at orders (50, 50), z = -20.25).  Four
+// reciprocal pairs and four pair additions per pass, common to all elements.
+double_double log_series_increment(std::int32_t k, double v1, std::int64_t m) {
+    const double kd = static_cast<double>(k);
+    const double_double up =
+        dd_add(reciprocal_pair(kd), reciprocal_pair(static_cast<double>(2 * m + k)));
+    const double_double down =
+        dd_add(reciprocal_pair((v1 + kd) - 1.0), reciprocal_pair(static_cast<double>(m + k) - 0.5));
+    return dd_sub(up, down);
+}
+
 // One pass of one element, or of two side by side (V = lane_pair): L_k, c_k
 // and the sum from their previous values.  Returns the term c_k L_k.
 template <typename V>
@@ -92,18 +107,18 @@ log_series_outcome run_log_series(std::int64_t count, const double* u, const dou
     std::int64_t pending = count;
     std::int64_t work = 0;
     // L_k = L_0 + D_k, D_k the sum of the pass increments, common to all
-    // elements and carried as a pair: each element rounds its bracket about
-    // once per pass instead of accumulating four roundings per pass (the
-    // series multiplies an error common to its brackets by its mass over its
-    // value, up to about 70).  The sum is compensated (two_sum, its errors in
+    // elements and carried as a pair, each increment a pair too
+    // (log_series_increment): each element rounds its bracket about once per
+    // pass instead of accumulating four roundings per pass (the series
+    // multiplies an error common to its brackets by its mass over its value,
+    // up to about 70).  The sum is compensated (two_sum, its errors in
     // sum_lo, added at the end): where L_k changes sign the terms cancel to
     // a sixteenth of their mass and more.
     double_double increments{0.0, 0.0};
     for (std::int32_t k = 1; k <= max_passes; ++k) {
         if (stop_requested_after(stop, work, count)) return {k - 1, pending};
         const log_series_pass p = log_series_pass_at(k, v1, m);
-        increments =
-            dd_add(increments, {((p.inv_k + p.inv_two_m_k) - p.inv_v1_k_1) - p.inv_m_k_half, 0.0});
+        increments = dd_add(increments, log_series_increment(k, v1, m));
         const double d_k = increments.hi;
         const double d_k_lo = increments.lo;
         // Elements two at a time in lane pairs, each component the scalar

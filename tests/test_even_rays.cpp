@@ -272,12 +272,16 @@ TEST(EvenRays, SeriesWithMassRescalesExactly) {
     EXPECT_NEAR(coef, prescaled.series.coef, 1e-12 * std::fabs(prescaled.series.coef));
 }
 
-// Former worst cases of the rays (tests/data/accuracy_cases*.txt, correctly
-// rounded references): with the Gamma ratios and the exponents in pairs they
-// stay within 16 ulps where a rounded exponent cost up to 7e4 ulps.
+// Former worst cases of the rays (tests/data/accuracy_cases*.txt and the
+// guard's sample, correctly rounded references): with the Gamma ratios and the
+// exponents in pairs they stay within 16 ulps where a rounded exponent cost up
+// to 7e4 ulps.  At (50, 50), |z| = 20.25 the brackets change sign and the
+// series cancels 15-fold: bracket increments rounded per pass cost 19 ulps.
 TEST(EvenRays, LargeOrdersWithinSixteenUlps) {
     const reference_case cases[] = {
         {30, 30, -0x1.4000000000004p+4, 0x1.c9259471c1300p-101, 0},
+        {50, 50, -0x1.43fd7e5dc7b7bp+4, 0x1.219fcefa0af0fp-169, 0},
+        {50, 50, 0x1.43fd7e5dc7b7bp+4, 0x1.219fcefa0af0fp-169, 0x1.51f9ebeb036cep-162},
         {99, 1, 0x1.4000000000000p+4, -0x1.9dc4d133ff2b2p-5, 0x1.ef3a05a44c32cp-424},
         {150, 150, -0x1.08d9e71031662p+7, 0x1.e7237abf692c4p-907, 0},
         {1000, 2, -0x1.249ad2594c37dp+332, 0x1.8916b884a54c3p-665, 0},
