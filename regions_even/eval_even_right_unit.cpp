@@ -29,6 +29,7 @@
 #include "regions_even/even_range_bounds.h"
 #include "regions_even/even_regions.h"
 #include "specfun/asin.h"
+#include "specfun/double_double.h"
 #include "specfun/log.h"
 #include "specfun/log_bounds.h"
 
@@ -36,57 +37,133 @@ namespace qelm {
 
 namespace {
 
-// One step (2k - 1, 1) -> (2k + 1, 1) over len elements.
+// One step (2k - 1, 1) -> (2k + 1, 1) over len elements, with the value's
+// correction (see raise_block).
 template <typename Len>
-inline void step_first_order(Len len, const double* __restrict zz, const double* __restrict q,
-                             double* __restrict y, double f) {
-    for (std::int64_t i = 0; i < len; ++i) y[i] = ((zz[i] + y[i]) * f) / q[i];
+inline void step_first_order(Len len, const double* __restrict zz, const double* __restrict rq,
+                             const double* __restrict rel, double* __restrict y,
+                             double* __restrict fix, double f) {
+    for (std::int64_t i = 0; i < len; ++i) {
+        const double_double sum = fast_two_sum(y[i], zz[i]);
+        const double t = f * rq[i];
+        y[i] = sum.hi * t;
+        fix[i] = ((fix[i] + sum.lo) + sum.hi * rel[i]) * t;
+    }
 }
 
-// One step of the three-term recurrence over len elements: out from y and aux.
+// One step of the three-term recurrence over len elements: out from y and
+// aux, and its correction fix_out from fix_y and fix_aux.
 template <typename Len>
-inline void step_both_orders(Len len, const double* __restrict zz, const double* __restrict q,
-                             const double* __restrict y, const double* __restrict aux,
-                             double* __restrict out, double g) {
-    for (std::int64_t i = 0; i < len; ++i) out[i] = ((zz[i] * y[i] + aux[i]) * g) / q[i];
+inline void step_both_orders(Len len, const double* __restrict zz, const double* __restrict rq,
+                             const double* __restrict rel, const double* __restrict y,
+                             const double* __restrict aux, double* __restrict out,
+                             const double* __restrict fix_y, const double* __restrict fix_aux,
+                             double* __restrict fix_out, double g) {
+    for (std::int64_t i = 0; i < len; ++i) {
+        const double t = g * rq[i];
+        const double sum = zz[i] * y[i] + aux[i];
+        out[i] = sum * t;
+        fix_out[i] = ((zz[i] * fix_y[i] + fix_aux[i]) + sum * rel[i]) * t;
+    }
 }
 
-// Values of len elements, zz and q given; the result is left in the array
-// the returned pointer points to (one of y, aux, next).  Returns early, the
-// values unfinished, once stop holds.
+// The same step where z F_(j-1) lies far below an ulp of F_(j-2): the term in
+// z goes to the correction alone, and with it the correction's own share of
+// rel (it is no longer small beside rel y).
+inline void step_both_orders_small_z(std::int64_t len, const double* __restrict zz,
+                                     const double* __restrict rq, const double* __restrict rel,
+                                     const double* __restrict y, const double* __restrict aux,
+                                     double* __restrict out, const double* __restrict fix_y,
+                                     const double* __restrict fix_aux, double* __restrict fix_out,
+                                     double g) {
+    for (std::int64_t i = 0; i < len; ++i) {
+        const double t = g * rq[i];
+        const double fix_in = zz[i] * (fix_y[i] + y[i]) + fix_aux[i];
+        out[i] = aux[i] * t;
+        fix_out[i] = (fix_in + (aux[i] + fix_in) * rel[i]) * t;
+    }
+}
+
+// A value and its correction, the arrays the recurrence left them in.
+struct raised {
+    double* value;
+    double* fix;
+};
+
+// Values of len elements, zz, rq and rel given, the first n_small of them
+// with z small (below), y and fix holding the values at orders (1, 1) and
+// their corrections; the results are left in the arrays returned (each one
+// of y, aux, next and of fix, fix_aux, fix_next).  Returns early, the values
+// unfinished, once stop holds.
+//
+// Every step multiplies by rq, a double next to 1 / (1 - z^2), and adds a
+// term in z to a value that may be far larger: where the roundings of both
+// are the same at every step they add up over the m + v2 steps (to
+// thousands of ulps at orders 10^4).  So beside each value runs its
+// correction to first order, the same recurrence on the errors, and the
+// value is y + fix; the correction needs only a few digits, so its own
+// roundings do not matter.  It takes up rel y (rel = (1/(1 - z^2)) / rq - 1,
+// to first order), in the first-order steps the exact rounding error of y + z
+// (a fast two-sum), and in the three-term steps of a small z, where
+// z F_(j-1) would be rounded to the grid of F_(j-2) the same way step after
+// step, the whole term in z (elsewhere the rounding of the sum varies from
+// step to step).  Per step that costs two to three multiplications and two
+// to four additions more than the value alone; rq replaces the division of
+// a plain step.
 template <typename Len>
-double* raise_block(Len len, const double* zz, const double* q, double* y, double* aux,
-                    double* next, std::int64_t m, std::int64_t v2, const stop_check& stop) {
+raised raise_block(Len len, std::int64_t n_small, const double* zz, const double* rq,
+                   const double* rel, double* y, double* aux, double* next, double* fix,
+                   double* fix_aux, double* fix_next, std::int64_t m, std::int64_t v2,
+                   const stop_check& stop) {
     std::int64_t work = 0;
     // (2k - 1, 1) -> (2k + 1, 1):
     //   F_{k} = (z + F_{k-1}) (k + 1/2) / (k (1 - z^2)).
     for (std::int64_t k = 1; k <= m; ++k) {
-        if (stop_requested_after(stop, work, len)) return y;
+        if (stop_requested_after(stop, work, len)) return {y, fix};
         const double kd = static_cast<double>(k);
         const double f = (0.5 + kd) / kd;
-        step_first_order(len, zz, q, y, f);
+        step_first_order(len, zz, rq, rel, y, fix, f);
     }
 
     // (2m + j, j) -> (2m + j + 1, j + 1), starting from (2m, 0) where F = 1:
     //   F_{j} = (z F_{j-1} + F_{j-2}) (2m + 2j + 1)(2m + 2j - 1) / ((2m + j) j (1 - z^2)).
     // The integer factors are formed in 64 bits, so no order can overflow them.
-    // The three arrays take turns instead of being copied.
-    for (std::int64_t i = 0; i < len; ++i) aux[i] = 1.0;
+    // The arrays take turns instead of being copied.
+    for (std::int64_t i = 0; i < len; ++i) {
+        aux[i] = 1.0;
+        fix_aux[i] = 0.0;
+    }
     const std::int64_t two_m = 2 * m;
+    const std::int64_t n_plain = static_cast<std::int64_t>(len) - n_small;
+    const std::int64_t s = n_small;
     for (std::int64_t j = 1; j <= v2 - 1; ++j) {
-        if (stop_requested_after(stop, work, len)) return y;
+        if (stop_requested_after(stop, work, len)) return {y, fix};
         const double odd_hi = static_cast<double>(two_m + 2 * j + 1);
         const double odd_lo = static_cast<double>(two_m + 2 * j - 1);
         const double g =
             ((odd_hi * odd_lo) / static_cast<double>(two_m + j)) / static_cast<double>(j);
-        step_both_orders(len, zz, q, y, aux, next, g);
+        step_both_orders_small_z(n_small, zz, rq, rel, y, aux, next, fix, fix_aux, fix_next, g);
+        step_both_orders(n_plain, zz + s, rq + s, rel + s, y + s, aux + s, next + s, fix + s,
+                         fix_aux + s, fix_next + s, g);
         double* const older = aux;
         aux = y;
         y = next;
         next = older;
+        double* const fix_older = fix_aux;
+        fix_aux = fix;
+        fix = fix_next;
+        fix_next = fix_older;
     }
-    return y;
+    return {y, fix};
 }
+
+// (m + v2) z^2 below this: the recurrence multiplies by 1 instead of about
+// 1/(1 - z^2).
+constexpr double near_one_bound = 0x1p-28;
+// (m + v2) z below this: z is small for the three-term steps, which then
+// carry their term in z in the correction alone (it stays below 2^-9 of the
+// value).
+constexpr double small_z_bound = 0x1p-10;
 
 // Below this order sum F(0) cannot overflow: F(0) = sqrt(pi) Gamma(a + b - 1/2)
 // / (Gamma(a) Gamma(b)), a + b = (v1 + v2)/2 + 1, is below sqrt(pi) / B(a, b)
@@ -107,11 +184,17 @@ bool overflows_on_unit_interval(const even_constants& ec) {
 // Works in its own block-sized arrays; the driver's scratch is not used.
 void eval_even_right_unit(const region_batch& batch, const even_constants& ec) {
     std::int64_t place[element_block];  // positions of the points the recurrence takes
-    double zz[element_block];           // those points
-    double q[element_block];            // (1 - z)(1 + z) > 0
+    double zz[element_block];           // those points, the small ones first
+    double q_root[element_block];       // sqrt(q), q = 1 - z^2 > 0 rounded
+    double q_rel[element_block];        // (1 - z^2) / q - 1
+    double rq[element_block];           // about 1 / (1 - z^2)
+    double rel[element_block];          // (1 / (1 - z^2)) / rq - 1, to first order
     double y[element_block];            // current value
     double aux[element_block];          // value one step behind y (three-term recurrence)
     double next[element_block];
+    double fix[element_block];  // corrections of y, aux and next (raise_block)
+    double fix_aux[element_block];
+    double fix_next[element_block];
 
     if (overflows_on_unit_interval(ec)) {
         write_real_everywhere(batch, std::numeric_limits<double>::infinity());
@@ -119,31 +202,66 @@ void eval_even_right_unit(const region_batch& batch, const even_constants& ec) {
     }
     const std::int64_t m = ec.m;
     const std::int64_t v2 = ec.v2_int;
-    const bool bounded = static_cast<double>(m + v2) >= bounds_worth_steps;
+    const double steps = static_cast<double>(m + v2);
+    const bool bounded = steps >= bounds_worth_steps;
     const even_bound_constants bc =
         bounded ? make_even_bound_constants(ec) : even_bound_constants{};
     for_each_element_block(batch, [&](std::int64_t start, std::int64_t block_len) {
         const std::int64_t* ib = batch.idx + start;
+        // The points the recurrence takes, small z (raise_block) first.
         std::int64_t len = 0;
-        for (std::int64_t i = 0; i < block_len; ++i) {
-            const double zi = batch.z[ib[i]];
-            if (bounded && proves_overflow(even_unit_log_lower(bc, (1.0 + zi) * 0.5))) {
-                batch.w_re[ib[i]] = std::numeric_limits<double>::infinity();
-                continue;
+        std::int64_t n_small = 0;
+        for (int small_pass = 1; small_pass >= 0; --small_pass) {
+            for (std::int64_t i = 0; i < block_len; ++i) {
+                const double zi = batch.z[ib[i]];
+                if ((steps * zi < small_z_bound) != (small_pass == 1)) continue;
+                if (bounded && proves_overflow(even_unit_log_lower(bc, (1.0 + zi) * 0.5))) {
+                    batch.w_re[ib[i]] = std::numeric_limits<double>::infinity();
+                    continue;
+                }
+                place[len] = ib[i];
+                zz[len] = zi;
+                ++len;
             }
-            place[len] = ib[i];
-            zz[len] = zi;
-            ++len;
+            if (small_pass == 1) n_small = len;
         }
         if (len == 0) return;
-        for (std::int64_t i = 0; i < len; ++i) q[i] = (1.0 - zz[i]) * (1.0 + zz[i]);
-        // Orders (1, 1).
-        for (std::int64_t i = 0; i < len; ++i)
-            y[i] = (elem_asin(zz[i]) + half_pi) / std::sqrt(q[i]);
+        // 1 - z^2 = q (1 + c): z^2 as a pair (to 2^-78), 1 - z^2 from it with
+        // the one rounding of q (the rounded (1 - z)(1 + z) was off by up to
+        // 1.5 ulps, which the steps multiplied by m + v2); then rq = 1 / q
+        // rounded, q rq = 1 + r exactly as a pair, and 1/(1 - z^2) = rq (1 +
+        // rel), rel = -(c + r) to first order.  Within a few ulps of 1, rq
+        // would round the same way at every step (y (1 + z^2), z^2 below an
+        // ulp); there rq is 1 and rel = z^2, as long as the second order,
+        // ((m + v2) z^2)^2 / 2, stays below 2^-57.
+        for (std::int64_t i = 0; i < len; ++i) {
+            const double_double sq = split_square(zz[i]);
+            const double_double one_minus = fast_two_sum(1.0, -sq.hi);
+            const double_double q_pair = fast_two_sum(one_minus.hi, one_minus.lo - sq.lo);
+            const double recip = 1.0 / q_pair.hi;
+            const double_double unit = two_prod(q_pair.hi, recip);
+            const double z_square = sq.hi + sq.lo;
+            const bool near_one = steps * z_square < near_one_bound;
+            q_root[i] = std::sqrt(q_pair.hi);
+            q_rel[i] = q_pair.lo * recip;
+            rq[i] = near_one ? 1.0 : recip;
+            rel[i] = near_one ? z_square : -((unit.hi - 1.0) + unit.lo) - q_rel[i];
+        }
+        // Orders (1, 1): sqrt(q (1 + c)) = sqrt(q) (1 + c/2).
+        for (std::int64_t i = 0; i < len; ++i) {
+            y[i] = (elem_asin(zz[i]) + half_pi) / q_root[i];
+            fix[i] = -0.5 * q_rel[i] * y[i];
+        }
 
-        const double* result = with_block_length(
-            len, [&](auto n) { return raise_block(n, zz, q, y, aux, next, m, v2, batch.stop); });
-        for (std::int64_t i = 0; i < len; ++i) batch.w_re[place[i]] = result[i];
+        const raised result = with_block_length(len, [&](auto n) {
+            return raise_block(n, n_small, zz, rq, rel, y, aux, next, fix, fix_aux, fix_next, m, v2,
+                               batch.stop);
+        });
+        // Where the value overflowed the correction is Inf or NaN.
+        for (std::int64_t i = 0; i < len; ++i) {
+            const double fx = result.fix[i];
+            batch.w_re[place[i]] = std::isfinite(fx) ? result.value[i] + fx : result.value[i];
+        }
     });
 }
 
