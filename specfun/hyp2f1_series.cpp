@@ -94,8 +94,24 @@ void advance_chains(double a, double b, double c, std::int64_t to,
             ex[q] -= ei;
         }
     }
-    if (to != chains.k) chains.have_quotients = false;
+    if (to != chains.k) chains.have_product = false;
     chains.k = to;
+}
+
+// The chains' product at their index, normalized: formed once per index,
+// for every element whose peak lies there.
+void chain_product(series_parts::product_chain_state& chains) {
+    if (chains.have_product) return;
+    double m = 1.0;
+    std::int64_t e = 0;
+    for (int q = 0; q < product_chains; ++q) {
+        int em = 0;
+        m = std::frexp(m * (chains.num[q] / chains.den[q]), &em);
+        e += chains.ex[q] + em;
+    }
+    chains.product_mant = m;
+    chains.product_exp = e;
+    chains.have_product = true;
 }
 
 // x^k times the chains at k, as mant * 2^e.
@@ -103,19 +119,11 @@ void peak_term_product(double a, double b, double c, double x, std::int32_t k,
                        series_parts::product_chain_state& chains, double& mant, std::int64_t& e) {
     if (chains.k > k) series_parts::product_chains_reset(chains);
     advance_chains(a, b, c, k, chains);
-    if (!chains.have_quotients) {
-        for (int q = 0; q < product_chains; ++q) chains.quotient[q] = chains.num[q] / chains.den[q];
-        chains.have_quotients = true;
-    }
+    chain_product(chains);
     const scaled xk = scaled_power(x, static_cast<double>(k));
-    double m = xk.m;
-    e = xk.e;
-    for (int q = 0; q < product_chains; ++q) {
-        int em = 0;
-        m = std::frexp(m * chains.quotient[q], &em);
-        e += chains.ex[q] + em;
-    }
-    mant = m;
+    int em = 0;
+    mant = std::frexp(xk.m * chains.product_mant, &em);
+    e = xk.e + chains.product_exp + em;
 }
 
 // Whether the largest term at index k takes the log-Gamma form (else the
@@ -211,7 +219,7 @@ void product_chains_reset(product_chain_state& chains) {
         chains.den[q] = 1.0;
         chains.ex[q] = 0;
     }
-    chains.have_quotients = false;
+    chains.have_product = false;
 }
 
 bool series_peak_index(double a, double b, double c, double x, std::int32_t& k, bool& held) {

@@ -53,15 +53,17 @@ struct peak_index_part {
 };
 
 // The product form's chains over n < k, each as num / den * 2^ex, and (once
-// asked for at this k) their quotients num / den.  They depend on k alone and
-// are carried forward from one peak index to the next.
+// asked for at this k) their product as product_mant * 2^product_exp,
+// product_mant in [1/2, 1).  They depend on k alone and are carried forward
+// from one peak index to the next.
 struct product_chain_state {
     std::int64_t k;
     double num[product_chains];
     double den[product_chains];
     std::int64_t ex[product_chains];
-    bool have_quotients;
-    double quotient[product_chains];
+    bool have_product;
+    double product_mant;
+    std::int64_t product_exp;
 };
 
 // The chains over no index (k = 0).
