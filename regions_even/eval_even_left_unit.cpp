@@ -21,7 +21,7 @@ namespace qelm {
 // Writes w_re[idx[i]] = 2F1(v1, v2; c; x_half[idx[i]]) for the listed elements
 // (-1 <= z < 0, so 0 <= x_half < 1/2); x_half = 0 gives exactly 1.  One series
 // call over all elements (the series shares its per-index work across a
-// call), in scratch arrays 0 and 1.  Notes note_series_capped when a series
+// call), in scratch arrays 0 to 2.  Notes note_series_capped when a series
 // stopped at its term cap.
 void eval_even_left_unit(const region_batch& batch, const even_constants& ec) {
     const double b = static_cast<double>(ec.v2_int);
@@ -30,7 +30,8 @@ void eval_even_left_unit(const region_batch& batch, const even_constants& ec) {
     double* x = batch.scratch;
     double* value = batch.scratch + batch.count;
     for (std::int64_t i = 0; i < batch.count; ++i) x[i] = batch.x_half[batch.idx[i]];
-    if (hyp2f1_series_batch(ec.v1, b, c, x, batch.count, false, value, batch.stop))
+    double* work = batch.scratch + 2 * batch.count;
+    if (hyp2f1_series_batch(ec.v1, b, c, x, batch.count, false, value, batch.stop, work))
         *batch.notes |= note_series_capped;
     if (stop_requested(batch)) return;
     for (std::int64_t i = 0; i < batch.count; ++i) batch.w_re[batch.idx[i]] = value[i];

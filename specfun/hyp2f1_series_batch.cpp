@@ -19,7 +19,6 @@
 #include <cstdint>
 #include <limits>
 #include <type_traits>
-#include <vector>
 
 #include "specfun/hyp2f1_series_parts.h"
 #include "specfun/lane_pair.h"
@@ -38,9 +37,8 @@ using series_parts::series_peak;
 using series_parts::side_cut;
 using series_parts::tol;
 
-constexpr std::int64_t chunk = 256;    // elements set up and walked at a time
-constexpr std::int64_t window = 4096;  // elements sorted by peak index at a time
-constexpr std::int64_t run_max = 8;    // indices per run
+constexpr std::int64_t chunk = 256;  // elements set up and walked at a time
+constexpr std::int64_t run_max = 8;  // indices per run
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 // How a pair ended a run.
@@ -350,25 +348,28 @@ struct series_workspace {
     side_walk<chunk> walk;
 };
 
-// A sort key: the peak index (sign bit flipped, so that it orders as an
-// unsigned number) above whether it is held and the element's place.
-constexpr int key_place_bits = 31;
-constexpr std::uint64_t key_place_mask = (std::uint64_t{1} << key_place_bits) - 1;
-constexpr std::uint64_t key_held_bit = std::uint64_t{1} << key_place_bits;
+// A sort key, an integer below 2^53 held exactly in a double (so that a
+// caller's scratch of doubles holds the keys): the peak index offset by 2^31
+// above whether it is held and the element's place in its window.
+constexpr double key_place_span = 0x1p20;  // places per window
+constexpr double key_k_unit = 0x1p21;
+constexpr std::int64_t key_place_mask = (std::int64_t{1} << 20) - 1;
+constexpr std::int64_t key_held_bit = std::int64_t{1} << 20;
+constexpr double key_k_offset = 0x1p31;
 
-std::uint64_t peak_key(std::int32_t k, bool held, std::int64_t place) {
-    const std::uint64_t index = static_cast<std::uint32_t>(k) ^ 0x80000000u;
-    return (index << 32) | (held ? key_held_bit : 0) | static_cast<std::uint64_t>(place);
+double peak_key(std::int32_t k, bool held, std::int64_t place) {
+    return (static_cast<double>(k) + key_k_offset) * key_k_unit + (held ? key_place_span : 0.0) +
+           static_cast<double>(place);
 }
-std::int32_t key_k(std::uint64_t key) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(key >> 32) ^ 0x80000000u);
+std::int32_t key_k(std::int64_t key) {
+    return static_cast<std::int32_t>(static_cast<double>(key >> 21) - key_k_offset);
 }
 
 // The elements x[place] for the sorted keys[0..n) (ascending peak index), a
 // chunk at a time: the largest terms in order of k (so that the product
 // form's chains only move forward), then each side's walk over the indices;
 // results to out[place].  cache and chains carry over from chunk to chunk.
-bool series_sorted(double a, double b, double c, const double* x, const std::uint64_t* keys,
+bool series_sorted(double a, double b, double c, const double* x, const double* keys,
                    std::int64_t n_keys, bool want_log, double* out, const stop_check& stop,
                    series_parts::peak_cache& cache, series_parts::product_chain_state& chains,
                    series_workspace& ws) {
@@ -378,7 +379,7 @@ bool series_sorted(double a, double b, double c, const double* x, const std::uin
         if (stop_requested(stop)) return capped;
         const std::int64_t n = n_keys - base < chunk ? n_keys - base : chunk;
         for (std::int32_t e = 0; e < n; ++e) {
-            const std::uint64_t key = keys[base + e];
+            const std::int64_t key = static_cast<std::int64_t>(keys[base + e]);
             const std::int32_t k = key_k(key);
             const bool held = (key & key_held_bit) != 0;
             const double xe = x[key & key_place_mask];
@@ -406,7 +407,7 @@ bool series_sorted(double a, double b, double c, const double* x, const std::uin
                                                  ws.fwd_jobs, n_fwd, ws.walk, ws.s_f, stop);
         capped = capped || capped_back || capped_fwd;
         for (std::int64_t e = 0; e < n; ++e) {
-            out[keys[base + e] & key_place_mask] =
+            out[static_cast<std::int64_t>(keys[base + e]) & key_place_mask] =
                 series_parts::series_finish(ws.peaks[e], ws.s_b[e], ws.s_f[e], want_log);
         }
     }
@@ -416,7 +417,7 @@ bool series_sorted(double a, double b, double c, const double* x, const std::uin
 // The sort keys of x[0..n) into keys (NaN into out for an element without a
 // peak), sorted; returns their number.
 std::int64_t sorted_keys(double a, double b, double c, const double* x, std::int64_t n, double* out,
-                         std::uint64_t* keys) {
+                         double* keys) {
     std::int64_t m = 0;
     for (std::int64_t e = 0; e < n; ++e) {
         std::int32_t k = 0;
@@ -434,23 +435,19 @@ std::int64_t sorted_keys(double a, double b, double c, const double* x, std::int
 }  // namespace
 
 // out[i] = hyp2f1_series(a, b, c, x[i], want_log): the elements of a window
-// of up to window elements sorted by peak index, so that each chunk's walk
-// holds elements of neighbouring peaks and the product form's chains pass
-// each index once per window.
+// (the whole call with work, up to 2^20 elements; else a chunk) sorted by peak
+// index, so that each chunk's walk holds elements of neighbouring peaks and
+// the product form's chains pass each index once per window.
 bool hyp2f1_series_batch(double a, double b, double c, const double* x, std::int64_t count,
-                         bool want_log, double* out, const stop_check& stop) {
+                         bool want_log, double* out, const stop_check& stop, double* work) {
     series_workspace ws;
     series_parts::peak_cache cache;
     series_parts::peak_cache_clear(cache);
     series_parts::product_chain_state chains;
     series_parts::product_chains_reset(chains);
-    std::uint64_t small_keys[chunk];
-    std::vector<std::uint64_t> large_keys;
-    std::uint64_t* keys = small_keys;
-    if (count > chunk) {
-        large_keys.resize(static_cast<std::size_t>(count < window ? count : window));
-        keys = large_keys.data();
-    }
+    double small_keys[chunk];
+    double* keys = work != nullptr ? work : small_keys;
+    const std::int64_t window = work != nullptr ? static_cast<std::int64_t>(key_place_span) : chunk;
     bool capped = false;
     for (std::int64_t base = 0; base < count; base += window) {
         const std::int64_t n = count - base < window ? count - base : window;

@@ -138,8 +138,9 @@ TEST(Hyp2f1SeriesBatchEdges, EmptyCall) {
 // An element's value depends on a, b, c and its own x alone: the same
 // arguments in calls of other lengths, split into chunks and in other orders
 // give the same bits, though each element then walks with other company
-// (other joins, stops and runs, other chunk and window boundaries: a call is
-// sorted by peak index 4096 elements at a time and walked 256 at a time).
+// (other joins, stops and runs, other chunk boundaries: a call is sorted by
+// peak index 256 elements at a time, or all at once in the caller's scratch,
+// and walked 256 at a time).
 // Parameters of the three series regions at orders where the sums run long.
 TEST(Hyp2f1SeriesBatchCompany, SameBitsInEveryChunkingAndOrder) {
     struct company_case {
@@ -160,25 +161,27 @@ TEST(Hyp2f1SeriesBatchCompany, SameBitsInEveryChunkingAndOrder) {
         // Runs of equal arguments join, walk and stop together.
         for (std::size_t i = 0; i < x.size(); i += 3) x[i] = x[i % 60];
         x[1] = 0.0;
-        std::vector<double> all(n);
-        hyp2f1_series_batch(p.a, p.b, p.c, x.data(), n, false, all.data());
+        std::vector<double> all(n), work(n);
+        hyp2f1_series_batch(p.a, p.b, p.c, x.data(), n, false, all.data(), {}, work.data());
 
         std::vector<double> out(n);
         std::int64_t differing = 0;
         for (std::int64_t len : {std::int64_t{1}, std::int64_t{7}, std::int64_t{256},
-                                 std::int64_t{257}, std::int64_t{4096}}) {
-            for (std::int64_t i = 0; i < n; i += len)
-                hyp2f1_series_batch(p.a, p.b, p.c, x.data() + i, std::min(len, n - i), false,
-                                    out.data() + i);
-            for (std::int64_t i = 0; i < n; ++i)
-                differing += std::memcmp(&out[i], &all[i], sizeof(double)) != 0;
+                                 std::int64_t{257}, std::int64_t{4096}, n}) {
+            for (bool with_work : {false, true}) {
+                for (std::int64_t i = 0; i < n; i += len)
+                    hyp2f1_series_batch(p.a, p.b, p.c, x.data() + i, std::min(len, n - i), false,
+                                        out.data() + i, {}, with_work ? work.data() : nullptr);
+                for (std::int64_t i = 0; i < n; ++i)
+                    differing += std::memcmp(&out[i], &all[i], sizeof(double)) != 0;
+            }
         }
         std::vector<std::size_t> perm(n);
         for (std::size_t i = 0; i < perm.size(); ++i) perm[i] = i;
         std::shuffle(perm.begin(), perm.end(), gen);
         std::vector<double> xp(n), outp(n);
         for (std::size_t i = 0; i < perm.size(); ++i) xp[i] = x[perm[i]];
-        hyp2f1_series_batch(p.a, p.b, p.c, xp.data(), n, false, outp.data());
+        hyp2f1_series_batch(p.a, p.b, p.c, xp.data(), n, false, outp.data(), {}, work.data());
         for (std::size_t i = 0; i < perm.size(); ++i)
             differing += std::memcmp(&outp[i], &all[perm[i]], sizeof(double)) != 0;
         EXPECT_EQ(differing, 0) << "a=" << p.a << " b=" << p.b << " c=" << p.c;
