@@ -414,21 +414,44 @@ bool series_sorted(double a, double b, double c, const double* x, const double* 
     return capped;
 }
 
+// At least counting_min keys whose peak indices spread over at most
+// counting_span values (and no more than twice their number) are sorted by
+// counting.
+constexpr std::int64_t counting_min = 64;
+constexpr std::int64_t counting_span = 2048;
+
 // The sort keys of x[0..n) into keys (NaN into out for an element without a
-// peak), sorted; returns their number.
+// peak), sorted; returns their number.  out serves as work space on the way.
 std::int64_t sorted_keys(double a, double b, double c, const double* x, std::int64_t n, double* out,
                          double* keys) {
     std::int64_t m = 0;
+    std::int32_t k_min = std::numeric_limits<std::int32_t>::max();
+    std::int32_t k_max = std::numeric_limits<std::int32_t>::min();
     for (std::int64_t e = 0; e < n; ++e) {
         std::int32_t k = 0;
         bool held = false;
         if (series_parts::series_peak_index(a, b, c, x[e], k, held)) {
             keys[m++] = peak_key(k, held, e);
-        } else {
-            out[e] = nan;
+            k_min = std::min(k_min, k);
+            k_max = std::max(k_max, k);
         }
     }
-    std::sort(keys, keys + m);
+    const std::int64_t span = m > 0 ? static_cast<std::int64_t>(k_max) - k_min + 1 : 0;
+    if (m >= counting_min && span <= counting_span && span <= 2 * m) {
+        // Keys of equal k stay in place order, which is the order of the
+        // keys themselves (a held index has a span of its own).
+        std::int32_t start[counting_span + 1];
+        for (std::int64_t v = 0; v <= span; ++v) start[v] = 0;
+        for (std::int64_t i = 0; i < m; ++i)
+            ++start[key_k(static_cast<std::int64_t>(keys[i])) - k_min + 1];
+        for (std::int64_t v = 1; v <= span; ++v) start[v] += start[v - 1];
+        for (std::int64_t i = 0; i < m; ++i)
+            out[start[key_k(static_cast<std::int64_t>(keys[i])) - k_min]++] = keys[i];
+        for (std::int64_t i = 0; i < m; ++i) keys[i] = out[i];
+    } else {
+        std::sort(keys, keys + m);
+    }
+    for (std::int64_t e = 0; e < n; ++e) out[e] = nan;
     return m;
 }
 
