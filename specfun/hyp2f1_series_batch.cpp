@@ -64,6 +64,7 @@ struct alignas(16) side_walk {
     std::int32_t job[C + 1];  // place in the side's job list
     std::int64_t count;
     std::int32_t stopped[C + 1];  // places of the elements that stopped in the run, ascending
+    std::int32_t met_places[C + 1];
     std::int64_t n_stopped;
     double u_max;   // the largest u that joined the walk
     bool alive[C];  // per job: joined and not yet stopped
@@ -306,10 +307,15 @@ bool side_sums(double pa, double pb, double pc, const double* u, const double* w
         // Elements at their last allowed step stop there; the stopped ones
         // leave, the last place first.
         if (wk.count > 0 && last_step_index(backward, peaks[jobs[first_alive]].k) == end) {
+            // The stopped list grows in place, so the places that stopped on
+            // the test are read from a copy.
+            std::int32_t* met = wk.met_places;
+            const std::int64_t n_met = wk.n_stopped;
+            for (std::int64_t i = 0; i < n_met; ++i) met[i] = wk.stopped[i];
             std::int64_t n_stopped = 0;
             std::int64_t from = 0;
             for (std::int64_t a = 0; a < wk.count; ++a) {
-                const bool earlier = from < wk.n_stopped && wk.stopped[from] == a;
+                const bool earlier = from < n_met && met[from] == a;
                 if (earlier) ++from;
                 const std::int32_t e = wk.owner[a];
                 if (!earlier && last_step_index(backward, peaks[e].k) == end) {
