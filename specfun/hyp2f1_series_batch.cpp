@@ -4,15 +4,15 @@
 // (hyp2f1_series_parts.h), so the elements of a chunk walk the indices
 // together: a side's elements, ordered by peak index, join the walk at their
 // first step and leave it at their stop, and each index's factor is formed
-// once for all of them.  The walk goes in runs of run_max indices (fewer
-// before a term cap or j = 0); an element whose first step falls inside a run
-// takes the run's remaining steps on its own and joins after it.  Within a run
-// each pair of elements carries its terms and sums in registers with no
-// division on the chain, and an element that met the stopping test in the run
-// is stepped again from the run's start, testing after every step, to find
-// where it stopped.  Every element gets the one-element routine's operations in its
-// order and stops where it stops, whatever else the chunk holds, so the
-// results are the same bit for bit.
+// once per run for all of them.  The walk goes in runs of run_max indices
+// (fewer before a term cap or j = 0); an element whose first step falls
+// inside a run takes the run's remaining steps on its own and joins after it.
+// Within a run each pair of elements carries its terms and sums in registers
+// with no division on the chain, and an element that met the stopping test in
+// the run is stepped again from the run's start, testing after every step, to
+// find where it stopped.  Every element gets the one-element routine's
+// operations in its order and stops where it stops, whatever else the call
+// holds, so the results are the same bit for bit.
 #include "specfun/hyp2f1_series_batch.h"
 
 #include <algorithm>
@@ -63,8 +63,8 @@ struct alignas(16) side_walk {
     std::int32_t owner[C + 1];
     std::int32_t job[C + 1];  // place in the side's job list
     std::int64_t count;
-    std::int32_t stopped[C + 1];  // places of the elements that stopped in the run, ascending
-    std::int32_t met_places[C + 1];
+    std::int32_t stopped[C + 1];     // places of the elements that stopped in the run, ascending
+    std::int32_t met_places[C + 1];  // a copy of those that stopped on the test
     std::int64_t n_stopped;
     double u_max;   // the largest u that joined the walk
     bool alive[C];  // per job: joined and not yet stopped
