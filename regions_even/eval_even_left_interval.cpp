@@ -33,7 +33,7 @@ namespace qelm {
 
 // Writes w_re[idx[i]] = F(z[idx[i]]) for the listed elements (-T < z < -1);
 // the value lies in (0, 1) and may underflow to 0 for large orders.
-// Uses scratch arrays 0 to 2; w_im and all other positions are left alone.
+// Uses scratch arrays 0 to 3; w_im and all other positions are left alone.
 // Notes note_series_capped when a series stopped at its term cap.
 void eval_even_left_interval(const region_batch& batch, const even_constants& ec) {
     const std::int64_t count = batch.count;
@@ -47,6 +47,7 @@ void eval_even_left_interval(const region_batch& batch, const even_constants& ec
     double* w = batch.scratch;
     double* log_series = batch.scratch + count;
     double* log_bound = batch.scratch + 2 * count;
+    double* work = batch.scratch + 3 * count;
     std::int64_t n = 0;
     for (std::int64_t i = 0; i < count; ++i) {
         const double zi = batch.z[batch.idx[i]];
@@ -55,7 +56,7 @@ void eval_even_left_interval(const region_batch& batch, const even_constants& ec
         if (log_bound[i] < log_underflow) continue;
         w[n++] = (1.0 + zi) / (zi - 1.0);
     }
-    if (hyp2f1_series_batch(ec.v1, h, c, w, n, true, log_series, batch.stop))
+    if (hyp2f1_series_batch(ec.v1, h, c, w, n, true, log_series, batch.stop, work))
         *batch.notes |= note_series_capped;
     if (stop_requested(batch)) return;
     for (std::int64_t i = 0, j = 0; i < count; ++i) {

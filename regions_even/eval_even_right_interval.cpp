@@ -119,11 +119,12 @@ interval_constants make_interval_constants(const even_constants& ec) {
 }
 
 // Re F = (-1)^v2 exp(v1 ln(1 - y) + ln 2F1(v1, h; c; y)) at y[0..len);
-// log_series is work space.  Returns whether the series stopped at its term
-// cap for any element (re is unfinished once stop holds).
+// log_series and work are work space (len doubles each).  Returns whether the series stopped at its
+// term cap for any element (re is unfinished once stop holds).
 bool real_part(std::int64_t len, const double* y, const interval_constants& ic, double* log_series,
-               double* re, const stop_check& stop) {
-    const bool capped = hyp2f1_series_batch(ic.v1, ic.h, ic.c, y, len, true, log_series, stop);
+               double* work, double* re, const stop_check& stop) {
+    const bool capped =
+        hyp2f1_series_batch(ic.v1, ic.h, ic.c, y, len, true, log_series, stop, work);
     for (std::int64_t i = 0; i < len; ++i)
         re[i] = ic.s_re * elem_exp(ic.v1 * log1p_acc(-y[i]) + log_series[i]);
     return capped;
@@ -292,7 +293,7 @@ im_range imag_range(const even_bound_constants& bc, double z, double y) {
 // Writes w_re[idx[i]] + i w_im[idx[i]] = F(x - i0) for the listed elements
 // (1 < z < T).  The real part is one series call over all elements whose
 // real part the bounds leave inside the range (the series shares its setup
-// across a call), in scratch arrays 0 to 4; the imaginary part goes a block
+// across a call), in scratch arrays 0 to 5; the imaginary part goes a block
 // at a time in its own arrays.
 void eval_even_right_interval(const region_batch& batch, const even_constants& ec) {
     const std::int64_t count = batch.count;
@@ -306,6 +307,7 @@ void eval_even_right_interval(const region_batch& batch, const even_constants& e
     double* re = batch.scratch + 2 * count;
     double* y_summed = batch.scratch + 3 * count;  // y of the real parts to be summed
     double* re_log_bound = batch.scratch + 4 * count;
+    double* work = batch.scratch + 5 * count;
     std::int64_t n_summed = 0;
     for (std::int64_t i = 0; i < count; ++i) {
         const double zi = batch.z[batch.idx[i]];
@@ -314,7 +316,7 @@ void eval_even_right_interval(const region_batch& batch, const even_constants& e
             bound_re ? upper_end(even_real_log_upper(bc, elem_log(2.0 / (1.0 + zi)))) : 0.0;
         if (!(re_log_bound[i] < log_underflow)) y_summed[n_summed++] = y[i];
     }
-    if (real_part(n_summed, y_summed, ic, log_series, re, batch.stop))
+    if (real_part(n_summed, y_summed, ic, log_series, work, re, batch.stop))
         *batch.notes |= note_series_capped;
     if (stop_requested(batch)) return;
     for (std::int64_t i = 0, j = 0; i < count; ++i)
