@@ -2,14 +2,16 @@
 //
 // There 0 <= x < 1/2, so the terms of the power series shrink at least
 // geometrically with ratio tending to x, and the series itself is the value
-// (DLMF 15.2.1), summed outward from its largest term (hyp2f1_series).  Beyond
-// peak index 32 that term is exp of log-Gamma pairs (an ulp, where one double
-// lost eps v ln v) taken at the exact x = (1 + z)/2 (the rounding of x came
-// back k times in x^k), and its sums are compensated.
+// (DLMF 15.2.1), summed outward from its largest term (hyp2f1_series).  At
+// every peak index k >= 1 that term is exp of log-Gamma pairs (an ulp, where
+// one double lost eps v ln v) taken at the exact x = (1 + z)/2 (the rounding
+// of x came back k times in x^k); the sums about it are compensated, freed
+// of the drift that the rounding of 1/x gives the backward terms, and moved
+// to the exact x by their first moment.
 //
-// Accuracy: docs/accuracy.md, even family, -1 <= z < 0 (peak 16 ulps for
-// orders up to 10, 13 up to 100, 28 up to 1000, 42 up to 10^4: the sums
-// about a peak at small index, k = 0 at (9999, 1), are plain).
+// Accuracy: docs/accuracy.md, even family, -1 <= z < 0 (peak 2 ulps for
+// orders up to 100, 3 up to 1000, 14 up to 10^4 at (9999, 1) next to z = 0,
+// where a few thousand terms are summed; median 0).
 // Limits: x = 0 (z = -1) gives exactly 1; toward z = 0 the terms shrink only
 // like (1/2)^j, so the cost grows with the orders (a few times v1 + v2 terms
 // about the peak, at most 50000 on each side, a cut-off noted as

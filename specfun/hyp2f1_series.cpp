@@ -3,9 +3,9 @@
 // 2F1 = t_k (1 + sum_{n<k} t_n/t_k + sum_{n>k} t_n/t_k).  ln t_k is formed in
 // closed form, ln[(a)_k (b)_k/(c)_k] from Gamma or log-Gamma values and
 // ln(x^k/k!) by Loader's saddle-point form, so that neither the terms nor
-// their sum overflow when the peak is high.  The value (not its logarithm) at
-// peak indices beyond 32 takes ln t_k from log-Gamma pairs instead, and sums
-// compensated (series_peak_term, series_finish_compensated).
+// their sum overflow when the peak is high.  The value and the logarithm as
+// a pair take ln t_k from log-Gamma pairs instead (k >= 1) and sum
+// compensated, with first moments (series_peak_term, side_totals).
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -38,10 +38,6 @@ namespace {
 constexpr double gamma_limit = 10.0;             // Gamma path below this
 constexpr double tiny = 4.450147717014403e-308;  // 2^-1021
 constexpr double peak_limit = 2147483648.0;      // 2^31: k must stay below
-// The value's largest term is taken from log-Gamma pairs beyond this peak
-// index; up to it the product form or the Gamma form loses at most a few
-// ulps and costs less.
-constexpr std::int32_t pair_from_index = 32;
 // The product form of the largest term is tried up to this peak index; it
 // costs one division per index, the log-Gamma form a fixed handful of calls.
 constexpr std::int32_t product_peak_max = 65536;
@@ -286,7 +282,7 @@ bool series_peak_index(double a, double b, double c, double x, std::int32_t& k, 
 
 void series_peak_term(double a, double b, double c, double x, std::int32_t k, bool held,
                       bool want_log, series_peak& p, peak_cache* cache, product_chain_state& chains,
-                      double x_lo) {
+                      double x_lo, bool log_pair) {
     const double kd = static_cast<double>(k);
 
     log_gamma_base local_base{};
@@ -296,10 +292,14 @@ void series_peak_term(double a, double b, double c, double x, std::int32_t k, bo
     peak_index_part* part = &local;
     if (cache != nullptr)
         part = &cache->entry[static_cast<std::uint32_t>(k) % series_parts::peak_cache_size];
-    // The value (not its logarithm) takes t_k from pairs: ln t_k = g_pair + k ln x,
-    // k ln x as two_prod(k, ln x) plus k times the low part, then exp_of_pair
-    // (about 1 ulp); per element that costs a logarithm pair and one exp.
-    if (!want_log && k > pair_from_index && shifts_exact(a, b, c, kd)) {
+    // The value and the logarithm as a pair take t_k from pairs: ln t_k =
+    // g_pair + k ln x, k ln x as two_prod(k, ln x) plus k times the low part
+    // (then exp_of_pair for the value, about 1 ulp); per element that costs a
+    // logarithm pair.  The product and log-Gamma forms lose up to tens of ulps
+    // at peak indices of a few dozen behind orders of thousands, and an ulp
+    // of ln t_k is what a caller cancelling the logarithm multiplies.
+    const bool pair_wanted = k >= 1 && (log_pair || !want_log);
+    if (pair_wanted && shifts_exact(a, b, c, kd)) {
         if (!(part->filled && part->k == k)) claim_index_part(k, *part);
         if (!part->have_pair) fill_index_pair(a, b, c, k, *part, base);
         // ln(x + x_lo) = ln x + x_lo / x: the rounding of x would otherwise
@@ -313,6 +313,7 @@ void series_peak_term(double a, double b, double c, double x, std::int32_t k, bo
         p.ln_tk_pair = dd_add(part->g_pair, ln_xk);
         p.ln_tk = p.ln_tk_pair.hi;
         p.have_pair = true;
+        p.compensated = true;
         p.have_product = false;
         p.tk_mant = 0.0;
         p.tk_exp = 0;
@@ -366,6 +367,7 @@ void series_peak_term(double a, double b, double c, double x, std::int32_t k, bo
     p.tk_mant = tk_mant;
     p.tk_exp = tk_exp;
     p.have_pair = false;
+    p.compensated = !want_log || log_pair;
     p.ln_tk_pair = {ln_tk, 0.0};
 }
 
@@ -387,19 +389,60 @@ inverse_split split_inverse(double x) {
     return {hi, ((1.0 - p) - e) * hi};
 }
 
-// 2F1 = t_k (1 + s_b + s_f), the three added as pairs.
-double series_finish_compensated(const series_peak& p, double s_b, double comp_b, double s_f,
-                                 double comp_f) {
-    const double_double with_b = two_sum(1.0, s_b);
-    const double_double total = two_sum(with_b.hi, s_f);
-    const double rest = (with_b.lo + total.lo) + (comp_b + comp_f);
-    return exp_of_pair(p.ln_tk_pair) * (total.hi + rest);
+namespace {
+
+// 1 + s_b + s_f as a pair from compensated sums, the backward sum's drift
+// taken out.  The backward terms were stepped by g_j hi, hi = 1/x rounded:
+// where the factor lies near 1, the low part of 1/x falls below its half
+// ulp, so every step carried the same relative error eta = x hi - 1, and
+// t_n came out (1 + eta)^(k - n) too large, a drift of up to 10^-14 over
+// the thousands of terms at orders 10^4 that rounding alone would leave at
+// 10^-16.  To first order the backward sum loses eta sum (k - n) t_n =
+// eta (k s_b - mom_b) (eta is exact: x hi lies within an ulp of 1).
+double_double corrected_total(const series_peak& p, double x, const side_totals& s) {
+    double drift = 0.0;
+    if (p.k >= 1) {
+        const double_double x_hi = two_prod(x, 1.0 / x);
+        const double eta = (x_hi.hi - 1.0) + x_hi.lo;
+        drift = eta * (static_cast<double>(p.k) * s.s_b - s.mom_b);
+    }
+    const double_double with_b = two_sum(1.0, s.s_b);
+    const double_double total = two_sum(with_b.hi, s.s_f);
+    return fast_two_sum(total.hi, (with_b.lo + total.lo) + ((s.comp_b - drift) + s.comp_f));
+}
+
+}  // namespace
+
+// 2F1 = t_k (1 + s_b + s_f), at x + x_lo.
+double series_finish_compensated(const series_peak& p, double x, double x_lo,
+                                 const side_totals& s) {
+    const double_double total = corrected_total(p, x, s);
+    // d ln(1 + s_b + s_f) / dx = sum (n - k) t_n / (x sum t_n); the largest
+    // term itself was taken at x + x_lo only with have_pair.
+    const double k = static_cast<double>(p.k);
+    const double spread = (s.mom_b + s.mom_f) - k * (s.s_b + s.s_f);
+    // (x = 0 is exact.)
+    const double shift =
+        x_lo != 0.0 ? (spread / total.hi + (p.have_pair ? 0.0 : k)) * (x_lo / x) : 0.0;
+    const double sum = total.hi + (total.lo + total.hi * shift);
+    if (p.have_pair) return exp_of_pair(p.ln_tk_pair) * sum;
+    // The exponent is at most 65536 * 2200 in size, well inside int.
+    if (p.have_product) return std::ldexp(p.tk_mant * sum, static_cast<int>(p.tk_exp));
+    return elem_exp(p.ln_tk) * sum;
+}
+
+log_with_slope series_finish_log_pair(const series_peak& p, double x, const side_totals& s) {
+    const double_double sum = corrected_total(p, x, s);
+    // ln(hi + lo) = ln hi + lo / hi (lo below 2^-52 hi).
+    const double_double ln_hi = log_pair_of(sum.hi);
+    const double_double ln_sum = fast_two_sum(ln_hi.hi, ln_hi.lo + sum.lo / sum.hi);
+    const double mean = (static_cast<double>(p.k) + (s.mom_b + s.mom_f)) / sum.hi;
+    return {dd_add(p.ln_tk_pair, ln_sum), mean / x};
 }
 
 // 2F1 = t_k ((s_b + 1) + s_f), or its logarithm.
 double series_finish(const series_peak& p, double s_b, double s_f, bool want_log) {
     if (!want_log) {
-        if (p.have_pair) return exp_of_pair(p.ln_tk_pair) * ((s_b + 1.0) + s_f);
         if (p.have_product) {
             // The exponent is at most 65536 * 2200 in size, well inside int.
             return std::ldexp(p.tk_mant * ((s_b + 1.0) + s_f), static_cast<int>(p.tk_exp));
@@ -427,19 +470,29 @@ double hyp2f1_series(double a, double b, double c, double x, bool want_log, bool
     bool cut = false;
     // A peak from log-Gamma pairs is summed compensated, to the finer
     // tolerance.
-    const bool compensated = p.have_pair;
+    // Compensated sums carry their first moments and step backward by the
+    // high part of 1/x alone (series_finish_compensated).
+    const bool compensated = p.compensated;
     const double stop_tol = series_parts::side_tolerance(p);
 
     // Backward: t_j / t_k for j = k-1 down to 0.
     double s_b = 0.0;
     double comp_b = 0.0;
+    double mom_b = 0.0;
     if (k >= 1) {
         const inverse_split inv = series_parts::split_inverse(x);
+        const double inv_lo = compensated ? 0.0 : inv.lo;
         const std::int64_t last = last_step_index(true, k);
         double t = 1.0;
         for (std::int64_t j = first_step_index(true, k);; --j) {
-            t = backward_step(t, inv.hi, inv.lo, backward_ratio(a, b, c, static_cast<double>(j)));
-            s_b = compensated ? series_parts::compensated_add(s_b, t, comp_b) : s_b + t;
+            const double jd = static_cast<double>(j);
+            t = backward_step(t, inv.hi, inv_lo, backward_ratio(a, b, c, jd));
+            if (compensated) {
+                mom_b = mom_b + t * jd;
+                s_b = series_parts::compensated_add(s_b, t, comp_b);
+            } else {
+                s_b = s_b + t;
+            }
             if (t <= stop_tol * s_b || j == last) break;
         }
         cut = side_cut(true, k, t, s_b, stop_tol);
@@ -450,19 +503,29 @@ double hyp2f1_series(double a, double b, double c, double x, bool want_log, bool
     const double first = series_parts::first_forward_term(a, b, c, x, k);
     double s_f = first;
     double comp_f = 0.0;
+    double mom_f = first * (static_cast<double>(k) + 1.0);
     if (series_parts::forward_continues(first, stop_tol)) {
         const std::int64_t last = last_step_index(false, k);
         double t = first;
         for (std::int64_t i = first_step_index(false, k) + 1;; ++i) {
-            t = forward_step(t, x, forward_ratio(a, b, c, static_cast<double>(i)));
-            s_f = compensated ? series_parts::compensated_add(s_f, t, comp_f) : s_f + t;
+            const double id = static_cast<double>(i);
+            t = forward_step(t, x, forward_ratio(a, b, c, id));
+            if (compensated) {
+                mom_f = mom_f + t * (id + 1.0);
+                s_f = series_parts::compensated_add(s_f, t, comp_f);
+            } else {
+                s_f = s_f + t;
+            }
             if (t <= stop_tol * s_f || i == last) break;
         }
         cut = cut || side_cut(false, k, t, s_f, stop_tol);
     }
 
     if (capped != nullptr) *capped = cut || p.index_held;
-    if (compensated) return series_parts::series_finish_compensated(p, s_b, comp_b, s_f, comp_f);
+    if (compensated) {
+        const series_parts::side_totals totals{s_b, comp_b, mom_b, s_f, comp_f, mom_f};
+        return series_parts::series_finish_compensated(p, x, 0.0, totals);
+    }
     return series_parts::series_finish(p, s_b, s_f, want_log);
 }
 

@@ -13,8 +13,8 @@
 // find where it stopped.  Every element gets the one-element routine's
 // operations in its order and stops where it stops, whatever else the call
 // holds, so the results are the same bit for bit.  The elements whose
-// largest term comes from log-Gamma pairs (the value beyond peak index 32)
-// walk apart, their sums compensated to the finer tolerance.
+// sums are compensated (the value, and the logarithm as a pair) walk apart,
+// to the finer tolerance, their first moments beside.
 #include "specfun/hyp2f1_series_batch.h"
 
 #include <algorithm>
@@ -58,11 +58,13 @@ struct alignas(16) side_walk {
     double t[C + 2];      // t_n / t_k of the latest step
     double s[C + 2];      // the side's sum so far
     double c[C + 2];      // compensated sums: the rounding errors of s
+    double m[C + 2];      // with moments: the sum of n t_n / t_k
     double u[C + 2];      // forward: x; backward: the high part of 1/x
     double w[C + 2];      // backward: the low part of 1/x
     double t_end[C + 2];  // a stopped pair's state at the run's end
     double s_end[C + 2];
     double c_end[C + 2];
+    double m_end[C + 2];
     std::int32_t owner[C + 1];
     std::int32_t job[C + 1];  // place in the side's job list
     std::int64_t count;
@@ -76,7 +78,7 @@ struct alignas(16) side_walk {
     // Elements whose first step falls inside a run take their steps up to
     // the run's end on their own and join the walk after it.
     std::int32_t late_job[C];
-    double late_t[C], late_s[C], late_c[C];
+    double late_t[C], late_s[C], late_c[C], late_m[C];
 };
 
 // The index at which an element joins the walk: its side's first step
@@ -86,29 +88,37 @@ std::int64_t walk_start(bool backward, std::int32_t k) {
     return first_step_index(backward, k) + (backward ? 0 : 1);
 }
 
+// How a walk sums: plainly, or compensated (the sums' rounding errors
+// carried beside them, to the finer tolerance) with the first moment sum of
+// n t_n / t_k beside (series_parts::side_totals).
+enum sum_mode : int { sum_plain, sum_moments };
+
 // The stopping tolerance of a walk.
-template <bool compensated>
+template <int mode>
 constexpr double walk_tolerance() {
-    return compensated ? series_parts::tol_compensated : series_parts::tol;
+    return mode != sum_plain ? series_parts::tol_compensated : series_parts::tol;
 }
 
-// s + t, compensated (the rounding error added to comp) or plain.
-template <bool compensated, typename V>
-inline V add_term(V s, V t, V& comp) {
-    if (compensated) return series_parts::compensated_add(s, t, comp);
+// s + t, compensated (the rounding error added to comp) or plain; with
+// moments, n t added to mom.
+template <int mode, typename V>
+inline V add_term(V s, V t, V& comp, V& mom, double n) {
+    if (mode == sum_moments) mom = mom + t * n;
+    if (mode != sum_plain) return series_parts::compensated_add(s, t, comp);
     return s + t;
 }
 
-// One element's steps first..len-1 of the run (factors r), testing after
-// each: true, with t, s and comp at that step, at the first that meets the
-// test; false, with them at the run's end, when none does.
-template <bool backward, bool compensated>
-bool steps_until_stop(double& t, double& s, double& comp, double u, double w, std::int64_t first,
-                      std::int64_t len, const double* r) {
+// One element's steps first..len-1 of the run (factors r, indices of the
+// terms they produce n), testing after each: true, with t, s, comp and mom
+// at that step, at the first that meets the test; false, with them at the
+// run's end, when none does.
+template <bool backward, int mode>
+bool steps_until_stop(double& t, double& s, double& comp, double& mom, double u, double w,
+                      std::int64_t first, std::int64_t len, const double* r, const double* n) {
     for (std::int64_t l = first; l < len; ++l) {
         t = backward ? backward_step(t, u, w, r[l]) : forward_step(t, u, r[l]);
-        s = add_term<compensated>(s, t, comp);
-        if (t <= walk_tolerance<compensated>() * s) return true;
+        s = add_term<mode>(s, t, comp, mom, n[l]);
+        if (t <= walk_tolerance<mode>() * s) return true;
     }
     return false;
 }
@@ -129,22 +139,25 @@ constexpr double falling_bound() {
 // every step's factor is at most 1 (falling), terms only fall and sums only
 // grow, so an element that meets the test meets it again at every later
 // step: the test after the run's last step finds the same elements.
-template <bool backward, bool compensated, bool falling, typename Len, typename Walk>
+template <bool backward, int mode, bool falling, typename Len, typename Walk>
 bool run_pairs(Walk& wk, const std::int32_t* pair, std::int64_t n, Len len, const double* r,
-               pair_end* ends) {
-    constexpr double stop_tol = walk_tolerance<compensated>();
+               const double* nr, pair_end* ends) {
+    constexpr bool compensated = mode != sum_plain;
+    constexpr bool moments = mode == sum_moments;
+    constexpr double stop_tol = walk_tolerance<mode>();
     bool any = false;
     for (std::int64_t i = 0; i < n; ++i) {
         const std::int64_t q = pair == nullptr ? i : pair[i];
         lane_pair t = lane_load(wk.t + 2 * q);
         lane_pair s = lane_load(wk.s + 2 * q);
         lane_pair comp = compensated ? lane_load(wk.c + 2 * q) : lane_pair{0.0, 0.0};
+        lane_pair mom = moments ? lane_load(wk.m + 2 * q) : lane_pair{0.0, 0.0};
         const lane_pair u = lane_load(wk.u + 2 * q);
         const lane_pair w = backward ? lane_load(wk.w + 2 * q) : lane_pair{0.0, 0.0};
         lane_mask met = {0, 0};
         for (std::int64_t l = 0; l < len; ++l) {
             t = backward ? backward_step(t, u, w, r[l]) : forward_step(t, u, r[l]);
-            s = add_term<compensated>(s, t, comp);
+            s = add_term<mode>(s, t, comp, mom, nr[l]);
             if (!falling) met = met | (t <= stop_tol * s);
         }
         if (falling) met = t <= stop_tol * s;
@@ -154,6 +167,7 @@ bool run_pairs(Walk& wk, const std::int32_t* pair, std::int64_t n, Len len, cons
         lane_store((stop ? wk.t_end : wk.t) + 2 * q, t);
         lane_store((stop ? wk.s_end : wk.s) + 2 * q, s);
         if (compensated) lane_store((stop ? wk.c_end : wk.c) + 2 * q, comp);
+        if (moments) lane_store((stop ? wk.m_end : wk.m) + 2 * q, mom);
     }
     return any;
 }
@@ -162,13 +176,13 @@ bool run_pairs(Walk& wk, const std::int32_t* pair, std::int64_t n, Len len, cons
 // most 1 (u r_max at most the bound, r_max the run's largest factor of the
 // index) without the test after each step: all of them at once where the
 // largest u of the walk passes, else sorted into the two kinds.
-template <bool backward, bool compensated, typename Len, typename Walk>
-bool run_all_pairs(Walk& wk, Len len, const double* r, pair_end* ends) {
+template <bool backward, int mode, typename Len, typename Walk>
+bool run_all_pairs(Walk& wk, Len len, const double* r, const double* nr, pair_end* ends) {
     double r_max = r[0];
     for (std::int64_t l = 1; l < len; ++l) r_max = std::max(r_max, r[l]);
     const std::int64_t pairs = (wk.count + 1) / 2;
     if (wk.u_max * r_max <= falling_bound<backward>())
-        return run_pairs<backward, compensated, true>(wk, nullptr, pairs, len, r, ends);
+        return run_pairs<backward, mode, true>(wk, nullptr, pairs, len, r, nr, ends);
     std::int64_t n_falling = 0, n_other = 0;
     for (std::int64_t q = 0; q < pairs; ++q) {
         const lane_mask falls = lane_load(wk.u + 2 * q) * r_max <= falling_bound<backward>();
@@ -179,47 +193,52 @@ bool run_all_pairs(Walk& wk, Len len, const double* r, pair_end* ends) {
         }
     }
     const bool any =
-        run_pairs<backward, compensated, true>(wk, wk.falling_pairs, n_falling, len, r, ends);
-    return run_pairs<backward, compensated, false>(wk, wk.other_pairs, n_other, len, r, ends) ||
-           any;
+        run_pairs<backward, mode, true>(wk, wk.falling_pairs, n_falling, len, r, nr, ends);
+    return run_pairs<backward, mode, false>(wk, wk.other_pairs, n_other, len, r, nr, ends) || any;
 }
 
 // run_all_pairs with the run's length a compile-time constant where it is
 // full.
-template <bool backward, bool compensated, typename Walk>
-bool run_walk(Walk& wk, std::int64_t len, const double* r, pair_end* ends) {
+template <bool backward, int mode, typename Walk>
+bool run_walk(Walk& wk, std::int64_t len, const double* r, const double* nr, pair_end* ends) {
     if (len == run_max)
-        return run_all_pairs<backward, compensated>(
-            wk, std::integral_constant<std::int64_t, run_max>{}, r, ends);
-    return run_all_pairs<backward, compensated>(wk, len, r, ends);
+        return run_all_pairs<backward, mode>(wk, std::integral_constant<std::int64_t, run_max>{}, r,
+                                             nr, ends);
+    return run_all_pairs<backward, mode>(wk, len, r, nr, ends);
 }
 
 // The elements of a marked pair: one that met the test in the run (in a
 // falling run, exactly those that meet it at the run's end) is stepped again
 // from the run's start, testing after every step, and has its sum written at
-// its stop (and, compensated, its error into comps); the other keeps its
-// state at the run's end.
-template <bool backward, bool compensated, typename Walk>
+// its stop (and, as the mode has them, its error into comps and its moment
+// into moms); the other keeps its state at the run's end.
+template <bool backward, int mode, typename Walk>
 void settle_pair(Walk& wk, std::int64_t q, bool falling, std::int64_t len, const double* r,
-                 double* sums, double* comps) {
+                 const double* nr, double* sums, double* comps, double* moms) {
+    constexpr bool compensated = mode != sum_plain;
+    constexpr bool moments = mode == sum_moments;
     for (std::int64_t a = 2 * q; a < 2 * q + 2 && a < wk.count; ++a) {
-        if (falling && !(wk.t_end[a] <= walk_tolerance<compensated>() * wk.s_end[a])) {
+        if (falling && !(wk.t_end[a] <= walk_tolerance<mode>() * wk.s_end[a])) {
             wk.t[a] = wk.t_end[a];
             wk.s[a] = wk.s_end[a];
             if (compensated) wk.c[a] = wk.c_end[a];
+            if (moments) wk.m[a] = wk.m_end[a];
             continue;
         }
         double t = wk.t[a];
         double s = wk.s[a];
         double comp = compensated ? wk.c[a] : 0.0;
-        if (steps_until_stop<backward, compensated>(t, s, comp, wk.u[a], wk.w[a], 0, len, r)) {
+        double mom = moments ? wk.m[a] : 0.0;
+        if (steps_until_stop<backward, mode>(t, s, comp, mom, wk.u[a], wk.w[a], 0, len, r, nr)) {
             sums[wk.owner[a]] = s;
             if (compensated) comps[wk.owner[a]] = comp;
+            if (moments) moms[wk.owner[a]] = mom;
             wk.stopped[wk.n_stopped++] = static_cast<std::int32_t>(a);
         }
         wk.t[a] = t;
         wk.s[a] = s;
         if (compensated) wk.c[a] = comp;
+        if (moments) wk.m[a] = mom;
     }
 }
 
@@ -232,6 +251,7 @@ void remove_active(Walk& wk, std::int64_t a) {
     wk.t[a] = wk.t[z];
     wk.s[a] = wk.s[z];
     wk.c[a] = wk.c[z];
+    wk.m[a] = wk.m[z];
     wk.u[a] = wk.u[z];
     wk.w[a] = wk.w[z];
     wk.owner[a] = wk.owner[z];
@@ -242,14 +262,18 @@ void remove_active(Walk& wk, std::int64_t a) {
 // jobs[0..n_jobs), ordered by first step (backward: k descending, each k >= 1,
 // from t = 1 at index k - 1; forward: k ascending, from the first term
 // start[e] at index k + 1, which is also the sum so far): u and w per element
-// as in side_walk.  Compensated, each sum's rounding error goes to comps[e]
-// (else comps is not written).  True when some element was cut short at its
-// term cap.  Returns early, with sums unfinished, once stop holds.
-template <bool backward, bool compensated, typename Walk>
+// as in side_walk.  Compensated, each sum's rounding error goes to comps[e],
+// with moments its sum of n t_n / t_k to moms[e] (else they are not
+// written).  True when some element was cut short at its term cap.  Returns
+// early, with sums unfinished, once stop holds.
+template <bool backward, int mode, typename Walk>
 bool side_sums(double pa, double pb, double pc, const double* u, const double* w,
                const double* start, const series_peak* peaks, const std::int32_t* jobs,
-               std::int64_t n_jobs, Walk& wk, double* sums, double* comps, const stop_check& stop) {
-    constexpr double stop_tol = walk_tolerance<compensated>();
+               std::int64_t n_jobs, Walk& wk, double* sums, double* comps, double* moms,
+               const stop_check& stop) {
+    constexpr bool compensated = mode != sum_plain;
+    constexpr bool moments = mode == sum_moments;
+    constexpr double stop_tol = walk_tolerance<mode>();
     const std::int64_t dir = backward ? -1 : 1;
     bool any_cut = false;
     std::int64_t next = 0;
@@ -257,11 +281,13 @@ bool side_sums(double pa, double pb, double pc, const double* u, const double* w
     std::int64_t index = 0;
     std::int64_t work = 0;
     double r[run_max];
+    double nr[run_max];  // the index of the term each step produces
     pair_end* ends = wk.ends;
     std::int32_t* late_job = wk.late_job;
     double* late_t = wk.late_t;
     double* late_s = wk.late_s;
     double* late_c = wk.late_c;
+    double* late_m = wk.late_m;
     wk.count = 0;
     wk.u_max = 0.0;
     while (next < n_jobs || wk.count > 0) {
@@ -279,6 +305,7 @@ bool side_sums(double pa, double pb, double pc, const double* u, const double* w
         for (std::int64_t l = 0; l < len; ++l) {
             const double n = static_cast<double>(index + dir * l);
             r[l] = backward ? backward_ratio(pa, pb, pc, n) : forward_ratio(pa, pb, pc, n);
+            nr[l] = backward ? n : n + 1.0;
         }
         const std::int64_t end = index + dir * (len - 1);
         // Join every element whose first step falls inside the run.
@@ -296,6 +323,7 @@ bool side_sums(double pa, double pb, double pc, const double* u, const double* w
                 wk.t[a] = t0;
                 wk.s[a] = backward ? 0.0 : t0;
                 wk.c[a] = 0.0;
+                wk.m[a] = backward ? 0.0 : t0 * (static_cast<double>(peaks[e].k) + 1.0);
                 wk.u[a] = u[e];
                 wk.w[a] = w0;
                 wk.owner[a] = e;
@@ -304,13 +332,15 @@ bool side_sums(double pa, double pb, double pc, const double* u, const double* w
                 double t = t0;
                 double s = backward ? 0.0 : t0;
                 double comp = 0.0;
+                double mom = backward ? 0.0 : t0 * (static_cast<double>(peaks[e].k) + 1.0);
                 const bool met =
-                    steps_until_stop<backward, compensated>(t, s, comp, u[e], w0, o, len, r);
+                    steps_until_stop<backward, mode>(t, s, comp, mom, u[e], w0, o, len, r, nr);
                 if (met || last_step_index(backward, peaks[e].k) == end) {
                     // Stopped by the test, or at j = 0 (the only last step
                     // that can fall in its first run).
                     sums[e] = s;
                     if (compensated) comps[e] = comp;
+                    if (moments) moms[e] = mom;
                     any_cut = any_cut || (!met && side_cut(backward, peaks[e].k, t, s, stop_tol));
                     wk.alive[next] = false;
                 } else {
@@ -318,6 +348,7 @@ bool side_sums(double pa, double pb, double pc, const double* u, const double* w
                     late_t[n_late] = t;
                     late_s[n_late] = s;
                     late_c[n_late] = comp;
+                    late_m[n_late] = mom;
                     ++n_late;
                 }
             }
@@ -328,17 +359,18 @@ bool side_sums(double pa, double pb, double pc, const double* u, const double* w
             wk.t[wk.count] = nan;
             wk.s[wk.count] = nan;
             wk.c[wk.count] = 0.0;
+            wk.m[wk.count] = 0.0;
             wk.u[wk.count] = 0.0;
             wk.w[wk.count] = 0.0;
         }
-        const bool any_stopped = run_walk<backward, compensated>(wk, len, r, ends);
+        const bool any_stopped = run_walk<backward, mode>(wk, len, r, nr, ends);
         wk.n_stopped = 0;
         if (any_stopped) {
             const std::int64_t pairs = (wk.count + 1) / 2;
             for (std::int64_t q = 0; q < pairs; ++q) {
                 if (ends[q] != walking)
-                    settle_pair<backward, compensated>(wk, q, ends[q] == stopped_falling, len, r,
-                                                       sums, comps);
+                    settle_pair<backward, mode>(wk, q, ends[q] == stopped_falling, len, r, nr, sums,
+                                                comps, moms);
             }
         }
         // Elements at their last allowed step stop there; the stopped ones
@@ -358,6 +390,7 @@ bool side_sums(double pa, double pb, double pc, const double* u, const double* w
                 if (!earlier && last_step_index(backward, peaks[e].k) == end) {
                     sums[e] = wk.s[a];
                     if (compensated) comps[e] = wk.c[a];
+                    if (moments) moms[e] = wk.m[a];
                     any_cut = any_cut || side_cut(backward, peaks[e].k, wk.t[a], wk.s[a], stop_tol);
                 }
                 if (earlier || last_step_index(backward, peaks[e].k) == end)
@@ -372,6 +405,7 @@ bool side_sums(double pa, double pb, double pc, const double* u, const double* w
             wk.t[a] = late_t[i];
             wk.s[a] = late_s[i];
             wk.c[a] = late_c[i];
+            wk.m[a] = late_m[i];
             wk.u[a] = u[e];
             wk.w[a] = backward ? w[e] : 0.0;
             wk.owner[a] = e;
@@ -386,9 +420,9 @@ bool side_sums(double pa, double pb, double pc, const double* u, const double* w
 
 // The per-element state of a chunk.
 struct series_workspace {
-    double xs[chunk], inv_hi[chunk], inv_lo[chunk];
+    double xs[chunk], x_lo[chunk], inv_hi[chunk], inv_lo[chunk];
     series_peak peaks[chunk];
-    double s_b[chunk], s_f[chunk], c_b[chunk], c_f[chunk];
+    double s_b[chunk], s_f[chunk], c_b[chunk], c_f[chunk], m_b[chunk], m_f[chunk];
     // Each side's jobs, the plain sums and the compensated ones (peaks from
     // log-Gamma pairs) apart.
     std::int32_t back_jobs[chunk], fwd_jobs[chunk];
@@ -413,14 +447,23 @@ std::int32_t key_k(std::int64_t key) {
     return static_cast<std::int32_t>(static_cast<double>(key >> 21) - key_k_offset);
 }
 
+// Where a call wants ln 2F1 as a pair (log_pair_out.lo not null): the low
+// parts and the slopes d ln 2F1 / dx, by place.
+struct log_pair_out {
+    double* lo;
+    double* slope;
+};
+
 // The elements x[place] for the sorted keys[0..n) (ascending peak index), a
 // chunk at a time: the largest terms in order of k (so that the product
 // form's chains only move forward), then each side's walk over the indices;
-// results to out[place].  cache and chains carry over from chunk to chunk.
+// results to out[place] (and, for the logarithm as a pair, to pair_out).
+// cache and chains carry over from chunk to chunk.
 bool series_sorted(double a, double b, double c, const double* x, const double* keys,
                    std::int64_t n_keys, bool want_log, double* out, const stop_check& stop,
                    series_parts::peak_cache& cache, series_parts::product_chain_state& chains,
-                   series_workspace& ws, const double* x_lo) {
+                   series_workspace& ws, const double* x_lo, const log_pair_out& pair_out) {
+    const bool log_pair = pair_out.lo != nullptr;
     bool capped = false;
     std::int32_t order[chunk];
     for (std::int64_t base = 0; base < n_keys; base += chunk) {
@@ -433,58 +476,76 @@ bool series_sorted(double a, double b, double c, const double* x, const double* 
             const double xe = x[key & key_place_mask];
             const double lo = x_lo != nullptr ? x_lo[key & key_place_mask] : 0.0;
             ws.xs[e] = xe;
+            ws.x_lo[e] = lo;
             series_parts::series_peak_term(a, b, c, xe, k, held, want_log, ws.peaks[e], &cache,
-                                           chains, lo);
+                                           chains, lo, log_pair);
             capped = capped || held;
             ws.s_b[e] = 0.0;
             ws.c_b[e] = 0.0;
             ws.c_f[e] = 0.0;
+            ws.m_b[e] = 0.0;
             ws.s_f[e] = series_parts::first_forward_term(a, b, c, xe, k);
+            ws.m_f[e] = ws.s_f[e] * (static_cast<double>(k) + 1.0);
             if (k >= 1) {
                 const series_parts::inverse_split inv = series_parts::split_inverse(xe);
                 ws.inv_hi[e] = inv.hi;
-                ws.inv_lo[e] = inv.lo;
+                // Compensated sums step by g_j hi alone (side_totals).
+                ws.inv_lo[e] = ws.peaks[e].compensated ? 0.0 : inv.lo;
             }
             order[e] = e;
         }
+        // Compensated: the peaks from log-Gamma pairs, and every element of a
+        // logarithm as a pair.
         std::int64_t n_back = 0, n_fwd = 0, n_back_pair = 0, n_fwd_pair = 0;
         for (std::int64_t i = n - 1; i >= 0; --i) {
             if (ws.peaks[i].k < 1) continue;
-            if (ws.peaks[i].have_pair) {
+            if (ws.peaks[i].compensated) {
                 ws.back_pair_jobs[n_back_pair++] = order[i];
             } else {
                 ws.back_jobs[n_back++] = order[i];
             }
         }
         for (std::int64_t i = 0; i < n; ++i) {
-            if (!series_parts::forward_continues(ws.s_f[i],
-                                                 series_parts::side_tolerance(ws.peaks[i])))
+            const bool compensated = ws.peaks[i].compensated;
+            if (!series_parts::forward_continues(
+                    ws.s_f[i], compensated ? series_parts::tol_compensated : series_parts::tol))
                 continue;
-            if (ws.peaks[i].have_pair) {
+            if (compensated) {
                 ws.fwd_pair_jobs[n_fwd_pair++] = order[i];
             } else {
                 ws.fwd_jobs[n_fwd++] = order[i];
             }
         }
         const bool capped_back =
-            side_sums<true, false>(a, b, c, ws.inv_hi, ws.inv_lo, nullptr, ws.peaks, ws.back_jobs,
-                                   n_back, ws.walk, ws.s_b, ws.c_b, stop);
-        const bool capped_back_pair =
-            side_sums<true, true>(a, b, c, ws.inv_hi, ws.inv_lo, nullptr, ws.peaks,
-                                  ws.back_pair_jobs, n_back_pair, ws.walk, ws.s_b, ws.c_b, stop);
+            side_sums<true, sum_plain>(a, b, c, ws.inv_hi, ws.inv_lo, nullptr, ws.peaks,
+                                       ws.back_jobs, n_back, ws.walk, ws.s_b, ws.c_b, ws.m_b, stop);
         const bool capped_fwd =
-            side_sums<false, false>(a, b, c, ws.xs, nullptr, ws.s_f, ws.peaks, ws.fwd_jobs, n_fwd,
-                                    ws.walk, ws.s_f, ws.c_f, stop);
-        const bool capped_fwd_pair =
-            side_sums<false, true>(a, b, c, ws.xs, nullptr, ws.s_f, ws.peaks, ws.fwd_pair_jobs,
-                                   n_fwd_pair, ws.walk, ws.s_f, ws.c_f, stop);
+            side_sums<false, sum_plain>(a, b, c, ws.xs, nullptr, ws.s_f, ws.peaks, ws.fwd_jobs,
+                                        n_fwd, ws.walk, ws.s_f, ws.c_f, ws.m_f, stop);
+        const bool capped_back_pair = side_sums<true, sum_moments>(
+            a, b, c, ws.inv_hi, ws.inv_lo, nullptr, ws.peaks, ws.back_pair_jobs, n_back_pair,
+            ws.walk, ws.s_b, ws.c_b, ws.m_b, stop);
+        const bool capped_fwd_pair = side_sums<false, sum_moments>(
+            a, b, c, ws.xs, nullptr, ws.s_f, ws.peaks, ws.fwd_pair_jobs, n_fwd_pair, ws.walk,
+            ws.s_f, ws.c_f, ws.m_f, stop);
         capped = capped || capped_back || capped_fwd || capped_back_pair || capped_fwd_pair;
         for (std::int64_t e = 0; e < n; ++e) {
             const series_peak& p = ws.peaks[e];
-            out[static_cast<std::int64_t>(keys[base + e]) & key_place_mask] =
-                p.have_pair ? series_parts::series_finish_compensated(p, ws.s_b[e], ws.c_b[e],
-                                                                      ws.s_f[e], ws.c_f[e])
-                            : series_parts::series_finish(p, ws.s_b[e], ws.s_f[e], want_log);
+            const std::int64_t place = static_cast<std::int64_t>(keys[base + e]) & key_place_mask;
+            const series_parts::side_totals totals{ws.s_b[e], ws.c_b[e], ws.m_b[e],
+                                                   ws.s_f[e], ws.c_f[e], ws.m_f[e]};
+            if (log_pair) {
+                const series_parts::log_with_slope ls =
+                    series_parts::series_finish_log_pair(p, ws.xs[e], totals);
+                out[place] = ls.log.hi;
+                pair_out.lo[place] = ls.log.lo;
+                pair_out.slope[place] = ls.slope;
+            } else if (p.compensated) {
+                out[place] =
+                    series_parts::series_finish_compensated(p, ws.xs[e], ws.x_lo[e], totals);
+            } else {
+                out[place] = series_parts::series_finish(p, ws.s_b[e], ws.s_f[e], want_log);
+            }
         }
     }
     return capped;
@@ -533,13 +594,12 @@ std::int64_t sorted_keys(double a, double b, double c, const double* x, std::int
 
 }  // namespace
 
-// out[i] = hyp2f1_series(a, b, c, x[i], want_log): the elements of a window
-// (the whole call with work, up to 2^20 elements; else a chunk) sorted by peak
-// index, so that each chunk's walk holds elements of neighbouring peaks and
-// the product form's chains pass each index once per window.
-bool hyp2f1_series_batch(double a, double b, double c, const double* x, std::int64_t count,
-                         bool want_log, double* out, const stop_check& stop, double* work,
-                         const double* x_lo) {
+namespace {
+
+// The many-element series over windows of the call (see hyp2f1_series_batch).
+bool series_windows(double a, double b, double c, const double* x, std::int64_t count,
+                    bool want_log, double* out, const stop_check& stop, double* work,
+                    const double* x_lo, const log_pair_out& pair_out) {
     series_workspace ws;
     series_parts::peak_cache cache;
     series_parts::peak_cache_clear(cache);
@@ -554,12 +614,39 @@ bool hyp2f1_series_batch(double a, double b, double c, const double* x, std::int
         const std::int64_t n_keys = sorted_keys(a, b, c, x + base, n, out + base, keys);
         // Each window's chains start again from its lowest peak.
         if (base > 0) series_parts::product_chains_reset(chains);
+        const log_pair_out window_out =
+            pair_out.lo != nullptr ? log_pair_out{pair_out.lo + base, pair_out.slope + base}
+                                   : log_pair_out{nullptr, nullptr};
         capped = series_sorted(a, b, c, x + base, keys, n_keys, want_log, out + base, stop, cache,
-                               chains, ws, x_lo != nullptr ? x_lo + base : nullptr) ||
+                               chains, ws, x_lo != nullptr ? x_lo + base : nullptr, window_out) ||
                  capped;
         if (stop_requested(stop)) return capped;
     }
     return capped;
+}
+
+}  // namespace
+
+// out[i] = hyp2f1_series(a, b, c, x[i], want_log): the elements of a window
+// (the whole call with work, up to 2^20 elements; else a chunk) sorted by peak
+// index, so that each chunk's walk holds elements of neighbouring peaks and
+// the product form's chains pass each index once per window.
+bool hyp2f1_series_batch(double a, double b, double c, const double* x, std::int64_t count,
+                         bool want_log, double* out, const stop_check& stop, double* work,
+                         const double* x_lo) {
+    return series_windows(a, b, c, x, count, want_log, out, stop, work, x_lo, {nullptr, nullptr});
+}
+
+// The same walk for the logarithm with its largest term in log-Gamma pairs
+// and every sum compensated with its first moment.
+bool hyp2f1_series_log_pair_batch(double a, double b, double c, const double* x, std::int64_t count,
+                                  double* log_hi, double* log_lo, double* slope,
+                                  const stop_check& stop, double* work) {
+    for (std::int64_t i = 0; i < count; ++i) {
+        log_lo[i] = 0.0;
+        slope[i] = 0.0;
+    }
+    return series_windows(a, b, c, x, count, true, log_hi, stop, work, nullptr, {log_lo, slope});
 }
 
 }  // namespace qelm

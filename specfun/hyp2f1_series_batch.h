@@ -22,6 +22,18 @@ bool hyp2f1_series_batch(double a, double b, double c, const double* x, std::int
                          bool want_log, double* out, const stop_check& stop = {},
                          double* work = nullptr, const double* x_lo = nullptr);
 
+// ln 2F1(a, b; c; x[i]) = log_hi[i] + log_lo[i] for i < count, and its slope
+// slope[i] = d ln 2F1 / dx at x[i] (the mean index of the terms over x), so
+// that a caller can move the logarithm to an argument x[i] + dx by slope dx.
+// The largest term's logarithm from log-Gamma pairs, k ln x as a pair, and
+// ln(1 + s) of the sums about it (compensated) as a pair: about 2^-60 of the
+// logarithm's size, where one double carries an ulp of it, which a caller
+// that cancels the logarithm against another multiplies by up to 10^4.
+// Arguments, stop, work and the result as in hyp2f1_series_batch.
+bool hyp2f1_series_log_pair_batch(double a, double b, double c, const double* x, std::int64_t count,
+                                  double* log_hi, double* log_lo, double* slope,
+                                  const stop_check& stop = {}, double* work = nullptr);
+
 }  // namespace qelm
 
 #endif

@@ -45,6 +45,7 @@ struct series_peak {
     std::int64_t tk_exp;
     bool have_pair;
     double_double ln_tk_pair;
+    bool compensated;  // its sums are compensated (the value, or the logarithm as a pair)
 };
 
 // Independent multiplication chains of the product form of the largest term.
@@ -111,25 +112,45 @@ bool series_peak_index(double a, double b, double c, double x, std::int32_t& k, 
 // from its own index, or from 0 when that lies beyond k): with or without a
 // cache, and from whatever chains, the results are the same.  p.ln_tk is
 // formed only where series_finish reads it (want_log, or no product form).
-// For the value (not want_log) beyond peak index 32 the term is ln_tk_pair
+// For the value (not want_log) at peak index k >= 1 the term is ln_tk_pair
 // (have_pair), taken at x + x_lo: x_lo is the rounding error of x where x
-// was rounded (the terms' ratios take x alone).
+// was rounded (the terms' ratios take x alone).  With log_pair (want_log)
+// every peak index k >= 1 takes the pair, at x alone.
 void series_peak_term(double a, double b, double c, double x, std::int32_t k, bool held,
                       bool want_log, series_peak& p, peak_cache* cache, product_chain_state& chains,
-                      double x_lo = 0.0);
+                      double x_lo = 0.0, bool log_pair = false);
 
 // 2F1 (or its logarithm when want_log) from the peak and the two sums of
 // t_j / t_k, j < k (s_b) and j > k (s_f).
 double series_finish(const series_peak& p, double s_b, double s_f, bool want_log);
 
-// 2F1 for a peak with have_pair from the sums s_b + comp_b and s_f + comp_f
-// (comp: the sums' rounding errors, added up beside them).
-double series_finish_compensated(const series_peak& p, double s_b, double comp_b, double s_f,
-                                 double comp_f);
+// A compensated side's totals: sums of t_n / t_k, their rounding errors and
+// first moments (sums of n t_n / t_k).  The backward side must have stepped
+// by g_j hi alone (backward_step with lo = 0, 1/x = hi + lo): its drift by
+// the rounding of hi is taken out by the finishing routines.
+struct side_totals {
+    double s_b, comp_b, mom_b;
+    double s_f, comp_f, mom_f;
+};
+
+// 2F1 at x + x_lo for a peak with compensated sums: the sums, taken at x, are
+// moved to x + x_lo by their slope (x_lo is the rounding of x, as for
+// series_peak_term).
+double series_finish_compensated(const series_peak& p, double x, double x_lo, const side_totals& s);
+
+// ln 2F1 as a pair and its slope d ln 2F1 / dx.
+struct log_with_slope {
+    double_double log;
+    double slope;
+};
+
+// ln 2F1 = ln t_k + ln(1 + s_b + s_f) as a pair for a peak with compensated
+// sums (ln_tk_pair), and the slope (mean index) / x.
+log_with_slope series_finish_log_pair(const series_peak& p, double x, const side_totals& s);
 
 // The stopping tolerance of the sums about peak p.
 inline double side_tolerance(const series_peak& p) {
-    return p.have_pair ? tol_compensated : tol;
+    return p.compensated ? tol_compensated : tol;
 }
 
 // One step of a compensated sum: s + t, the rounding error (exact by a fast

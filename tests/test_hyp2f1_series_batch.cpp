@@ -184,6 +184,20 @@ TEST(Hyp2f1SeriesBatchCompany, SameBitsInEveryChunkingAndOrder) {
         hyp2f1_series_batch(p.a, p.b, p.c, xp.data(), n, false, outp.data(), {}, work.data());
         for (std::size_t i = 0; i < perm.size(); ++i)
             differing += std::memcmp(&outp[i], &all[perm[i]], sizeof(double)) != 0;
+        // The logarithm as a pair walks with its own company (every element
+        // compensated, with moments): its three outputs likewise.
+        std::vector<double> hi(n), lo(n), slope(n), hi_c(n), lo_c(n), slope_c(n);
+        hyp2f1_series_log_pair_batch(p.a, p.b, p.c, x.data(), n, hi.data(), lo.data(), slope.data(),
+                                     {}, work.data());
+        for (std::int64_t len : {std::int64_t{7}, std::int64_t{257}}) {
+            for (std::int64_t i = 0; i < n; i += len)
+                hyp2f1_series_log_pair_batch(p.a, p.b, p.c, x.data() + i, std::min(len, n - i),
+                                             hi_c.data() + i, lo_c.data() + i, slope_c.data() + i);
+            for (std::int64_t i = 0; i < n; ++i)
+                differing += std::memcmp(&hi_c[i], &hi[i], sizeof(double)) != 0 ||
+                             std::memcmp(&lo_c[i], &lo[i], sizeof(double)) != 0 ||
+                             std::memcmp(&slope_c[i], &slope[i], sizeof(double)) != 0;
+        }
         EXPECT_EQ(differing, 0) << "a=" << p.a << " b=" << p.b << " c=" << p.c;
     }
 }
