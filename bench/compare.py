@@ -557,21 +557,26 @@ def goals_summary(bench, cases, octave, div):
                  f"{octave['ns_closed_pos'] / octave['ns_qelm_pos']:.2g}x on 0 < z < 1.")
         L.append("")
     L.append("What bounds the rest.  The series regions (-1 <= z < 0, -T < z < -1, and the "
-             "real part on 1 < z < T) add the Gauss series term by term; each term costs two "
-             "(forward) or three (backward) IEEE divisions that wait for the term before, and "
-             "however many elements run side by side (eight, in lane pairs) the division "
-             "unit's throughput, the floor above, bounds them; their per-element set-up is "
-             "shared where it depends on the peak index alone.  On -1 <= z < 0 scipy's time "
-             "stays near 100 to 200 ns at every order, so it takes far fewer terms there "
-             "(presumably in a transformed argument); the method here keeps the argument and sums about the "
-             "largest term, whose width grows with the orders, so from order 10 on scipy is "
-             "faster there.  A shorter route would change the results.  At large orders the "
-             "recurrences are linear in the orders, at about the division floor per step, "
+             "real part on 1 < z < T) add the Gauss series term by term about its largest "
+             "term.  A term ratio is a factor of the index alone times one of the argument "
+             "alone, so the elements of a call, sorted by peak index, walk the indices "
+             "together in runs of eight: each index's factor is formed once per run, and a "
+             "step is two (forward) or three (backward) multiplications and an addition per "
+             "element, in lane pairs, with no division on the chain from term to term.  Per "
+             "element there remain the largest term's set-up (a square root, a power, a few "
+             "divisions) and the few steps an element takes alone where it joins or stops "
+             "inside a run.  On -1 <= z < 0 scipy's time stays near 100 to 200 ns at every "
+             "order, so it takes far fewer terms there (presumably in a transformed "
+             "argument); the method here keeps the argument and sums about the largest term, "
+             "whose width grows with the orders (about 360 terms per element at (1000,1000)), "
+             "so at large orders scipy is faster there.  A shorter route would change the "
+             "results.  At large orders the recurrences are linear in the orders, at about the "
+             "division floor per step, "
              "where scipy mostly returns inf or NaN.  The odd right ray at large k near "
              "z = 1 sums the connection formula's series, up to 10^5 terms per element "
              "there.  Every speed change is checked with `build/bench/qelm-bitcheck` "
-             "(bit-identical results), and `tools/vector_report.sh` lists the loops the "
-             "compiler vectorizes.")
+             "(bit-identical results, or the accuracy guard where a change moves last bits), "
+             "and `tools/vector_report.sh` lists the loops the compiler vectorizes.")
     L.append("")
     return L
 

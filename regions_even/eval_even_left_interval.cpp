@@ -9,9 +9,15 @@
 // since for large orders they are large and of opposite sign.  Pfaff's
 // transformation is DLMF 15.8.1.
 //
-// Accuracy: docs/accuracy.md, even family, -T < z < -1 (peak 19 ulps for
-// orders up to 10, 7.7e3 at orders 1001 to 4000, just inside |z| = T, where
-// the two opposite logarithms are largest).
+// Both logarithms are of size v1 ln(1 - w), and an ulp of either becomes the
+// relative error of F (10^6 ulps at orders 10^4), so the exponent is carried
+// as a pair (even_interval_exponent): v1 ln(1 - w) from the exact pieces of w
+// (even_interval_parts.h), ln 2F1 from the series' pair form, and the series,
+// summed at the rounded w, moved to the exact w by its slope.
+//
+// Accuracy: docs/accuracy.md, even family, -T < z < -1 (peak 2 ulps for
+// orders up to 10, 3 up to 100, 9 up to 1000, 26 up to 10^4 at (9999, 1)
+// next to |z| = T, where the sums about the peak run longest; median 0).
 // Limits: the value underflows to 0 for large orders; the series needs about
 // 20 T terms near |z| = T (at most 50000 on each side of its peak, a cut-off
 // noted as note_series_capped).  At large orders a value that the bound of
@@ -21,19 +27,21 @@
 #include <cmath>
 #include <cstdint>
 
+#include "regions_even/even_interval_parts.h"
 #include "regions_even/even_range_bounds.h"
 #include "regions_even/even_regions.h"
 #include "specfun/exp.h"
 #include "specfun/hyp2f1_series_batch.h"
 #include "specfun/log.h"
 #include "specfun/log_bounds.h"
+#include "specfun/log_gamma_pair.h"
 #include "specfun/specfun.h"
 
 namespace qelm {
 
 // Writes w_re[idx[i]] = F(z[idx[i]]) for the listed elements (-T < z < -1);
 // the value lies in (0, 1) and may underflow to 0 for large orders.
-// Uses scratch arrays 0 to 2; w_im and all other positions are left alone.
+// Uses scratch arrays 0 to 5; w_im and all other positions are left alone.
 // Notes note_series_capped when a series stopped at its term cap.
 void eval_even_left_interval(const region_batch& batch, const even_constants& ec) {
     const std::int64_t count = batch.count;
@@ -47,6 +55,9 @@ void eval_even_left_interval(const region_batch& batch, const even_constants& ec
     double* w = batch.scratch;
     double* log_series = batch.scratch + count;
     double* log_bound = batch.scratch + 2 * count;
+    double* work = batch.scratch + 3 * count;
+    double* log_series_lo = batch.scratch + 4 * count;
+    double* slope = batch.scratch + 5 * count;
     std::int64_t n = 0;
     for (std::int64_t i = 0; i < count; ++i) {
         const double zi = batch.z[batch.idx[i]];
@@ -55,7 +66,8 @@ void eval_even_left_interval(const region_batch& batch, const even_constants& ec
         if (log_bound[i] < log_underflow) continue;
         w[n++] = (1.0 + zi) / (zi - 1.0);
     }
-    if (hyp2f1_series_batch(ec.v1, h, c, w, n, true, log_series, batch.stop))
+    if (hyp2f1_series_log_pair_batch(ec.v1, h, c, w, n, log_series, log_series_lo, slope,
+                                     batch.stop, work))
         *batch.notes |= note_series_capped;
     if (stop_requested(batch)) return;
     for (std::int64_t i = 0, j = 0; i < count; ++i) {
@@ -63,8 +75,10 @@ void eval_even_left_interval(const region_batch& batch, const even_constants& ec
             batch.w_re[batch.idx[i]] = 0.0;
             continue;
         }
-        const double log_prefactor = log1p_acc(-w[j]);  // ln(1 - w)
-        batch.w_re[batch.idx[i]] = elem_exp(log_prefactor * ec.v1 + log_series[j]);
+        // w = (a - 1)/(a + 1), a = -z.
+        const interval_argument arg = make_interval_argument(-batch.z[batch.idx[i]]);
+        batch.w_re[batch.idx[i]] = exp_of_pair(
+            even_interval_exponent(ec.v1, arg, {log_series[j], log_series_lo[j]}, slope[j]));
         ++j;
     }
 }

@@ -2,14 +2,16 @@
 //
 // There 0 <= x < 1/2, so the terms of the power series shrink at least
 // geometrically with ratio tending to x, and the series itself is the value
-// (DLMF 15.2.1), summed outward from its largest term (hyp2f1_series).  Beyond
-// peak index 32 that term is exp of log-Gamma pairs (an ulp, where one double
-// lost eps v ln v) taken at the exact x = (1 + z)/2 (the rounding of x came
-// back k times in x^k), and its sums are compensated.
+// (DLMF 15.2.1), summed outward from its largest term (hyp2f1_series).  At
+// every peak index k >= 1 that term is exp of log-Gamma pairs (an ulp, where
+// one double lost eps v ln v) taken at the exact x = (1 + z)/2 (the rounding
+// of x came back k times in x^k); the sums about it are compensated, freed
+// of the drift that the rounding of 1/x gives the backward terms, and moved
+// to the exact x by their first moment.
 //
-// Accuracy: docs/accuracy.md, even family, -1 <= z < 0 (peak 16 ulps for
-// orders up to 10, 13 up to 100, 28 up to 1000, 42 up to 10^4: the sums
-// about a peak at small index, k = 0 at (9999, 1), are plain).
+// Accuracy: docs/accuracy.md, even family, -1 <= z < 0 (peak 2 ulps for
+// orders up to 100, 3 up to 1000, 14 up to 10^4 at (9999, 1) next to z = 0,
+// where a few thousand terms are summed; median 0).
 // Limits: x = 0 (z = -1) gives exactly 1; toward z = 0 the terms shrink only
 // like (1/2)^j, so the cost grows with the orders (a few times v1 + v2 terms
 // about the peak, at most 50000 on each side, a cut-off noted as
@@ -17,7 +19,6 @@
 
 #include <cstdint>
 
-#include "core/element_block.h"
 #include "regions_even/even_regions.h"
 #include "specfun/double_double.h"
 #include "specfun/hyp2f1_series_batch.h"
@@ -25,28 +26,29 @@
 namespace qelm {
 
 // Writes w_re[idx[i]] = 2F1(v1, v2; c; x_half[idx[i]]) for the listed elements
-// (-1 <= z < 0, so 0 <= x_half < 1/2); x_half = 0 gives exactly 1.  Notes
-// note_series_capped when a series stopped at its term cap.
+// (-1 <= z < 0, so 0 <= x_half < 1/2); x_half = 0 gives exactly 1.  One series
+// call over all elements (the series shares its per-index work across a
+// call), in scratch arrays 0 to 3.  Notes note_series_capped when a series
+// stopped at its term cap.
 void eval_even_left_unit(const region_batch& batch, const even_constants& ec) {
     const double b = static_cast<double>(ec.v2_int);
     // c = m + v2 + 1/2 = (v1 + v2 + 1)/2 exactly; the integer sum is formed in 64 bits.
     const double c = static_cast<double>(static_cast<std::int64_t>(ec.m) + ec.v2_int) + 0.5;
-    double x[element_block];
-    double x_lo[element_block];
-    double value[element_block];
-    for_each_element_block(batch, [&](std::int64_t start, std::int64_t len) {
-        const std::int64_t* ib = batch.idx + start;
-        // x = (1 + z)/2 is rounded where z has bits below 2^-53; its error,
-        // exact by a fast two-sum (|z| <= 1), goes with it to the series.
-        for (std::int64_t i = 0; i < len; ++i) {
-            const double_double one_plus = fast_two_sum(1.0, batch.z[ib[i]]);
-            x[i] = batch.x_half[ib[i]];
-            x_lo[i] = one_plus.lo * 0.5;
-        }
-        if (hyp2f1_series_batch(ec.v1, b, c, x, len, false, value, batch.stop, x_lo))
-            *batch.notes |= note_series_capped;
-        for (std::int64_t i = 0; i < len; ++i) batch.w_re[ib[i]] = value[i];
-    });
+    double* x = batch.scratch;
+    double* value = batch.scratch + batch.count;
+    double* x_lo = batch.scratch + 3 * batch.count;
+    // x = (1 + z)/2 is rounded where z has bits below 2^-53; its error,
+    // exact by a fast two-sum (|z| <= 1), goes with it to the series.
+    for (std::int64_t i = 0; i < batch.count; ++i) {
+        const double_double one_plus = fast_two_sum(1.0, batch.z[batch.idx[i]]);
+        x[i] = batch.x_half[batch.idx[i]];
+        x_lo[i] = one_plus.lo * 0.5;
+    }
+    double* work = batch.scratch + 2 * batch.count;
+    if (hyp2f1_series_batch(ec.v1, b, c, x, batch.count, false, value, batch.stop, work, x_lo))
+        *batch.notes |= note_series_capped;
+    if (stop_requested(batch)) return;
+    for (std::int64_t i = 0; i < batch.count; ++i) batch.w_re[batch.idx[i]] = value[i];
 }
 
 }  // namespace qelm

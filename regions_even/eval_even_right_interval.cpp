@@ -25,8 +25,11 @@
 // its slope (mean index estimate / y): in one double each of these of size
 // v ln v cost up to 4e5 ulps at orders 10^4.
 //
+// The real part's exponent is carried as a pair as on -T < z < -1
+// (even_interval_exponent, the series' pair form moved to the exact y).
+//
 // Accuracy: docs/accuracy.md, even family, 1 < z < T (real part as on
-// -T < z < -1; imaginary part peak 1 ulp for orders up to 10, 4 at orders
+// -T < z < -1, peak 24 ulps up to 10^4; imaginary part peak 1 ulp for orders up to 10, 4 at orders
 // 11 to 100, 17 at 150 and 18 in the random sample up to 10^4, median <= 6).
 // Limits: next to z = 1 the imaginary part grows like y^(1-c) and overflows;
 // cost the series of the real part (as on -T < z < -1) and v2 - 1 terms of
@@ -118,14 +121,21 @@ interval_constants make_interval_constants(const even_constants& ec) {
     return ic;
 }
 
-// Re F = (-1)^v2 exp(v1 ln(1 - y) + ln 2F1(v1, h; c; y)) at y[0..len);
-// log_series is work space.  Returns whether the series stopped at its term
-// cap for any element (re is unfinished once stop holds).
+// Re F = (-1)^v2 exp(v1 ln(1 - y) + ln 2F1(v1, h; c; y)) at y[0..len), the
+// exponent as a pair (even_interval_exponent) at the exact y of z = re[i]
+// on entry; re[i] is then overwritten by Re F.  log_series, log_lo, slope and
+// work are work space (len doubles each).  Returns whether the series stopped
+// at its term cap for any element (re is unfinished once stop holds).
 bool real_part(std::int64_t len, const double* y, const interval_constants& ic, double* log_series,
-               double* re, const stop_check& stop) {
-    const bool capped = hyp2f1_series_batch(ic.v1, ic.h, ic.c, y, len, true, log_series, stop);
-    for (std::int64_t i = 0; i < len; ++i)
-        re[i] = ic.s_re * elem_exp(ic.v1 * log1p_acc(-y[i]) + log_series[i]);
+               double* log_lo, double* slope, double* work, double* re, const stop_check& stop) {
+    const bool capped = hyp2f1_series_log_pair_batch(ic.v1, ic.h, ic.c, y, len, log_series, log_lo,
+                                                     slope, stop, work);
+    if (stop_requested(stop)) return capped;
+    for (std::int64_t i = 0; i < len; ++i) {
+        const interval_argument arg = make_interval_argument(re[i]);
+        re[i] = ic.s_re * exp_of_pair(even_interval_exponent(ic.v1, arg, {log_series[i], log_lo[i]},
+                                                             slope[i]));
+    }
     return capped;
 }
 
@@ -292,7 +302,7 @@ im_range imag_range(const even_bound_constants& bc, double z, double y) {
 // Writes w_re[idx[i]] + i w_im[idx[i]] = F(x - i0) for the listed elements
 // (1 < z < T).  The real part is one series call over all elements whose
 // real part the bounds leave inside the range (the series shares its setup
-// across a call), in scratch arrays 0 to 4; the imaginary part goes a block
+// across a call), in scratch arrays 0 to 7; the imaginary part goes a block
 // at a time in its own arrays.
 void eval_even_right_interval(const region_batch& batch, const even_constants& ec) {
     const std::int64_t count = batch.count;
@@ -306,15 +316,21 @@ void eval_even_right_interval(const region_batch& batch, const even_constants& e
     double* re = batch.scratch + 2 * count;
     double* y_summed = batch.scratch + 3 * count;  // y of the real parts to be summed
     double* re_log_bound = batch.scratch + 4 * count;
+    double* work = batch.scratch + 5 * count;
+    double* log_series_lo = batch.scratch + 6 * count;
+    double* slope = batch.scratch + 7 * count;
     std::int64_t n_summed = 0;
     for (std::int64_t i = 0; i < count; ++i) {
         const double zi = batch.z[batch.idx[i]];
         y[i] = (zi - 1.0) / (zi + 1.0);
         re_log_bound[i] =
             bound_re ? upper_end(even_real_log_upper(bc, elem_log(2.0 / (1.0 + zi)))) : 0.0;
-        if (!(re_log_bound[i] < log_underflow)) y_summed[n_summed++] = y[i];
+        if (!(re_log_bound[i] < log_underflow)) {
+            re[n_summed] = zi;
+            y_summed[n_summed++] = y[i];
+        }
     }
-    if (real_part(n_summed, y_summed, ic, log_series, re, batch.stop))
+    if (real_part(n_summed, y_summed, ic, log_series, log_series_lo, slope, work, re, batch.stop))
         *batch.notes |= note_series_capped;
     if (stop_requested(batch)) return;
     for (std::int64_t i = 0, j = 0; i < count; ++i)

@@ -18,6 +18,13 @@ interval_argument make_interval_argument(double a) {
     return {t, remainder / a_plus_1.hi, log_a_plus_1, dd_sub(ln2, log_a_plus_1)};
 }
 
+double_double even_interval_exponent(double v1, const interval_argument& arg,
+                                     double_double log_series, double slope) {
+    const double_double prefactor = dd_scale(v1, arg.log_one_minus_t);
+    const double_double moved = dd_add(log_series, {slope * arg.t_error, 0.0});
+    return dd_add(prefactor, moved);
+}
+
 double_double log_interval_t(double a, const interval_argument& arg) {
     return dd_sub(log_pair_of(a - 1.0), arg.log_a_plus_1);
 }

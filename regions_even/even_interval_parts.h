@@ -22,6 +22,14 @@ struct interval_argument {
 
 interval_argument make_interval_argument(double a);
 
+// v1 ln(1 - t) + ln S at the exact t as a pair, from ln S = log_series at the
+// rounded t and its slope d ln S / dt: v1 ln(1 - t) by dd_scale (its error
+// about 2^-100 of itself), and the series moved by slope t_error
+// (the rounding of t, which the prefactor's v1 / (1 - t) and the series'
+// slope would each multiply by up to 10^5 at orders 10^4).
+double_double even_interval_exponent(double v1, const interval_argument& arg,
+                                     double_double log_series, double slope);
+
 // ln t of the exact t, ln(a - 1) - ln(a + 1) (a - 1 is exact).
 double_double log_interval_t(double a, const interval_argument& arg);
 

@@ -3,9 +3,9 @@
 // 2F1 = t_k (1 + sum_{n<k} t_n/t_k + sum_{n>k} t_n/t_k).  ln t_k is formed in
 // closed form, ln[(a)_k (b)_k/(c)_k] from Gamma or log-Gamma values and
 // ln(x^k/k!) by Loader's saddle-point form, so that neither the terms nor
-// their sum overflow when the peak is high.  The value (not its logarithm) at
-// peak indices beyond 32 takes ln t_k from log-Gamma pairs instead, and sums
-// compensated (series_peak_setup, series_finish_compensated).
+// their sum overflow when the peak is high.  The value and the logarithm as
+// a pair take ln t_k from log-Gamma pairs instead (k >= 1) and sum
+// compensated, with first moments (series_peak_term, side_totals).
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -21,23 +21,23 @@
 
 namespace qelm {
 
-using series_parts::backward_term;
-using series_parts::forward_term;
-using series_parts::max_terms;
+using series_parts::backward_ratio;
+using series_parts::backward_step;
+using series_parts::first_step_index;
+using series_parts::forward_ratio;
+using series_parts::forward_step;
+using series_parts::inverse_split;
+using series_parts::last_step_index;
 using series_parts::peak_index_part;
 using series_parts::product_chains;
 using series_parts::series_peak;
-using series_parts::tol;
+using series_parts::side_cut;
 
 namespace {
 
 constexpr double gamma_limit = 10.0;             // Gamma path below this
 constexpr double tiny = 4.450147717014403e-308;  // 2^-1021
 constexpr double peak_limit = 2147483648.0;      // 2^31: k must stay below
-// The value's largest term is taken from log-Gamma pairs beyond this peak
-// index; up to it the product form or the Gamma form loses at most a few
-// ulps and costs less.
-constexpr std::int32_t pair_from_index = 32;
 // The product form of the largest term is tried up to this peak index; it
 // costs one division per index, the log-Gamma form a fixed handful of calls.
 constexpr std::int32_t product_peak_max = 65536;
@@ -67,20 +67,20 @@ double peak_root(double a, double b, double c, double x) {
 // overlap; all rescaling is by exact powers of two.  The chains depend on k
 // alone; x^k joins them at the end (peak_term_product).
 //
-// advance_chains takes the chains from their state over n < from to their
-// state over n < to.  Each chain is multiplied by its factor and then
+// advance_chains takes the chains from their state over n < chains.k to
+// their state over n < to.  Each chain is multiplied by its factor and then
 // rescaled if it left [rescale_below, rescale_above] (numerator) or passed
 // rescale_above (denominator), the shared bounds of core/numeric_constants.h,
 // one index after the other (the bounds decide only when the exact scaling
 // happens, not the rounded products); a rescaled chain lies in [1/2, 1), so
 // the test leaves it alone until its next factor, and the state reached does
 // not depend on where the run started.
-void advance_chains(double a, double b, double c, std::int64_t from, std::int64_t to,
-                    peak_index_part& part) {
-    double* num = part.num;
-    double* den = part.den;
-    std::int64_t* ex = part.ex;
-    for (std::int64_t n = from; n < to; ++n) {
+void advance_chains(double a, double b, double c, std::int64_t to,
+                    series_parts::product_chain_state& chains) {
+    double* num = chains.num;
+    double* den = chains.den;
+    std::int64_t* ex = chains.ex;
+    for (std::int64_t n = chains.k; n < to; ++n) {
         const int q = static_cast<int>(n % product_chains);
         const double nd = static_cast<double>(n);
         num[q] = num[q] * ((a + nd) * (b + nd));
@@ -96,49 +96,36 @@ void advance_chains(double a, double b, double c, std::int64_t from, std::int64_
             ex[q] -= ei;
         }
     }
+    if (to != chains.k) chains.have_product = false;
+    chains.k = to;
 }
 
-// The chains for part.k, continued from the cached chains of the largest
-// index below it when there are any.
-void product_chain_state(double a, double b, double c, peak_index_part& part,
-                         const series_parts::peak_cache* cache) {
-    const peak_index_part* from = nullptr;
-    if (cache != nullptr) {
-        for (const auto& e : cache->entry) {
-            if (e.filled && e.have_chains && e.k <= part.k && (from == nullptr || e.k > from->k))
-                from = &e;
-        }
-    }
-    std::int64_t start = 0;
-    if (from != nullptr) {
-        for (int q = 0; q < product_chains; ++q) {
-            part.num[q] = from->num[q];
-            part.den[q] = from->den[q];
-            part.ex[q] = from->ex[q];
-        }
-        start = from->k;
-    } else {
-        for (int q = 0; q < product_chains; ++q) {
-            part.num[q] = 1.0;
-            part.den[q] = 1.0;
-            part.ex[q] = 0;
-        }
-    }
-    advance_chains(a, b, c, start, part.k, part);
-    part.have_chains = true;
-}
-
-void peak_term_product(double x, std::int32_t k, const peak_index_part& part, double& mant,
-                       std::int64_t& e) {
-    const scaled xk = scaled_power(x, static_cast<double>(k));
-    double m = xk.m;
-    e = xk.e;
+// The chains' product at their index, normalized: formed once per index,
+// for every element whose peak lies there.
+void chain_product(series_parts::product_chain_state& chains) {
+    if (chains.have_product) return;
+    double m = 1.0;
+    std::int64_t e = 0;
     for (int q = 0; q < product_chains; ++q) {
         int em = 0;
-        m = std::frexp(m * (part.num[q] / part.den[q]), &em);
-        e += part.ex[q] + em;
+        m = std::frexp(m * (chains.num[q] / chains.den[q]), &em);
+        e += chains.ex[q] + em;
     }
-    mant = m;
+    chains.product_mant = m;
+    chains.product_exp = e;
+    chains.have_product = true;
+}
+
+// x^k times the chains at k, as mant * 2^e.
+void peak_term_product(double a, double b, double c, double x, std::int32_t k,
+                       series_parts::product_chain_state& chains, double& mant, std::int64_t& e) {
+    if (chains.k > k) series_parts::product_chains_reset(chains);
+    advance_chains(a, b, c, k, chains);
+    chain_product(chains);
+    const scaled xk = scaled_power(x, static_cast<double>(k));
+    int em = 0;
+    mant = std::frexp(xk.m * chains.product_mant, &em);
+    e = xk.e + chains.product_exp + em;
 }
 
 // Whether the largest term at index k takes the log-Gamma form (else the
@@ -190,11 +177,20 @@ void fill_index_part(double a, double b, double c, std::int32_t k, peak_index_pa
     part.have_log_form = true;
     part.g = g;
     part.log_form_mass = log_form_mass;
+    part.have_pair = false;
     if (k >= 1) {
         part.log_k = elem_log(kd);
         part.stirling_k = stirling_err(k);
     }
-    part.have_chains = false;
+}
+
+// The entry for k without its log-Gamma form (whose only use would have been
+// to lose to the product form).
+void claim_index_part(std::int32_t k, peak_index_part& part) {
+    part.filled = true;
+    part.k = k;
+    part.have_log_form = false;
+    part.have_pair = false;
 }
 
 // ln Gamma of a, b and c as pairs, formed once into base.
@@ -233,16 +229,6 @@ void fill_index_pair(double a, double b, double c, std::int32_t k, peak_index_pa
     part.have_pair = true;
 }
 
-// The entry for k without its log-Gamma form (whose only use would have been
-// to lose to the product form).
-void claim_index_part(std::int32_t k, peak_index_part& part) {
-    part.filled = true;
-    part.k = k;
-    part.have_log_form = false;
-    part.have_chains = false;
-    part.have_pair = false;
-}
-
 // True when the product form of t_k is sure to be chosen from the constant
 // half of the log-Gamma form's error mass alone: the full mass adds only
 // nonnegative terms to |ln Gamma(a)| + |ln Gamma(b)| + |ln Gamma(c)|, and the
@@ -267,16 +253,22 @@ void peak_cache_clear(peak_cache& cache) {
     for (auto& e : cache.entry) e.filled = false;
 }
 
-// The peak index k and the largest term t_k of 2F1(a, b; c; x); false when k
-// is NaN.
-bool series_peak_setup(double a, double b, double c, double x, bool want_log, series_peak& p,
-                       peak_cache* cache, double x_lo) {
+void product_chains_reset(product_chain_state& chains) {
+    chains.k = 0;
+    for (int q = 0; q < product_chains; ++q) {
+        chains.num[q] = 1.0;
+        chains.den[q] = 1.0;
+        chains.ex[q] = 0;
+    }
+    chains.have_product = false;
+}
+
+bool series_peak_index(double a, double b, double c, double x, std::int32_t& k, bool& held) {
     // The peak index is a 32-bit integer.  A root outside that range (only
     // for parameters around 1e8 and beyond, or x outside [0, 1)) is held at
     // the nearest end of the range; a NaN root has no peak and gives NaN.
     const double root = peak_root(a, b, c, x);
     if (std::isnan(root)) return false;
-    std::int32_t k;
     if (root >= peak_limit) {
         k = std::numeric_limits<std::int32_t>::max();
     } else if (root < -peak_limit) {
@@ -284,6 +276,13 @@ bool series_peak_setup(double a, double b, double c, double x, bool want_log, se
     } else {
         k = static_cast<std::int32_t>(root);
     }
+    held = !(root < peak_limit && root >= -peak_limit);
+    return true;
+}
+
+void series_peak_term(double a, double b, double c, double x, std::int32_t k, bool held,
+                      bool want_log, series_peak& p, peak_cache* cache, product_chain_state& chains,
+                      double x_lo, bool log_pair) {
     const double kd = static_cast<double>(k);
 
     log_gamma_base local_base{};
@@ -293,10 +292,14 @@ bool series_peak_setup(double a, double b, double c, double x, bool want_log, se
     peak_index_part* part = &local;
     if (cache != nullptr)
         part = &cache->entry[static_cast<std::uint32_t>(k) % series_parts::peak_cache_size];
-    // The value (not its logarithm) takes t_k from pairs: ln t_k = g_pair + k ln x,
-    // k ln x as two_prod(k, ln x) plus k times the low part, then exp_of_pair
-    // (about 1 ulp); per element that costs a logarithm pair and one exp.
-    if (!want_log && k > pair_from_index && shifts_exact(a, b, c, kd)) {
+    // The value and the logarithm as a pair take t_k from pairs: ln t_k =
+    // g_pair + k ln x, k ln x as two_prod(k, ln x) plus k times the low part
+    // (then exp_of_pair for the value, about 1 ulp); per element that costs a
+    // logarithm pair.  The product and log-Gamma forms lose up to tens of ulps
+    // at peak indices of a few dozen behind orders of thousands, and an ulp
+    // of ln t_k is what a caller cancelling the logarithm multiplies.
+    const bool pair_wanted = k >= 1 && (log_pair || !want_log);
+    if (pair_wanted && shifts_exact(a, b, c, kd)) {
         if (!(part->filled && part->k == k)) claim_index_part(k, *part);
         if (!part->have_pair) fill_index_pair(a, b, c, k, *part, base);
         // ln(x + x_lo) = ln x + x_lo / x: the rounding of x would otherwise
@@ -306,15 +309,15 @@ bool series_peak_setup(double a, double b, double c, double x, bool want_log, se
         const double_double k_ln_x = two_prod(kd, ln_x.hi);
         const double_double ln_xk = fast_two_sum(k_ln_x.hi, k_ln_x.lo + kd * ln_x.lo);
         p.k = k;
-        p.index_held = !(root < peak_limit && root >= -peak_limit);
+        p.index_held = held;
         p.ln_tk_pair = dd_add(part->g_pair, ln_xk);
         p.ln_tk = p.ln_tk_pair.hi;
         p.have_pair = true;
+        p.compensated = true;
         p.have_product = false;
         p.tk_mant = 0.0;
         p.tk_exp = 0;
-        p.first_forward = (a + kd) * x * (b + kd) / (c + kd) / (kd + 1.0);
-        return true;
+        return;
     }
     if (!(part->filled && part->k == k)) {
         if (product_form_certain(a, b, c, k, base)) {
@@ -350,38 +353,96 @@ bool series_peak_setup(double a, double b, double c, double x, bool want_log, se
     double tk_mant = 0.0;
     std::int64_t tk_exp = 0;
     if (have_product) {
-        if (!part->have_chains) product_chain_state(a, b, c, *part, cache);
-        peak_term_product(x, k, *part, tk_mant, tk_exp);
+        peak_term_product(a, b, c, x, k, chains, tk_mant, tk_exp);
         if (want_log) {
             const double e = static_cast<double>(tk_exp);
             ln_tk = elem_log(tk_mant) + (e * ln2_hi + e * ln2_lo);
         }
     }
+
     p.k = k;
-    p.index_held = !(root < peak_limit && root >= -peak_limit);
+    p.index_held = held;
     p.ln_tk = ln_tk;
     p.have_product = have_product;
     p.tk_mant = tk_mant;
     p.tk_exp = tk_exp;
     p.have_pair = false;
+    p.compensated = !want_log || log_pair;
     p.ln_tk_pair = {ln_tk, 0.0};
-    p.first_forward = (a + kd) * x * (b + kd) / (c + kd) / (kd + 1.0);
-    return true;
 }
 
-// 2F1 = t_k (1 + s_b + s_f), the three added as pairs.
-double series_finish_compensated(const series_peak& p, double s_b, double comp_b, double s_f,
-                                 double comp_f) {
-    const double_double with_b = two_sum(1.0, s_b);
-    const double_double total = two_sum(with_b.hi, s_f);
-    const double rest = (with_b.lo + total.lo) + (comp_b + comp_f);
-    return exp_of_pair(p.ln_tk_pair) * (total.hi + rest);
+// Dekker's exact product x hi = p + e (the halves of Veltkamp's split
+// multiply exactly), so that 1 - x hi = (1 - p) - e, whose first difference
+// is exact (p lies within an ulp of 1); that remainder over x is lo.
+inverse_split split_inverse(double x) {
+    constexpr double splitter = 134217729.0;  // 2^27 + 1
+    const double hi = 1.0 / x;
+    const double xs = splitter * x;
+    const double x_high = xs - (xs - x);
+    const double x_low = x - x_high;
+    const double hs = splitter * hi;
+    const double hi_high = hs - (hs - hi);
+    const double hi_low = hi - hi_high;
+    const double p = x * hi;
+    const double e =
+        (((x_high * hi_high - p) + x_high * hi_low) + x_low * hi_high) + x_low * hi_low;
+    return {hi, ((1.0 - p) - e) * hi};
+}
+
+namespace {
+
+// 1 + s_b + s_f as a pair from compensated sums, the backward sum's drift
+// taken out.  The backward terms were stepped by g_j hi, hi = 1/x rounded:
+// where the factor lies near 1, the low part of 1/x falls below its half
+// ulp, so every step carried the same relative error eta = x hi - 1, and
+// t_n came out (1 + eta)^(k - n) too large, a drift of up to 10^-14 over
+// the thousands of terms at orders 10^4 that rounding alone would leave at
+// 10^-16.  To first order the backward sum loses eta sum (k - n) t_n =
+// eta (k s_b - mom_b) (eta is exact: x hi lies within an ulp of 1).
+double_double corrected_total(const series_peak& p, double x, const side_totals& s) {
+    double drift = 0.0;
+    if (p.k >= 1) {
+        const double_double x_hi = two_prod(x, 1.0 / x);
+        const double eta = (x_hi.hi - 1.0) + x_hi.lo;
+        drift = eta * (static_cast<double>(p.k) * s.s_b - s.mom_b);
+    }
+    const double_double with_b = two_sum(1.0, s.s_b);
+    const double_double total = two_sum(with_b.hi, s.s_f);
+    return fast_two_sum(total.hi, (with_b.lo + total.lo) + ((s.comp_b - drift) + s.comp_f));
+}
+
+}  // namespace
+
+// 2F1 = t_k (1 + s_b + s_f), at x + x_lo.
+double series_finish_compensated(const series_peak& p, double x, double x_lo,
+                                 const side_totals& s) {
+    const double_double total = corrected_total(p, x, s);
+    // d ln(1 + s_b + s_f) / dx = sum (n - k) t_n / (x sum t_n); the largest
+    // term itself was taken at x + x_lo only with have_pair.
+    const double k = static_cast<double>(p.k);
+    const double spread = (s.mom_b + s.mom_f) - k * (s.s_b + s.s_f);
+    // (x = 0 is exact.)
+    const double shift =
+        x_lo != 0.0 ? (spread / total.hi + (p.have_pair ? 0.0 : k)) * (x_lo / x) : 0.0;
+    const double sum = total.hi + (total.lo + total.hi * shift);
+    if (p.have_pair) return exp_of_pair(p.ln_tk_pair) * sum;
+    // The exponent is at most 65536 * 2200 in size, well inside int.
+    if (p.have_product) return std::ldexp(p.tk_mant * sum, static_cast<int>(p.tk_exp));
+    return elem_exp(p.ln_tk) * sum;
+}
+
+log_with_slope series_finish_log_pair(const series_peak& p, double x, const side_totals& s) {
+    const double_double sum = corrected_total(p, x, s);
+    // ln(hi + lo) = ln hi + lo / hi (lo below 2^-52 hi).
+    const double_double ln_hi = log_pair_of(sum.hi);
+    const double_double ln_sum = fast_two_sum(ln_hi.hi, ln_hi.lo + sum.lo / sum.hi);
+    const double mean = (static_cast<double>(p.k) + (s.mom_b + s.mom_f)) / sum.hi;
+    return {dd_add(p.ln_tk_pair, ln_sum), mean / x};
 }
 
 // 2F1 = t_k ((s_b + 1) + s_f), or its logarithm.
 double series_finish(const series_peak& p, double s_b, double s_f, bool want_log) {
     if (!want_log) {
-        if (p.have_pair) return exp_of_pair(p.ln_tk_pair) * ((s_b + 1.0) + s_f);
         if (p.have_product) {
             // The exponent is at most 65536 * 2200 in size, well inside int.
             return std::ldexp(p.tk_mant * ((s_b + 1.0) + s_f), static_cast<int>(p.tk_exp));
@@ -398,54 +459,73 @@ double series_finish(const series_peak& p, double s_b, double s_f, bool want_log
 // the peak index was held at the end of its range.
 double hyp2f1_series(double a, double b, double c, double x, bool want_log, bool* capped) {
     if (capped != nullptr) *capped = false;
-    series_peak p;
-    if (!series_parts::series_peak_setup(a, b, c, x, want_log, p, nullptr)) {
+    std::int32_t k = 0;
+    bool held = false;
+    if (!series_parts::series_peak_index(a, b, c, x, k, held))
         return std::numeric_limits<double>::quiet_NaN();
-    }
-    const std::int32_t k = p.k;
+    series_parts::product_chain_state chains;
+    series_parts::product_chains_reset(chains);
+    series_peak p;
+    series_parts::series_peak_term(a, b, c, x, k, held, want_log, p, nullptr, chains);
     bool cut = false;
+    // A peak from log-Gamma pairs is summed compensated, to the finer
+    // tolerance.
+    // Compensated sums carry their first moments and step backward by the
+    // high part of 1/x alone (series_finish_compensated).
+    const bool compensated = p.compensated;
+    const double stop_tol = series_parts::side_tolerance(p);
 
-    // Backward: t_j / t_k for j = k-1 down to 0, each from the next by the
-    // ratio t_j / t_(j+1).
-    // A peak from log-Gamma pairs is summed compensated (compensated_add), to
-    // the finer tolerance.
-    const bool compensated = p.have_pair;
-    const double stop_tol = compensated ? series_parts::tol_compensated : tol;
+    // Backward: t_j / t_k for j = k-1 down to 0.
     double s_b = 0.0;
     double comp_b = 0.0;
+    double mom_b = 0.0;
     if (k >= 1) {
+        const inverse_split inv = series_parts::split_inverse(x);
+        const double inv_lo = compensated ? 0.0 : inv.lo;
+        const std::int64_t last = last_step_index(true, k);
         double t = 1.0;
-        std::int64_t added = 0;
-        for (std::int64_t j = static_cast<std::int64_t>(k) - 1; j >= 0; --j) {
+        for (std::int64_t j = first_step_index(true, k);; --j) {
             const double jd = static_cast<double>(j);
-            t = backward_term(t, jd, a, b, c, x);
-            s_b = compensated ? series_parts::compensated_add(s_b, t, comp_b) : s_b + t;
-            ++added;
-            if (t <= stop_tol * s_b || added >= max_terms) break;
+            t = backward_step(t, inv.hi, inv_lo, backward_ratio(a, b, c, jd));
+            if (compensated) {
+                mom_b = mom_b + t * jd;
+                s_b = series_parts::compensated_add(s_b, t, comp_b);
+            } else {
+                s_b = s_b + t;
+            }
+            if (t <= stop_tol * s_b || j == last) break;
         }
-        // Cut off when the cap stopped it short of j = 0 on a term still
-        // above the tolerance.
-        cut = k > max_terms && !(t <= stop_tol * s_b);
+        cut = side_cut(true, k, t, s_b, stop_tol);
     }
 
-    // Forward: t_(i+1) / t_k for i = k, k+1, ...
-    double t = p.first_forward;
-    double s_f = t;
+    // Forward: t_(i+1) / t_k for i = k, k+1, ...; a first term that is not
+    // above the tolerance (0, or NaN) is the whole side.
+    const double first = series_parts::first_forward_term(a, b, c, x, k);
+    double s_f = first;
     double comp_f = 0.0;
-    if (t > stop_tol * t) {
-        std::int64_t added = 0;
-        for (std::int64_t i = static_cast<std::int64_t>(k) + 1;; ++i) {
+    double mom_f = first * (static_cast<double>(k) + 1.0);
+    if (series_parts::forward_continues(first, stop_tol)) {
+        const std::int64_t last = last_step_index(false, k);
+        double t = first;
+        for (std::int64_t i = first_step_index(false, k) + 1;; ++i) {
             const double id = static_cast<double>(i);
-            t = forward_term(t, id, a, b, c, x);
-            s_f = compensated ? series_parts::compensated_add(s_f, t, comp_f) : s_f + t;
-            ++added;
-            if (t <= stop_tol * s_f || added >= max_terms) break;
+            t = forward_step(t, x, forward_ratio(a, b, c, id));
+            if (compensated) {
+                mom_f = mom_f + t * (id + 1.0);
+                s_f = series_parts::compensated_add(s_f, t, comp_f);
+            } else {
+                s_f = s_f + t;
+            }
+            if (t <= stop_tol * s_f || i == last) break;
         }
-        cut = cut || !(t <= stop_tol * s_f);
+        cut = cut || side_cut(false, k, t, s_f, stop_tol);
     }
 
     if (capped != nullptr) *capped = cut || p.index_held;
-    if (compensated) return series_parts::series_finish_compensated(p, s_b, comp_b, s_f, comp_f);
+    if (compensated) {
+        const series_parts::side_totals totals{s_b, comp_b, mom_b, s_f, comp_f, mom_f};
+        return series_parts::series_finish_compensated(p, x, 0.0, totals);
+    }
     return series_parts::series_finish(p, s_b, s_f, want_log);
 }
 

@@ -1,17 +1,26 @@
 // The Gauss series about its largest term, many arguments at once.
 //
-// Each side of the peak is a recurrence whose every step waits for two or
-// three divisions of the step before, so one element runs at the division
-// latency.  Here a fixed number of lanes each carry one element's recurrence
-// and step together in one loop body: their division chains are independent
-// and overlap.  A lane whose element has stopped takes the next element
-// waiting, so lanes stay busy however much the term counts differ.  Every
-// lane performs the one-element routine's operations in its order and stops
-// where it stops, so the results are the same bit for bit.
+// A term ratio is a factor of the index alone times one of the argument alone
+// (hyp2f1_series_parts.h), so the elements of a chunk walk the indices
+// together: a side's elements, ordered by peak index, join the walk at their
+// first step and leave it at their stop, and each index's factor is formed
+// once per run for all of them.  The walk goes in runs of run_max indices
+// (fewer before a term cap or j = 0); an element whose first step falls
+// inside a run takes the run's remaining steps on its own and joins after it.
+// Within a run each pair of elements carries its terms and sums in registers
+// with no division on the chain, and an element that met the stopping test in
+// the run is stepped again from the run's start, testing after every step, to
+// find where it stopped.  Every element gets the one-element routine's
+// operations in its order and stops where it stops, whatever else the call
+// holds, so the results are the same bit for bit.  The elements whose
+// sums are compensated (the value, and the logarithm as a pair) walk apart,
+// to the finer tolerance, their first moments beside.
 #include "specfun/hyp2f1_series_batch.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 #include "specfun/hyp2f1_series_parts.h"
 #include "specfun/lane_pair.h"
@@ -20,176 +29,624 @@ namespace qelm {
 
 namespace {
 
-using series_parts::backward_term;
-using series_parts::forward_term;
+using series_parts::backward_ratio;
+using series_parts::backward_step;
+using series_parts::first_step_index;
+using series_parts::forward_ratio;
+using series_parts::forward_step;
+using series_parts::last_step_index;
 using series_parts::series_peak;
-using series_parts::tol;
+using series_parts::side_cut;
 
-constexpr int pairs = 4;  // lane pairs in flight
-constexpr int lanes = 2 * pairs;
-constexpr std::int64_t chunk = 256;  // elements set up at a time
-constexpr double max_terms = static_cast<double>(series_parts::max_terms);
+constexpr std::int64_t chunk = 256;  // elements set up and walked at a time
+constexpr std::int64_t run_max = 8;  // indices per run
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-constexpr double inf = std::numeric_limits<double>::infinity();
 
-// The sums on one side of the peak, for the elements e = jobs[0..n_jobs):
-//   backward: sums[e] = sum_{j<k} t_j / t_k from j = k - 1 down (each such
-//     element has k >= 1), stopping at the first term within tol of the sum,
-//     after max_terms terms, or after j = 0;
-//   forward: sums[e] = sum_{i>k} t_i / t_k (each such element's first ratio
-//     t_(k+1) / t_k exceeds tol times itself), stopping at the first term
-//     past the first within tol of the sum or after max_terms of them.
-// True when some element stopped at max_terms on a term above tol (for the
-// backward side, short of j = 0), as in the one-element routine.
-// An idle lane computes NaN terms on an index and a count of -Inf, which
-// meet none of the stopping tests; its results are never read.  Returns
+// How a pair ended a run.
+enum pair_end : std::uint8_t {
+    walking,          // neither component met the test
+    stopped_falling,  // one did, every factor of the run at most 1 for both
+    stopped,          // one did, factors above 1 possible
+};
+
+// One side's walk over the indices.  The active elements are padded to an
+// even count by a lane of NaN terms, which never meets the stopping test.
+// C: the largest number of elements, even; the lane arrays hold whole pairs
+// and start on a pair boundary, so that no pair straddles a cache line.
+template <std::int64_t C>
+struct alignas(16) side_walk {
+    double t[C + 2];      // t_n / t_k of the latest step
+    double s[C + 2];      // the side's sum so far
+    double c[C + 2];      // compensated sums: the rounding errors of s
+    double m[C + 2];      // with moments: the sum of n t_n / t_k
+    double u[C + 2];      // forward: x; backward: the high part of 1/x
+    double w[C + 2];      // backward: the low part of 1/x
+    double t_end[C + 2];  // a stopped pair's state at the run's end
+    double s_end[C + 2];
+    double c_end[C + 2];
+    double m_end[C + 2];
+    std::int32_t owner[C + 1];
+    std::int32_t job[C + 1];  // place in the side's job list
+    std::int64_t count;
+    std::int32_t stopped[C + 1];     // places of the elements that stopped in the run, ascending
+    std::int32_t met_places[C + 1];  // a copy of those that stopped on the test
+    std::int64_t n_stopped;
+    double u_max;   // the largest u that joined the walk
+    bool alive[C];  // per job: joined and not yet stopped
+    pair_end ends[(C + 2) / 2];
+    std::int32_t falling_pairs[(C + 2) / 2], other_pairs[(C + 2) / 2];
+    // Elements whose first step falls inside a run take their steps up to
+    // the run's end on their own and join the walk after it.
+    std::int32_t late_job[C];
+    double late_t[C], late_s[C], late_c[C], late_m[C];
+};
+
+// The index at which an element joins the walk: its side's first step
+// (backward), the one after it (forward, whose first term is formed with the
+// peak).
+std::int64_t walk_start(bool backward, std::int32_t k) {
+    return first_step_index(backward, k) + (backward ? 0 : 1);
+}
+
+// How a walk sums: plainly, or compensated (the sums' rounding errors
+// carried beside them, to the finer tolerance) with the first moment sum of
+// n t_n / t_k beside (series_parts::side_totals).
+enum sum_mode : int { sum_plain, sum_moments };
+
+// The stopping tolerance of a walk.
+template <int mode>
+constexpr double walk_tolerance() {
+    return mode != sum_plain ? series_parts::tol_compensated : series_parts::tol;
+}
+
+// s + t, compensated (the rounding error added to comp) or plain; with
+// moments, n t added to mom.
+template <int mode, typename V>
+inline V add_term(V s, V t, V& comp, V& mom, double n) {
+    if (mode == sum_moments) mom = mom + t * n;
+    if (mode != sum_plain) return series_parts::compensated_add(s, t, comp);
+    return s + t;
+}
+
+// One element's steps first..len-1 of the run (factors r, indices of the
+// terms they produce n), testing after each: true, with t, s, comp and mom
+// at that step, at the first that meets the test; false, with them at the
+// run's end, when none does.
+template <bool backward, int mode>
+bool steps_until_stop(double& t, double& s, double& comp, double& mom, double u, double w,
+                      std::int64_t first, std::int64_t len, const double* r, const double* n) {
+    for (std::int64_t l = first; l < len; ++l) {
+        t = backward ? backward_step(t, u, w, r[l]) : forward_step(t, u, r[l]);
+        s = add_term<mode>(s, t, comp, mom, n[l]);
+        if (t <= walk_tolerance<mode>() * s) return true;
+    }
+    return false;
+}
+
+// The bound on u r_max below which every step factor of an element is at
+// most 1 (r_max the run's largest factor of the index): forward x f_n <= 1;
+// backward g_n (hi + lo) <= 1, where lo is below 2^-52 hi, so g_n hi <=
+// 1 - 2^-50 suffices.  Rounding keeps the order of products.
+template <bool backward>
+constexpr double falling_bound() {
+    return backward ? 1.0 - 0x1p-50 : 1.0;
+}
+
+// Steps the pairs pair[0..n) (or, pair null, the pairs 0..n) over the run's
+// factors r[0..len); a pair with an element that met the stopping test in the
+// run is left at the run's start, its state at the run's end kept in t_end,
+// s_end, and marked in ends.  Returns whether any pair was marked.  Where
+// every step's factor is at most 1 (falling), terms only fall and sums only
+// grow, so an element that meets the test meets it again at every later
+// step: the test after the run's last step finds the same elements.
+template <bool backward, int mode, bool falling, typename Len, typename Walk>
+bool run_pairs(Walk& wk, const std::int32_t* pair, std::int64_t n, Len len, const double* r,
+               const double* nr, pair_end* ends) {
+    constexpr bool compensated = mode != sum_plain;
+    constexpr bool moments = mode == sum_moments;
+    constexpr double stop_tol = walk_tolerance<mode>();
+    bool any = false;
+    for (std::int64_t i = 0; i < n; ++i) {
+        const std::int64_t q = pair == nullptr ? i : pair[i];
+        lane_pair t = lane_load(wk.t + 2 * q);
+        lane_pair s = lane_load(wk.s + 2 * q);
+        lane_pair comp = compensated ? lane_load(wk.c + 2 * q) : lane_pair{0.0, 0.0};
+        lane_pair mom = moments ? lane_load(wk.m + 2 * q) : lane_pair{0.0, 0.0};
+        const lane_pair u = lane_load(wk.u + 2 * q);
+        const lane_pair w = backward ? lane_load(wk.w + 2 * q) : lane_pair{0.0, 0.0};
+        lane_mask met = {0, 0};
+        for (std::int64_t l = 0; l < len; ++l) {
+            t = backward ? backward_step(t, u, w, r[l]) : forward_step(t, u, r[l]);
+            s = add_term<mode>(s, t, comp, mom, nr[l]);
+            if (!falling) met = met | (t <= stop_tol * s);
+        }
+        if (falling) met = t <= stop_tol * s;
+        const bool stop = (met[0] | met[1]) != 0;
+        ends[q] = stop ? (falling ? stopped_falling : stopped) : walking;
+        any = any || stop;
+        lane_store((stop ? wk.t_end : wk.t) + 2 * q, t);
+        lane_store((stop ? wk.s_end : wk.s) + 2 * q, s);
+        if (compensated) lane_store((stop ? wk.c_end : wk.c) + 2 * q, comp);
+        if (moments) lane_store((stop ? wk.m_end : wk.m) + 2 * q, mom);
+    }
+    return any;
+}
+
+// run_pairs over every active pair, those whose every factor in the run is at
+// most 1 (u r_max at most the bound, r_max the run's largest factor of the
+// index) without the test after each step: all of them at once where the
+// largest u of the walk passes, else sorted into the two kinds.
+template <bool backward, int mode, typename Len, typename Walk>
+bool run_all_pairs(Walk& wk, Len len, const double* r, const double* nr, pair_end* ends) {
+    double r_max = r[0];
+    for (std::int64_t l = 1; l < len; ++l) r_max = std::max(r_max, r[l]);
+    const std::int64_t pairs = (wk.count + 1) / 2;
+    if (wk.u_max * r_max <= falling_bound<backward>())
+        return run_pairs<backward, mode, true>(wk, nullptr, pairs, len, r, nr, ends);
+    std::int64_t n_falling = 0, n_other = 0;
+    for (std::int64_t q = 0; q < pairs; ++q) {
+        const lane_mask falls = lane_load(wk.u + 2 * q) * r_max <= falling_bound<backward>();
+        if ((falls[0] & falls[1]) != 0) {
+            wk.falling_pairs[n_falling++] = static_cast<std::int32_t>(q);
+        } else {
+            wk.other_pairs[n_other++] = static_cast<std::int32_t>(q);
+        }
+    }
+    const bool any =
+        run_pairs<backward, mode, true>(wk, wk.falling_pairs, n_falling, len, r, nr, ends);
+    return run_pairs<backward, mode, false>(wk, wk.other_pairs, n_other, len, r, nr, ends) || any;
+}
+
+// run_all_pairs with the run's length a compile-time constant where it is
+// full.
+template <bool backward, int mode, typename Walk>
+bool run_walk(Walk& wk, std::int64_t len, const double* r, const double* nr, pair_end* ends) {
+    if (len == run_max)
+        return run_all_pairs<backward, mode>(wk, std::integral_constant<std::int64_t, run_max>{}, r,
+                                             nr, ends);
+    return run_all_pairs<backward, mode>(wk, len, r, nr, ends);
+}
+
+// The elements of a marked pair: one that met the test in the run (in a
+// falling run, exactly those that meet it at the run's end) is stepped again
+// from the run's start, testing after every step, and has its sum written at
+// its stop (and, as the mode has them, its error into comps and its moment
+// into moms); the other keeps its state at the run's end.
+template <bool backward, int mode, typename Walk>
+void settle_pair(Walk& wk, std::int64_t q, bool falling, std::int64_t len, const double* r,
+                 const double* nr, double* sums, double* comps, double* moms) {
+    constexpr bool compensated = mode != sum_plain;
+    constexpr bool moments = mode == sum_moments;
+    for (std::int64_t a = 2 * q; a < 2 * q + 2 && a < wk.count; ++a) {
+        if (falling && !(wk.t_end[a] <= walk_tolerance<mode>() * wk.s_end[a])) {
+            wk.t[a] = wk.t_end[a];
+            wk.s[a] = wk.s_end[a];
+            if (compensated) wk.c[a] = wk.c_end[a];
+            if (moments) wk.m[a] = wk.m_end[a];
+            continue;
+        }
+        double t = wk.t[a];
+        double s = wk.s[a];
+        double comp = compensated ? wk.c[a] : 0.0;
+        double mom = moments ? wk.m[a] : 0.0;
+        if (steps_until_stop<backward, mode>(t, s, comp, mom, wk.u[a], wk.w[a], 0, len, r, nr)) {
+            sums[wk.owner[a]] = s;
+            if (compensated) comps[wk.owner[a]] = comp;
+            if (moments) moms[wk.owner[a]] = mom;
+            wk.stopped[wk.n_stopped++] = static_cast<std::int32_t>(a);
+        }
+        wk.t[a] = t;
+        wk.s[a] = s;
+        if (compensated) wk.c[a] = comp;
+        if (moments) wk.m[a] = mom;
+    }
+}
+
+// Moves the last active element into place a (the order of the active
+// elements carries no meaning).
+template <typename Walk>
+void remove_active(Walk& wk, std::int64_t a) {
+    wk.alive[wk.job[a]] = false;
+    const std::int64_t z = --wk.count;
+    wk.t[a] = wk.t[z];
+    wk.s[a] = wk.s[z];
+    wk.c[a] = wk.c[z];
+    wk.m[a] = wk.m[z];
+    wk.u[a] = wk.u[z];
+    wk.w[a] = wk.w[z];
+    wk.owner[a] = wk.owner[z];
+    wk.job[a] = wk.job[z];
+}
+
+// The sums on one side of the peak of 2F1(pa, pb; pc; x) for the elements
+// jobs[0..n_jobs), ordered by first step (backward: k descending, each k >= 1,
+// from t = 1 at index k - 1; forward: k ascending, from the first term
+// start[e] at index k + 1, which is also the sum so far): u and w per element
+// as in side_walk.  Compensated, each sum's rounding error goes to comps[e],
+// with moments its sum of n t_n / t_k to moms[e] (else they are not
+// written).  True when some element was cut short at its term cap.  Returns
 // early, with sums unfinished, once stop holds.
-// With compensated, each sum is summed compensated to tol_compensated (the
-// peaks from log-Gamma pairs) and its rounding errors go to comps.
-template <bool backward, bool compensated>
-bool side_sums(double a, double b, double c, const double* x, const series_peak* peaks,
-               const std::int32_t* jobs, std::int64_t n_jobs, double* sums, double* comps,
+template <bool backward, int mode, typename Walk>
+bool side_sums(double pa, double pb, double pc, const double* u, const double* w,
+               const double* start, const series_peak* peaks, const std::int32_t* jobs,
+               std::int64_t n_jobs, Walk& wk, double* sums, double* comps, double* moms,
                const stop_check& stop) {
-    constexpr double stop_tol = compensated ? series_parts::tol_compensated : tol;
-    lane_pair t[pairs], s[pairs], n[pairs], added[pairs], xl[pairs], comp[pairs];
-    std::int32_t owner[lanes] = {};
-    std::int64_t next = 0;
-    int busy = 0;
+    constexpr bool compensated = mode != sum_plain;
+    constexpr bool moments = mode == sum_moments;
+    constexpr double stop_tol = walk_tolerance<mode>();
+    const std::int64_t dir = backward ? -1 : 1;
     bool any_cut = false;
-    // Lane l (component l % 2 of pair l / 2) takes the next element waiting,
-    // or goes idle; true if it took one.
-    auto take_next = [&](int l) {
-        const int g = l / 2, h = l % 2;
-        if (next < n_jobs) {
-            const std::int32_t e = jobs[next++];
-            const double kd = static_cast<double>(peaks[e].k);
-            owner[l] = e;
-            t[g][h] = backward ? 1.0 : peaks[e].first_forward;
-            s[g][h] = backward ? 0.0 : peaks[e].first_forward;
-            n[g][h] = backward ? kd - 1.0 : kd + 1.0;
-            added[g][h] = 0.0;
-            xl[g][h] = x[e];
-            comp[g][h] = 0.0;
-            return true;
-        }
-        t[g][h] = nan;
-        s[g][h] = nan;
-        n[g][h] = -inf;
-        added[g][h] = -inf;
-        xl[g][h] = 1.0;
-        comp[g][h] = 0.0;
-        return false;
-    };
-    for (int l = 0; l < lanes; ++l) busy += take_next(l) ? 1 : 0;
+    std::int64_t next = 0;
+    std::int64_t first_alive = 0;  // the earliest joined job still walking
+    std::int64_t index = 0;
     std::int64_t work = 0;
-    while (busy > 0) {
-        if (stop_requested_after(stop, work, lanes)) return any_cut;
-        lane_mask stops = {0, 0};
-        for (int g = 0; g < pairs; ++g) {
-            const lane_pair tn = backward ? backward_term(t[g], n[g], a, b, c, xl[g])
-                                          : forward_term(t[g], n[g], a, b, c, xl[g]);
-            const lane_pair sn =
-                compensated ? series_parts::compensated_add(s[g], tn, comp[g]) : s[g] + tn;
-            const lane_pair an = added[g] + 1.0;
-            const lane_mask small_term = tn <= stop_tol * sn;
-            const lane_mask capped = an >= max_terms;
-            const lane_mask last_index = n[g] == 0.0;
-            // Counted (a true test is -1) rather than or-ed: the compiler keeps
-            // this in vector registers.
-            stops = stops - small_term - capped;
-            if (backward) stops = stops - last_index;
-            t[g] = tn;
-            s[g] = sn;
-            added[g] = an;
-            n[g] = backward ? n[g] - 1.0 : n[g] + 1.0;
+    double r[run_max];
+    double nr[run_max];  // the index of the term each step produces
+    pair_end* ends = wk.ends;
+    std::int32_t* late_job = wk.late_job;
+    double* late_t = wk.late_t;
+    double* late_s = wk.late_s;
+    double* late_c = wk.late_c;
+    double* late_m = wk.late_m;
+    wk.count = 0;
+    wk.u_max = 0.0;
+    while (next < n_jobs || wk.count > 0) {
+        if (wk.count == 0) index = walk_start(backward, peaks[jobs[next]].k);
+        // The run ends at the earliest cap among the walking elements (all
+        // caps are equally long, so the earliest joined meets its own first)
+        // and, backward, at j = 0; an element joining inside the run meets
+        // neither there (its cap lies max_terms steps on, and j = 0 ends
+        // every backward walk).
+        std::int64_t len = run_max;
+        if (wk.count > 0)
+            len = std::min(
+                len, dir * (last_step_index(backward, peaks[jobs[first_alive]].k) - index) + 1);
+        if (backward) len = std::min(len, index + 1);
+        for (std::int64_t l = 0; l < len; ++l) {
+            const double n = static_cast<double>(index + dir * l);
+            r[l] = backward ? backward_ratio(pa, pb, pc, n) : forward_ratio(pa, pb, pc, n);
+            nr[l] = backward ? n : n + 1.0;
         }
-        if (stops[0] + stops[1] == 0) continue;
-        // Which lanes stopped: the same tests on the values just stored (the
-        // index has moved on by one).
-        for (int l = 0; l < lanes; ++l) {
-            const int g = l / 2, h = l % 2;
-            const bool small_term = t[g][h] <= stop_tol * s[g][h];
-            const bool last_index = backward && n[g][h] == -1.0;
-            if (!(small_term || added[g][h] >= max_terms || last_index)) continue;
-            any_cut = any_cut || !(small_term || last_index);
-            sums[owner[l]] = s[g][h];
-            if (compensated) comps[owner[l]] = comp[g][h];
-            if (!take_next(l)) --busy;
+        const std::int64_t end = index + dir * (len - 1);
+        // Join every element whose first step falls inside the run.
+        std::int64_t n_late = 0;
+        while (next < n_jobs) {
+            const std::int32_t e = jobs[next];
+            const std::int64_t o = dir * (walk_start(backward, peaks[e].k) - index);
+            if (o >= len) break;
+            const double t0 = backward ? 1.0 : start[e];
+            const double w0 = backward ? w[e] : 0.0;
+            wk.u_max = std::max(wk.u_max, u[e]);
+            wk.alive[next] = true;
+            if (o == 0) {
+                const std::int64_t a = wk.count++;
+                wk.t[a] = t0;
+                wk.s[a] = backward ? 0.0 : t0;
+                wk.c[a] = 0.0;
+                wk.m[a] = backward ? 0.0 : t0 * (static_cast<double>(peaks[e].k) + 1.0);
+                wk.u[a] = u[e];
+                wk.w[a] = w0;
+                wk.owner[a] = e;
+                wk.job[a] = static_cast<std::int32_t>(next);
+            } else {
+                double t = t0;
+                double s = backward ? 0.0 : t0;
+                double comp = 0.0;
+                double mom = backward ? 0.0 : t0 * (static_cast<double>(peaks[e].k) + 1.0);
+                const bool met =
+                    steps_until_stop<backward, mode>(t, s, comp, mom, u[e], w0, o, len, r, nr);
+                if (met || last_step_index(backward, peaks[e].k) == end) {
+                    // Stopped by the test, or at j = 0 (the only last step
+                    // that can fall in its first run).
+                    sums[e] = s;
+                    if (compensated) comps[e] = comp;
+                    if (moments) moms[e] = mom;
+                    any_cut = any_cut || (!met && side_cut(backward, peaks[e].k, t, s, stop_tol));
+                    wk.alive[next] = false;
+                } else {
+                    late_job[n_late] = static_cast<std::int32_t>(next);
+                    late_t[n_late] = t;
+                    late_s[n_late] = s;
+                    late_c[n_late] = comp;
+                    late_m[n_late] = mom;
+                    ++n_late;
+                }
+            }
+            ++next;
         }
+        if (wk.count % 2 != 0) {
+            // The pad lane's factor is 0: its NaN terms stay NaN.
+            wk.t[wk.count] = nan;
+            wk.s[wk.count] = nan;
+            wk.c[wk.count] = 0.0;
+            wk.m[wk.count] = 0.0;
+            wk.u[wk.count] = 0.0;
+            wk.w[wk.count] = 0.0;
+        }
+        const bool any_stopped = run_walk<backward, mode>(wk, len, r, nr, ends);
+        wk.n_stopped = 0;
+        if (any_stopped) {
+            const std::int64_t pairs = (wk.count + 1) / 2;
+            for (std::int64_t q = 0; q < pairs; ++q) {
+                if (ends[q] != walking)
+                    settle_pair<backward, mode>(wk, q, ends[q] == stopped_falling, len, r, nr, sums,
+                                                comps, moms);
+            }
+        }
+        // Elements at their last allowed step stop there; the stopped ones
+        // leave, the last place first.
+        if (wk.count > 0 && last_step_index(backward, peaks[jobs[first_alive]].k) == end) {
+            // The stopped list grows in place, so the places that stopped on
+            // the test are read from a copy.
+            std::int32_t* met = wk.met_places;
+            const std::int64_t n_met = wk.n_stopped;
+            for (std::int64_t i = 0; i < n_met; ++i) met[i] = wk.stopped[i];
+            std::int64_t n_stopped = 0;
+            std::int64_t from = 0;
+            for (std::int64_t a = 0; a < wk.count; ++a) {
+                const bool earlier = from < n_met && met[from] == a;
+                if (earlier) ++from;
+                const std::int32_t e = wk.owner[a];
+                if (!earlier && last_step_index(backward, peaks[e].k) == end) {
+                    sums[e] = wk.s[a];
+                    if (compensated) comps[e] = wk.c[a];
+                    if (moments) moms[e] = wk.m[a];
+                    any_cut = any_cut || side_cut(backward, peaks[e].k, wk.t[a], wk.s[a], stop_tol);
+                }
+                if (earlier || last_step_index(backward, peaks[e].k) == end)
+                    wk.stopped[n_stopped++] = static_cast<std::int32_t>(a);
+            }
+            wk.n_stopped = n_stopped;
+        }
+        for (std::int64_t i = wk.n_stopped - 1; i >= 0; --i) remove_active(wk, wk.stopped[i]);
+        for (std::int64_t i = 0; i < n_late; ++i) {
+            const std::int64_t a = wk.count++;
+            const std::int32_t e = jobs[late_job[i]];
+            wk.t[a] = late_t[i];
+            wk.s[a] = late_s[i];
+            wk.c[a] = late_c[i];
+            wk.m[a] = late_m[i];
+            wk.u[a] = u[e];
+            wk.w[a] = backward ? w[e] : 0.0;
+            wk.owner[a] = e;
+            wk.job[a] = late_job[i];
+        }
+        while (first_alive < next && !wk.alive[first_alive]) ++first_alive;
+        index = end + dir;
+        if (stop_requested_after(stop, work, len * (wk.count + 1))) return any_cut;
     }
     return any_cut;
 }
 
-}  // namespace
-
-// out[i] = hyp2f1_series(a, b, c, x[i], want_log), chunk by chunk: the peaks
-// one element at a time, then both sides' recurrences interleaved.
-bool hyp2f1_series_batch(double a, double b, double c, const double* x, std::int64_t count,
-                         bool want_log, double* out, const stop_check& stop, const double* x_lo) {
-    bool capped = false;
-    double xs[chunk];
+// The per-element state of a chunk.
+struct series_workspace {
+    double xs[chunk], x_lo[chunk], inv_hi[chunk], inv_lo[chunk];
     series_peak peaks[chunk];
-    bool valid[chunk];
-    double s_b[chunk], s_f[chunk], c_b[chunk], c_f[chunk];
+    double s_b[chunk], s_f[chunk], c_b[chunk], c_f[chunk], m_b[chunk], m_f[chunk];
+    // Each side's jobs, the plain sums and the compensated ones (peaks from
+    // log-Gamma pairs) apart.
     std::int32_t back_jobs[chunk], fwd_jobs[chunk];
-    series_parts::peak_cache cache;
-    series_parts::peak_cache_clear(cache);
-    for (std::int64_t base = 0; base < count; base += chunk) {
+    std::int32_t back_pair_jobs[chunk], fwd_pair_jobs[chunk];
+    side_walk<chunk> walk;
+};
+
+// A sort key, an integer below 2^53 held exactly in a double (so that a
+// caller's scratch of doubles holds the keys): the peak index offset by 2^31
+// above whether it is held and the element's place in its window.
+constexpr double key_place_span = 0x1p20;  // places per window
+constexpr double key_k_unit = 0x1p21;
+constexpr std::int64_t key_place_mask = (std::int64_t{1} << 20) - 1;
+constexpr std::int64_t key_held_bit = std::int64_t{1} << 20;
+constexpr double key_k_offset = 0x1p31;
+
+double peak_key(std::int32_t k, bool held, std::int64_t place) {
+    return (static_cast<double>(k) + key_k_offset) * key_k_unit + (held ? key_place_span : 0.0) +
+           static_cast<double>(place);
+}
+std::int32_t key_k(std::int64_t key) {
+    return static_cast<std::int32_t>(static_cast<double>(key >> 21) - key_k_offset);
+}
+
+// Where a call wants ln 2F1 as a pair (log_pair_out.lo not null): the low
+// parts and the slopes d ln 2F1 / dx, by place.
+struct log_pair_out {
+    double* lo;
+    double* slope;
+};
+
+// The elements x[place] for the sorted keys[0..n) (ascending peak index), a
+// chunk at a time: the largest terms in order of k (so that the product
+// form's chains only move forward), then each side's walk over the indices;
+// results to out[place] (and, for the logarithm as a pair, to pair_out).
+// cache and chains carry over from chunk to chunk.
+bool series_sorted(double a, double b, double c, const double* x, const double* keys,
+                   std::int64_t n_keys, bool want_log, double* out, const stop_check& stop,
+                   series_parts::peak_cache& cache, series_parts::product_chain_state& chains,
+                   series_workspace& ws, const double* x_lo, const log_pair_out& pair_out) {
+    const bool log_pair = pair_out.lo != nullptr;
+    bool capped = false;
+    std::int32_t order[chunk];
+    for (std::int64_t base = 0; base < n_keys; base += chunk) {
         if (stop_requested(stop)) return capped;
-        const std::int64_t n = count - base < chunk ? count - base : chunk;
-        std::int64_t n_back = 0, n_fwd = 0, n_back_pair = 0, n_fwd_pair = 0;
-        for (std::int64_t e = 0; e < n; ++e) {
-            xs[e] = x[base + e];
-            const double lo = x_lo != nullptr ? x_lo[base + e] : 0.0;
-            valid[e] =
-                series_parts::series_peak_setup(a, b, c, xs[e], want_log, peaks[e], &cache, lo);
-            if (!valid[e]) continue;
-            capped = capped || peaks[e].index_held;
-            s_b[e] = 0.0;
-            s_f[e] = peaks[e].first_forward;
-            c_b[e] = 0.0;
-            c_f[e] = 0.0;
-            const bool pair = peaks[e].have_pair;
-            const double start_tol = pair ? series_parts::tol_compensated : tol;
-            const std::int32_t id = static_cast<std::int32_t>(e);
-            if (peaks[e].k >= 1) {
-                if (pair) {
-                    back_jobs[chunk - 1 - n_back_pair++] = id;
-                } else {
-                    back_jobs[n_back++] = id;
-                }
+        const std::int64_t n = n_keys - base < chunk ? n_keys - base : chunk;
+        for (std::int32_t e = 0; e < n; ++e) {
+            const std::int64_t key = static_cast<std::int64_t>(keys[base + e]);
+            const std::int32_t k = key_k(key);
+            const bool held = (key & key_held_bit) != 0;
+            const double xe = x[key & key_place_mask];
+            const double lo = x_lo != nullptr ? x_lo[key & key_place_mask] : 0.0;
+            ws.xs[e] = xe;
+            ws.x_lo[e] = lo;
+            series_parts::series_peak_term(a, b, c, xe, k, held, want_log, ws.peaks[e], &cache,
+                                           chains, lo, log_pair);
+            capped = capped || held;
+            ws.s_b[e] = 0.0;
+            ws.c_b[e] = 0.0;
+            ws.c_f[e] = 0.0;
+            ws.m_b[e] = 0.0;
+            ws.s_f[e] = series_parts::first_forward_term(a, b, c, xe, k);
+            ws.m_f[e] = ws.s_f[e] * (static_cast<double>(k) + 1.0);
+            if (k >= 1) {
+                const series_parts::inverse_split inv = series_parts::split_inverse(xe);
+                ws.inv_hi[e] = inv.hi;
+                // Compensated sums step by g_j hi alone (side_totals).
+                ws.inv_lo[e] = ws.peaks[e].compensated ? 0.0 : inv.lo;
             }
-            if (s_f[e] > start_tol * s_f[e]) {
-                if (pair) {
-                    fwd_jobs[chunk - 1 - n_fwd_pair++] = id;
-                } else {
-                    fwd_jobs[n_fwd++] = id;
-                }
+            order[e] = e;
+        }
+        // Compensated: the peaks from log-Gamma pairs, and every element of a
+        // logarithm as a pair.
+        std::int64_t n_back = 0, n_fwd = 0, n_back_pair = 0, n_fwd_pair = 0;
+        for (std::int64_t i = n - 1; i >= 0; --i) {
+            if (ws.peaks[i].k < 1) continue;
+            if (ws.peaks[i].compensated) {
+                ws.back_pair_jobs[n_back_pair++] = order[i];
+            } else {
+                ws.back_jobs[n_back++] = order[i];
             }
         }
-        // Peaks from log-Gamma pairs (have_pair) are summed compensated; the
-        // job lists hold the others from the front and those from the back.
+        for (std::int64_t i = 0; i < n; ++i) {
+            const bool compensated = ws.peaks[i].compensated;
+            if (!series_parts::forward_continues(
+                    ws.s_f[i], compensated ? series_parts::tol_compensated : series_parts::tol))
+                continue;
+            if (compensated) {
+                ws.fwd_pair_jobs[n_fwd_pair++] = order[i];
+            } else {
+                ws.fwd_jobs[n_fwd++] = order[i];
+            }
+        }
         const bool capped_back =
-            side_sums<true, false>(a, b, c, xs, peaks, back_jobs, n_back, s_b, c_b, stop);
-        const bool capped_back_pair = side_sums<true, true>(
-            a, b, c, xs, peaks, back_jobs + (chunk - n_back_pair), n_back_pair, s_b, c_b, stop);
+            side_sums<true, sum_plain>(a, b, c, ws.inv_hi, ws.inv_lo, nullptr, ws.peaks,
+                                       ws.back_jobs, n_back, ws.walk, ws.s_b, ws.c_b, ws.m_b, stop);
         const bool capped_fwd =
-            side_sums<false, false>(a, b, c, xs, peaks, fwd_jobs, n_fwd, s_f, c_f, stop);
-        const bool capped_fwd_pair = side_sums<false, true>(
-            a, b, c, xs, peaks, fwd_jobs + (chunk - n_fwd_pair), n_fwd_pair, s_f, c_f, stop);
+            side_sums<false, sum_plain>(a, b, c, ws.xs, nullptr, ws.s_f, ws.peaks, ws.fwd_jobs,
+                                        n_fwd, ws.walk, ws.s_f, ws.c_f, ws.m_f, stop);
+        const bool capped_back_pair = side_sums<true, sum_moments>(
+            a, b, c, ws.inv_hi, ws.inv_lo, nullptr, ws.peaks, ws.back_pair_jobs, n_back_pair,
+            ws.walk, ws.s_b, ws.c_b, ws.m_b, stop);
+        const bool capped_fwd_pair = side_sums<false, sum_moments>(
+            a, b, c, ws.xs, nullptr, ws.s_f, ws.peaks, ws.fwd_pair_jobs, n_fwd_pair, ws.walk,
+            ws.s_f, ws.c_f, ws.m_f, stop);
         capped = capped || capped_back || capped_fwd || capped_back_pair || capped_fwd_pair;
         for (std::int64_t e = 0; e < n; ++e) {
-            if (!valid[e]) {
-                out[base + e] = nan;
-            } else if (peaks[e].have_pair) {
-                out[base + e] = series_parts::series_finish_compensated(peaks[e], s_b[e], c_b[e],
-                                                                        s_f[e], c_f[e]);
+            const series_peak& p = ws.peaks[e];
+            const std::int64_t place = static_cast<std::int64_t>(keys[base + e]) & key_place_mask;
+            const series_parts::side_totals totals{ws.s_b[e], ws.c_b[e], ws.m_b[e],
+                                                   ws.s_f[e], ws.c_f[e], ws.m_f[e]};
+            if (log_pair) {
+                const series_parts::log_with_slope ls =
+                    series_parts::series_finish_log_pair(p, ws.xs[e], totals);
+                out[place] = ls.log.hi;
+                pair_out.lo[place] = ls.log.lo;
+                pair_out.slope[place] = ls.slope;
+            } else if (p.compensated) {
+                out[place] =
+                    series_parts::series_finish_compensated(p, ws.xs[e], ws.x_lo[e], totals);
             } else {
-                out[base + e] = series_parts::series_finish(peaks[e], s_b[e], s_f[e], want_log);
+                out[place] = series_parts::series_finish(p, ws.s_b[e], ws.s_f[e], want_log);
             }
         }
     }
     return capped;
+}
+
+// At least counting_min keys whose peak indices spread over at most
+// counting_span values (and no more than twice their number) are sorted by
+// counting.
+constexpr std::int64_t counting_min = 64;
+constexpr std::int64_t counting_span = 2048;
+
+// The sort keys of x[0..n) into keys (NaN into out for an element without a
+// peak), sorted; returns their number.  out serves as work space on the way.
+std::int64_t sorted_keys(double a, double b, double c, const double* x, std::int64_t n, double* out,
+                         double* keys) {
+    std::int64_t m = 0;
+    std::int32_t k_min = std::numeric_limits<std::int32_t>::max();
+    std::int32_t k_max = std::numeric_limits<std::int32_t>::min();
+    for (std::int64_t e = 0; e < n; ++e) {
+        std::int32_t k = 0;
+        bool held = false;
+        if (series_parts::series_peak_index(a, b, c, x[e], k, held)) {
+            keys[m++] = peak_key(k, held, e);
+            k_min = std::min(k_min, k);
+            k_max = std::max(k_max, k);
+        }
+    }
+    const std::int64_t span = m > 0 ? static_cast<std::int64_t>(k_max) - k_min + 1 : 0;
+    if (m >= counting_min && span <= counting_span && span <= 2 * m) {
+        // Keys of equal k stay in place order, which is the order of the
+        // keys themselves (a held index has a span of its own).
+        std::int32_t start[counting_span + 1];
+        for (std::int64_t v = 0; v <= span; ++v) start[v] = 0;
+        for (std::int64_t i = 0; i < m; ++i)
+            ++start[key_k(static_cast<std::int64_t>(keys[i])) - k_min + 1];
+        for (std::int64_t v = 1; v <= span; ++v) start[v] += start[v - 1];
+        for (std::int64_t i = 0; i < m; ++i)
+            out[start[key_k(static_cast<std::int64_t>(keys[i])) - k_min]++] = keys[i];
+        for (std::int64_t i = 0; i < m; ++i) keys[i] = out[i];
+    } else {
+        std::sort(keys, keys + m);
+    }
+    for (std::int64_t e = 0; e < n; ++e) out[e] = nan;
+    return m;
+}
+
+}  // namespace
+
+namespace {
+
+// The many-element series over windows of the call (see hyp2f1_series_batch).
+bool series_windows(double a, double b, double c, const double* x, std::int64_t count,
+                    bool want_log, double* out, const stop_check& stop, double* work,
+                    const double* x_lo, const log_pair_out& pair_out) {
+    series_workspace ws;
+    series_parts::peak_cache cache;
+    series_parts::peak_cache_clear(cache);
+    series_parts::product_chain_state chains;
+    series_parts::product_chains_reset(chains);
+    double small_keys[chunk];
+    double* keys = work != nullptr ? work : small_keys;
+    const std::int64_t window = work != nullptr ? static_cast<std::int64_t>(key_place_span) : chunk;
+    bool capped = false;
+    for (std::int64_t base = 0; base < count; base += window) {
+        const std::int64_t n = count - base < window ? count - base : window;
+        const std::int64_t n_keys = sorted_keys(a, b, c, x + base, n, out + base, keys);
+        // Each window's chains start again from its lowest peak.
+        if (base > 0) series_parts::product_chains_reset(chains);
+        const log_pair_out window_out =
+            pair_out.lo != nullptr ? log_pair_out{pair_out.lo + base, pair_out.slope + base}
+                                   : log_pair_out{nullptr, nullptr};
+        capped = series_sorted(a, b, c, x + base, keys, n_keys, want_log, out + base, stop, cache,
+                               chains, ws, x_lo != nullptr ? x_lo + base : nullptr, window_out) ||
+                 capped;
+        if (stop_requested(stop)) return capped;
+    }
+    return capped;
+}
+
+}  // namespace
+
+// out[i] = hyp2f1_series(a, b, c, x[i], want_log): the elements of a window
+// (the whole call with work, up to 2^20 elements; else a chunk) sorted by peak
+// index, so that each chunk's walk holds elements of neighbouring peaks and
+// the product form's chains pass each index once per window.
+bool hyp2f1_series_batch(double a, double b, double c, const double* x, std::int64_t count,
+                         bool want_log, double* out, const stop_check& stop, double* work,
+                         const double* x_lo) {
+    return series_windows(a, b, c, x, count, want_log, out, stop, work, x_lo, {nullptr, nullptr});
+}
+
+// The same walk for the logarithm with its largest term in log-Gamma pairs
+// and every sum compensated with its first moment.
+bool hyp2f1_series_log_pair_batch(double a, double b, double c, const double* x, std::int64_t count,
+                                  double* log_hi, double* log_lo, double* slope,
+                                  const stop_check& stop, double* work) {
+    for (std::int64_t i = 0; i < count; ++i) {
+        log_lo[i] = 0.0;
+        slope[i] = 0.0;
+    }
+    return series_windows(a, b, c, x, count, true, log_hi, stop, work, nullptr, {log_lo, slope});
 }
 
 }  // namespace qelm

@@ -3,6 +3,15 @@
 // the per-element set-up of the peak, the two term recurrences and the final
 // combination.  Both routines run exactly these operations per element, so
 // their results agree bit for bit.
+//
+// A term ratio is the product of a factor of the index alone and one of the
+// argument alone:
+//   t_(i+1) / t_i = x f_i,        f_i = (a + i)(b + i) / ((c + i)(i + 1)),
+//   t_j / t_(j+1) = g_j / x,      g_j = (j + 1)(c + j) / ((a + j)(b + j)).
+// f_i and g_j are the same for every element of a call, so a many-element
+// routine forms each once per index; 1/x is carried as a sum of two doubles,
+// so that a backward step multiplies instead of dividing and no division
+// lies on the chain from one term to the next.
 #ifndef QELM_HYP2F1_SERIES_PARTS_H
 #define QELM_HYP2F1_SERIES_PARTS_H
 
@@ -21,11 +30,12 @@ constexpr double tol = 1e-16;  // relative stopping tolerance
 constexpr double tol_compensated = tol / 16.0;
 constexpr std::int64_t max_terms = 50000;  // cap on each side of the peak
 
-// The largest term t_k of 2F1(a, b; c; x) and what the sums about it start
-// from.  ln_tk is ln t_k; with have_product the term is also held as
-// tk_mant * 2^tk_exp, with have_pair ln t_k as the pair ln_tk_pair.  first_forward = t_(k+1) / t_k.
-// index_held: the peak lies beyond the 32-bit range and k is held at its end, so the sums about k
-// are not the series (they overflow or stop at the cap).
+// The largest term t_k of 2F1(a, b; c; x).  ln_tk is ln t_k; with
+// have_product the term is also held as tk_mant * 2^tk_exp, with have_pair
+// ln t_k as the pair ln_tk_pair (its sums are then compensated, to
+// tol_compensated).  index_held: the
+// peak lies beyond the 32-bit range and k is held at its end, so the sums
+// about k are not the series (they overflow or stop at the cap).
 struct series_peak {
     std::int32_t k;
     bool index_held;
@@ -35,7 +45,7 @@ struct series_peak {
     std::int64_t tk_exp;
     bool have_pair;
     double_double ln_tk_pair;
-    double first_forward;
+    bool compensated;  // its sums are compensated (the value, or the logarithm as a pair)
 };
 
 // Independent multiplication chains of the product form of the largest term.
@@ -43,8 +53,7 @@ constexpr int product_chains = 4;
 
 // What the largest term takes from its index k alone, a, b, c being fixed:
 // g = ln[(a)_k (b)_k / (c)_k], the error mass of the log-Gamma form of ln t_k
-// so far, ln k and the Stirling error delta(k) (for k >= 1), and (once asked
-// for) the product form's chains over n < k, each as num / den * 2^ex.
+// so far, ln k and the Stirling error delta(k) (for k >= 1).
 struct peak_index_part {
     bool filled;
     std::int32_t k;
@@ -53,13 +62,26 @@ struct peak_index_part {
     double log_form_mass;
     double log_k;
     double stirling_k;
-    bool have_chains;
     bool have_pair;        // g_pair is set
     double_double g_pair;  // ln[(a)_k (b)_k / ((c)_k k!)] as a pair
+};
+
+// The product form's chains over n < k, each as num / den * 2^ex, and (once
+// asked for at this k) their product as product_mant * 2^product_exp,
+// product_mant in [1/2, 1).  They depend on k alone and are carried forward
+// from one peak index to the next.
+struct product_chain_state {
+    std::int64_t k;
     double num[product_chains];
     double den[product_chains];
     std::int64_t ex[product_chains];
+    bool have_product;
+    double product_mant;
+    std::int64_t product_exp;
 };
+
+// The chains over no index (k = 0).
+void product_chains_reset(product_chain_state& chains);
 
 // ln Gamma(a), ln Gamma(b), ln Gamma(c): the constant half of the log-Gamma
 // form, formed once per call when first needed.
@@ -80,30 +102,61 @@ struct peak_cache {
 
 void peak_cache_clear(peak_cache& cache);
 
-// Finds the peak index and the largest term for a, b, c > 0, 0 <= x < 1;
-// false when the peak index is NaN (the result is then NaN).  cache, if not
-// null, holds the parts of earlier elements with the same a, b, c; with or
-// without it the results are the same.  p.ln_tk is formed only where
-// series_finish reads it (want_log, or no product form).  For the value
-// (not want_log) with k >= 1 the term is ln_tk_pair (have_pair), taken at
-// x + x_lo: x_lo is the rounding error of x where x was rounded (the terms'
-// ratios take x alone).
-bool series_peak_setup(double a, double b, double c, double x, bool want_log, series_peak& p,
-                       peak_cache* cache, double x_lo = 0.0);
+// The peak index k of 2F1(a, b; c; x) for a, b, c > 0, 0 <= x < 1, and
+// whether it is held at the end of the 32-bit range; false when it is NaN
+// (the result is then NaN).
+bool series_peak_index(double a, double b, double c, double x, std::int32_t& k, bool& held);
+
+// The largest term at that index into p.  cache, if not null, holds the parts
+// of earlier elements with the same a, b, c; chains is moved to k (forward
+// from its own index, or from 0 when that lies beyond k): with or without a
+// cache, and from whatever chains, the results are the same.  p.ln_tk is
+// formed only where series_finish reads it (want_log, or no product form).
+// For the value (not want_log) at peak index k >= 1 the term is ln_tk_pair
+// (have_pair), taken at x + x_lo: x_lo is the rounding error of x where x
+// was rounded (the terms' ratios take x alone).  With log_pair (want_log)
+// every peak index k >= 1 takes the pair, at x alone.
+void series_peak_term(double a, double b, double c, double x, std::int32_t k, bool held,
+                      bool want_log, series_peak& p, peak_cache* cache, product_chain_state& chains,
+                      double x_lo = 0.0, bool log_pair = false);
 
 // 2F1 (or its logarithm when want_log) from the peak and the two sums of
 // t_j / t_k, j < k (s_b) and j > k (s_f).
 double series_finish(const series_peak& p, double s_b, double s_f, bool want_log);
 
-// 2F1 for a peak with have_pair from the sums s_b + comp_b and s_f + comp_f
-// (comp: the sums' rounding errors, added up beside them).
-double series_finish_compensated(const series_peak& p, double s_b, double comp_b, double s_f,
-                                 double comp_f);
+// A compensated side's totals: sums of t_n / t_k, their rounding errors and
+// first moments (sums of n t_n / t_k).  The backward side must have stepped
+// by g_j hi alone (backward_step with lo = 0, 1/x = hi + lo): its drift by
+// the rounding of hi is taken out by the finishing routines.
+struct side_totals {
+    double s_b, comp_b, mom_b;
+    double s_f, comp_f, mom_f;
+};
+
+// 2F1 at x + x_lo for a peak with compensated sums: the sums, taken at x, are
+// moved to x + x_lo by their slope (x_lo is the rounding of x, as for
+// series_peak_term).
+double series_finish_compensated(const series_peak& p, double x, double x_lo, const side_totals& s);
+
+// ln 2F1 as a pair and its slope d ln 2F1 / dx.
+struct log_with_slope {
+    double_double log;
+    double slope;
+};
+
+// ln 2F1 = ln t_k + ln(1 + s_b + s_f) as a pair for a peak with compensated
+// sums (ln_tk_pair), and the slope (mean index) / x.
+log_with_slope series_finish_log_pair(const series_peak& p, double x, const side_totals& s);
+
+// The stopping tolerance of the sums about peak p.
+inline double side_tolerance(const series_peak& p) {
+    return p.compensated ? tol_compensated : tol;
+}
 
 // One step of a compensated sum: s + t, the rounding error (exact by a fast
 // two-sum, s >= t >= 0) added to comp.  Where the terms fall below an ulp of
 // the sum, plain addition drops them, and the loss accumulates (about ten
-// ulps for a thousand terms).
+// ulps for a thousand terms).  V as in forward_step.
 template <typename V>
 inline V compensated_add(V s, V t, V& comp) {
     const V sum = s + t;
@@ -111,18 +164,71 @@ inline V compensated_add(V s, V t, V& comp) {
     return sum;
 }
 
-// t_j / t_k from t_(j+1) / t_k = t: the ratio t_j / t_(j+1) applied as
-// written, j integral (j + 1 is exact below 2^53).  V is double, or a vector
-// of doubles (one element's recurrence per component, the same operations).
-template <typename V>
-inline V backward_term(V t, V j, double a, double b, double c, V x) {
-    return t * (j + 1.0) * (c + j) / (a + j) / (j + b) / x;
+// The sums on each side of the peak: the backward side takes t_j / t_k for
+// j = k - 1 down to 0 and stops after the first term within the tolerance
+// (tol, or tol_compensated for a compensated sum) of its sum,
+// after max_terms terms, or after j = 0; the forward side takes t_i / t_k for
+// i = k + 1, k + 2, ... and stops after the first term within the tolerance
+// of its sum or after 1 + max_terms terms (the first of them alone when it is not above
+// the tolerance of itself).  In index terms: a step at index n produces the
+// term t_n (backward) or t_(n+1) (forward), from t = 1 at the peak.
+
+// f_i, i integral (i + 1 exact below 2^53).
+inline double forward_ratio(double a, double b, double c, double i) {
+    return ((a + i) * (b + i)) / ((c + i) * (i + 1.0));
 }
 
-// t_(i+1) / t_k from t_i / t_k = t, i integral.
+// g_j, j integral.
+inline double backward_ratio(double a, double b, double c, double j) {
+    return ((j + 1.0) * (c + j)) / ((a + j) * (b + j));
+}
+
+// 1/x = hi + lo: hi the rounded quotient, lo its remainder to about 2^-100
+// relative, for x > 0 whose quotient is a normal double.
+struct inverse_split {
+    double hi;
+    double lo;
+};
+inverse_split split_inverse(double x);
+
+// The next term from t: t_(n+1) / t_k = t (x f_n).  V is double, or a vector
+// of doubles (one element per component, the same operations).
 template <typename V>
-inline V forward_term(V t, V i, double a, double b, double c, V x) {
-    return t * x * (a + i) * (b + i) / (c + i) / (i + 1.0);
+inline V forward_step(V t, V x, double f) {
+    return t * (x * f);
+}
+
+// The next term from t: t_n / t_k = t (g_n hi + g_n lo), 1/x = hi + lo.
+template <typename V>
+inline V backward_step(V t, V inv_hi, V inv_lo, double g) {
+    return t * (g * inv_hi + g * inv_lo);
+}
+
+// The forward side's first term t_(k+1) / t_k, the step at index k from 1;
+// the side goes on past it only when it lies above the tolerance of itself.
+inline double first_forward_term(double a, double b, double c, double x, std::int32_t k) {
+    return forward_step(1.0, x, forward_ratio(a, b, c, static_cast<double>(k)));
+}
+inline bool forward_continues(double first, double stop_tol) {
+    return first > stop_tol * first;
+}
+
+// The index of a side's first step and of its last allowed step (the term
+// cap, or j = 0 backward) for peak index k.
+inline std::int64_t first_step_index(bool backward, std::int32_t k) {
+    return backward ? static_cast<std::int64_t>(k) - 1 : static_cast<std::int64_t>(k);
+}
+inline std::int64_t last_step_index(bool backward, std::int32_t k) {
+    if (!backward) return static_cast<std::int64_t>(k) + max_terms;
+    const std::int64_t capped = static_cast<std::int64_t>(k) - max_terms;
+    return capped > 0 ? capped : 0;
+}
+
+// Whether a side that stopped on a term t with sum s was cut short: it
+// ended at the cap (not at j = 0) on a term still above the tolerance.
+inline bool side_cut(bool backward, std::int32_t k, double t, double s, double stop_tol) {
+    if (t <= stop_tol * s) return false;
+    return !backward || last_step_index(true, k) > 0;
 }
 
 }  // namespace series_parts

@@ -159,26 +159,31 @@ TEST(EvenRightInterval, FactorsBeyondTheDoubleRange) {
     check_cases(extreme_cases, std::size(extreme_cases));
 }
 
-// The real part is exactly that of the written steps,
-// Re = (-1)^v2 exp(v1 ln(1 - y) + ln 2F1(v1, m + 1/2; c; y)).
-TEST(EvenRightInterval, WrittenRealPart) {
-    struct point {
+// The real parts of both intervals, exp(v1 ln(1 - t) + ln 2F1), where the two
+// opposite logarithms of size v1 ln(1 - t) were carried in single doubles at
+// the rounded t: the worst cases of tests/data/accuracy_cases*.txt before
+// they were carried as pairs at the exact t, with their reference values
+// (errors then 2.9e6, 3.8e6, 3220 and 812 ulps; the peak index of the first
+// two lies beyond 65536, the series' backward terms drifted by the rounding
+// of 1/x).
+TEST(EvenIntervals, RealPartAtLargeOrders) {
+    struct former_worst {
+        const char* row;
         std::int32_t v1, v2;
-        double z;
+        double z, re;
     };
-    const point points[] = {{4, 2, 3.0},   {5, 3, 1.2},     {20, 20, 8.0},
-                            {41, 3, 19.9}, {300, 100, 1.5}, {200, 200, 19.99}};
-    for (const point& p : points) {
-        SCOPED_TRACE(testing::Message() << "(" << p.v1 << "," << p.v2 << ") z=" << p.z);
-        const std::int64_t m = (p.v1 - p.v2) / 2, v2 = p.v2;
-        const double v1 = p.v1;
-        const double c = static_cast<double>(m + v2) + 0.5;
-        const double s_re = (v2 % 2 == 0) ? 1.0 : -1.0;
-        const double y = (p.z - 1.0) / (p.z + 1.0);
-        const double re = s_re * qelm::elem_exp(v1 * qelm::log1p_acc(-y) +
-                                                qelm::hyp2f1_series(
-                                                    v1, static_cast<double>(m) + 0.5, c, y, true));
-        EXPECT_EQ(evaluate_one(p.v1, p.v2, p.z).re, re);
+    const former_worst cases[] = {
+        {"even_left_interval", 7892, 2, -0x1.34ca9a72dff56p+4, 0x1.60089926ac827p-9},
+        {"even_right_interval", 10000, 10, 0x1.3c5ba839c7df3p+4, 0x1.efda8949bc419p-44},
+        {"even_left_interval", 150, 150, -0x1.a55a9a1468980p+6, 0x1.da7d7851a14b3p-858},
+        {"even_left_interval", 100, 100, -0x1.5e6f559021663p+6, 0x1.9a30cb1425602p-545},
+    };
+    for (const former_worst& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.row << " (" << c.v1 << "," << c.v2 << ") z=" << c.z);
+        const double re = qelm_test::evaluate_alone(qelm_test::even_row(c.row),
+                                                    qelm::make_even_constants(c.v1, c.v2), c.z)
+                              .re;
+        EXPECT_LE(ulp_error(re, c.re), 16.0);
     }
 }
 

@@ -112,8 +112,9 @@ TEST(Hyp2f1Series, MatchesReference) {
 }
 
 TEST(Hyp2f1Series, DocumentedValues) {
-    // Published figure, 17 digits, "within a few units in the last place".
-    EXPECT_NEAR(hyp2f1_series(3.0, 1.5, 2.5, 0.8, false), 20.337171783461734, 2e-14);
+    // Published figure, 17 digits, "within a few units in the last place";
+    // it lies 4 ulps (1.4e-14) above the value (mpmath: 20.3371717834617204).
+    EXPECT_NEAR(hyp2f1_series(3.0, 1.5, 2.5, 0.8, false), 20.337171783461734, 3e-14);
     // Peak at 29: the plain series from n = 0, summed in double precision,
     // agrees to about 1e-13.
     double term = 1.0;

@@ -64,8 +64,8 @@ std::vector<double> mixed_arguments(std::int64_t count) {
     return x;
 }
 
-// Lengths around the lane count (8) and the set-up chunk (256), and one call
-// long enough for many refills.
+// Lengths around the run length (8) and the chunk (256), and one call long
+// enough for many joins and stops.
 const std::int64_t counts[] = {1, 3, 8, 9, 17, 255, 257, 1000};
 
 // Calls of the given lengths on prefixes and on a shifted window of the mixed
@@ -133,6 +133,73 @@ TEST(Hyp2f1SeriesBatchEdges, EmptyCall) {
     double out = -1.0;
     hyp2f1_series_batch(1.0, 1.0, 1.5, nullptr, 0, false, &out);
     EXPECT_EQ(out, -1.0);
+}
+
+// An element's value depends on a, b, c and its own x alone: the same
+// arguments in calls of other lengths, split into chunks and in other orders
+// give the same bits, though each element then walks with other company
+// (other joins, stops and runs, other chunk boundaries: a call is sorted by
+// peak index 256 elements at a time, or all at once in the caller's scratch,
+// and walked 256 at a time).
+// Parameters of the three series regions at orders where the sums run long.
+TEST(Hyp2f1SeriesBatchCompany, SameBitsInEveryChunkingAndOrder) {
+    struct company_case {
+        double a, b, c, x_hi;
+    };
+    const company_case cases[] = {
+        {1000.0, 1000.0, 1000.5, 0.5},  // -1 <= z < 0 at (1000, 1000)
+        {1000.0, 0.5, 1000.5, 0.9978},  // -T < z < -1 and 1 < z < T, k = 0
+        {1010.0, 500.5, 510.5, 0.9},    // the intervals with m = 5, peaks far out
+        {10.0, 10.0, 10.5, 0.5},        // short sums, Gamma and log-Gamma peaks
+    };
+    constexpr std::int64_t n = 5000;
+    for (const company_case& p : cases) {
+        std::mt19937_64 gen(7);
+        std::uniform_real_distribution<double> unit(0.0, p.x_hi);
+        std::vector<double> x(n);
+        for (double& v : x) v = unit(gen);
+        // Runs of equal arguments join, walk and stop together.
+        for (std::size_t i = 0; i < x.size(); i += 3) x[i] = x[i % 60];
+        x[1] = 0.0;
+        std::vector<double> all(n), work(n);
+        hyp2f1_series_batch(p.a, p.b, p.c, x.data(), n, false, all.data(), {}, work.data());
+
+        std::vector<double> out(n);
+        std::int64_t differing = 0;
+        for (std::int64_t len : {std::int64_t{1}, std::int64_t{7}, std::int64_t{256},
+                                 std::int64_t{257}, std::int64_t{4096}, n}) {
+            for (bool with_work : {false, true}) {
+                for (std::int64_t i = 0; i < n; i += len)
+                    hyp2f1_series_batch(p.a, p.b, p.c, x.data() + i, std::min(len, n - i), false,
+                                        out.data() + i, {}, with_work ? work.data() : nullptr);
+                for (std::int64_t i = 0; i < n; ++i)
+                    differing += std::memcmp(&out[i], &all[i], sizeof(double)) != 0;
+            }
+        }
+        std::vector<std::size_t> perm(n);
+        for (std::size_t i = 0; i < perm.size(); ++i) perm[i] = i;
+        std::shuffle(perm.begin(), perm.end(), gen);
+        std::vector<double> xp(n), outp(n);
+        for (std::size_t i = 0; i < perm.size(); ++i) xp[i] = x[perm[i]];
+        hyp2f1_series_batch(p.a, p.b, p.c, xp.data(), n, false, outp.data(), {}, work.data());
+        for (std::size_t i = 0; i < perm.size(); ++i)
+            differing += std::memcmp(&outp[i], &all[perm[i]], sizeof(double)) != 0;
+        // The logarithm as a pair walks with its own company (every element
+        // compensated, with moments): its three outputs likewise.
+        std::vector<double> hi(n), lo(n), slope(n), hi_c(n), lo_c(n), slope_c(n);
+        hyp2f1_series_log_pair_batch(p.a, p.b, p.c, x.data(), n, hi.data(), lo.data(), slope.data(),
+                                     {}, work.data());
+        for (std::int64_t len : {std::int64_t{7}, std::int64_t{257}}) {
+            for (std::int64_t i = 0; i < n; i += len)
+                hyp2f1_series_log_pair_batch(p.a, p.b, p.c, x.data() + i, std::min(len, n - i),
+                                             hi_c.data() + i, lo_c.data() + i, slope_c.data() + i);
+            for (std::int64_t i = 0; i < n; ++i)
+                differing += std::memcmp(&hi_c[i], &hi[i], sizeof(double)) != 0 ||
+                             std::memcmp(&lo_c[i], &lo[i], sizeof(double)) != 0 ||
+                             std::memcmp(&slope_c[i], &slope[i], sizeof(double)) != 0;
+        }
+        EXPECT_EQ(differing, 0) << "a=" << p.a << " b=" << p.b << " c=" << p.c;
+    }
 }
 
 // The batch's flag is the one-element routine's flags or-ed over the call: on
