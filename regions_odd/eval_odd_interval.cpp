@@ -59,7 +59,7 @@ void eval_odd_interval(const region_batch& batch, const odd_constants& oc) {
     // corrected where 1 + z is exact (z <= -1/2 among others) or that bound
     // stays below the threshold (k <= 3).
     const double kd = static_cast<double>(k);
-    const double threshold = correction_threshold(2.0 * (kd + 1.0));
+    const double threshold = sum_correction_threshold(kd);
     const bool any_sum = 1.5 * kd * DBL_EPSILON <= threshold;
     std::int64_t place[element_block];  // positions of the points the sums take
     double w[element_block];

@@ -45,6 +45,18 @@ inline double two_over_one_minus_rounding(double z, double b) {
 // call (the sums below: r = 2 (k + 1), two roundings per term).
 double correction_threshold(double roundings);
 
+// The threshold for the terminating sums of k + 1 positive terms of the left
+// ray and the interval: their realized errors stay well inside that bound
+// (two roundings a term, but the terms' share falls away from the largest), so
+// 3/4 of it, which on the data files and a random sample of orders up to 10^4
+// corrects the largest errors of the power (at orders up to 100 next to
+// z = -1 from 46 ulps to 28) and leaves every element whose plain value was
+// the better estimate as it was.
+constexpr double sum_threshold_fraction = 0.75;
+inline double sum_correction_threshold(double k) {
+    return sum_threshold_fraction * correction_threshold(2.0 * (k + 1.0));
+}
+
 // v exp(n d): v carried with the power n of a base rounded by d (as above)
 // corrected for it, with one rounding more, where |n d| > threshold.
 inline double corrected_for_base(double v, double n, double d, double threshold) {
