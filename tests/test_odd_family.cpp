@@ -119,10 +119,13 @@ TEST(OddFamily, MatchesExactRationalValues) {
 // At v1 = v2 + 1 (k = 0) F is the power (2/(1 - z))^v2 alone, on both sides of
 // z = -1, so its base's rounding (1 - z rounded, then the quotient) shows
 // unmixed, magnified v2 times: once 2000 to 14000 ulps at these points (at
-// (2001, 2000) next to z = -1 even F = 1 exactly).  References from
+// (2001, 2000) next to z = -1 even F = 1 exactly).  At (90, 1) next to z = -1
+// the sum's terms barely move it from 1 and the power's rounding, 46 ulps, was
+// left uncorrected below the threshold.  References from
 // tests/data/accuracy_cases.txt and accuracy_cases_large.txt.
 TEST(OddFamily, PrefactorPowerAccurateAtLargeOrders) {
     const odd_case cases[] = {
+        {90, 1, -0x1.0000000000001p+0, 0x1.ffffffffffffep-1},
         {2001, 2000, -0x1.0000000000001p+0, 0x1.ffffffffff830p-1},
         {2001, 2000, -0x1.ff5d4f8c920fep-1, 0x1.bb0786f9ddec4p+1},
         {10000, 9999, -0x1.000036ff8bd1fp+0, 0x1.f7ad5b0f7448cp-1},
