@@ -37,6 +37,18 @@ inline double two_over_one_minus_rounding(double z, double b) {
     return (((2.0 - p.hi) - p.lo) - b * one_minus.lo) * 0.5;
 }
 
+// e in w = (1 + z)/(z - 1) = fl(w) (1 + e), given z and w as the caller formed
+// it ((1.0 + z) / (z - 1.0)), for -1 < z < 1, to about 2^-50 relative of e:
+// from 1 + z and z - 1 as two-sums and the exact residual of w (z - 1)
+// (two-product).
+inline double interval_argument_rounding(double z, double w) {
+    const double_double num = two_sum(1.0, z);
+    const double_double den = two_sum(z, -1.0);
+    const double_double p = two_prod(w, den.hi);
+    const double residual = (((num.hi - p.hi) - p.lo) + num.lo) - w * den.lo;
+    return residual / (w * den.hi);
+}
+
 // A value carrying r roundings of its own, their signs at random, errs by
 // about sqrt(r) ulps: a correction of a known error is applied only where it
 // exceeds twice that and 4 ulps more.  Below, the realized rounding error

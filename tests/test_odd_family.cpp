@@ -143,6 +143,30 @@ TEST(OddFamily, PrefactorPowerAccurateAtLargeOrders) {
     }
 }
 
+// On -1 < z < 1 the rounding of w = (1 + z)/(z - 1) moves the sum by its mean
+// index times as much, up to k: once 50 to 300 ulps at these points, now
+// corrected with the power's.  References from tests/data/accuracy_cases.txt
+// and accuracy_cases_large.txt.
+TEST(OddFamily, IntervalArgumentRoundingCorrected) {
+    const odd_case cases[] = {
+        {100, 3, 0x1.ffc24978f97c3p-1, 0x1.94c21713d24e7p+529},
+        {287, 2, 0x1.fc14190d28f4bp-1, 0x1.6545206776219p+882},
+        {500, 1, 0x1.e16f1ab07268cp-1, 0x1.35d443a21e46bp+783},
+        {2000, 1, 0x1.1ef94b9ade346p-1, 0x1.cf23f71dff064p+550},
+        {9999, 2, 0x1.fadd014acb720p-3, 0x1.2513a5f3497e0p+475},
+        {9999, 2, 0x1.18043f1b74788p-3, 0x1.6d6742f9b2be2p+154},
+    };
+    // The sum's own roundings, which do not grow like those of w.
+    constexpr double max_ulps = 32.0;
+    for (const odd_case& c : cases) {
+        double re = 0.0, im = 0.0;
+        bool is_real = false;
+        ASSERT_EQ(qelm::eval_hyp2f1_vec(c.v1, c.v2, &c.z, &re, &im, 1, is_real), qelm::qelm_ok);
+        EXPECT_LE(qelm_test::ulp_error(re, c.exact), max_ulps)
+            << "(" << c.v1 << ", " << c.v2 << ") at z = " << c.z << ": " << re;
+    }
+}
+
 TEST(OddFamily, SymmetricInTheOrders) {
     const std::vector<double> z = {-7.0, -1.0, -0.25, 0.0, 0.6, 1.0, 1.7, 40.0};
     std::vector<double> a_re(z.size(), 0.0), a_im(z.size(), 0.0);
