@@ -69,6 +69,15 @@ inline double sum_correction_threshold(double k) {
     return sum_threshold_fraction * correction_threshold(2.0 * (k + 1.0));
 }
 
+// The same for one sum of k + 1 positive terms whose first term is first:
+// the roundings a sum accumulates are carried by its terms past the first, so
+// they count with those terms' share of the sum, 1 - first/sum (next to
+// z = -1, where the first term is nearly all of it, a rounding or two).
+inline double sum_correction_threshold(double k, double first, double sum) {
+    const double later_share = 1.0 - first / sum;
+    return sum_threshold_fraction * correction_threshold(2.0 * (k + 1.0) * later_share + 1.0);
+}
+
 // v exp(n d): v carried with the power n of a base rounded by d (as above)
 // corrected for it, with one rounding more, where |n d| > threshold.
 inline double corrected_for_base(double v, double n, double d, double threshold) {

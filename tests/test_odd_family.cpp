@@ -126,6 +126,7 @@ TEST(OddFamily, MatchesExactRationalValues) {
 TEST(OddFamily, PrefactorPowerAccurateAtLargeOrders) {
     const odd_case cases[] = {
         {90, 1, -0x1.0000000000001p+0, 0x1.ffffffffffffep-1},
+        {53, 2, -0x1.0000000000001p+0, 0x1.ffffffffffffcp-1},
         {2001, 2000, -0x1.0000000000001p+0, 0x1.ffffffffff830p-1},
         {2001, 2000, -0x1.ff5d4f8c920fep-1, 0x1.bb0786f9ddec4p+1},
         {10000, 9999, -0x1.000036ff8bd1fp+0, 0x1.f7ad5b0f7448cp-1},
