@@ -119,9 +119,9 @@ TEST(OddFamily, MatchesExactRationalValues) {
 // At v1 = v2 + 1 (k = 0) F is the power (2/(1 - z))^v2 alone, on both sides of
 // z = -1, so its base's rounding (1 - z rounded, then the quotient) shows
 // unmixed, magnified v2 times: once 2000 to 14000 ulps at these points (at
-// (2001, 2000) next to z = -1 even F = 1 exactly).  At (90, 1) next to z = -1
-// the sum's terms barely move it from 1 and the power's rounding, 46 ulps, was
-// left uncorrected below the threshold.  References from
+// (2001, 2000) next to z = -1 even F = 1 exactly).  At (90, 1) and (53, 2)
+// next to z = -1 the sum's terms barely move it from 1 and the power's
+// rounding, 46 and 28 ulps, was left uncorrected below the threshold.  References from
 // tests/data/accuracy_cases.txt and accuracy_cases_large.txt.
 TEST(OddFamily, PrefactorPowerAccurateAtLargeOrders) {
     const odd_case cases[] = {
