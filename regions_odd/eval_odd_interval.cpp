@@ -122,7 +122,8 @@ void eval_odd_interval(const region_batch& batch, const odd_constants& oc) {
             }
             place[len] = ib[i];
             w[len] = (1.0 + zi) / (zi - 1.0);
-            w_rounding[len] = interval_argument_rounding(zi, w[len]);
+            // At k = 0 the sum is its first term: w does not enter it.
+            w_rounding[len] = k > 0 ? interval_argument_rounding(zi, w[len]) : 0.0;
             zs[len] = zi;
             correctable[len] = (any_sum || (1.0 + zi) - 1.0 == zi) ? 1.0 : 0.0;
             bases[len] = 2.0 / (1.0 - zi);
