@@ -5,9 +5,10 @@
 // first parameter -k is a nonpositive integer.
 //
 // Accuracy: docs/accuracy.md, odd family, -1 < z < 1 (about one rounding per
-// term: peak 5 ulps for orders up to 10, about 300 at v1 >> v2 near 10^4; the
-// rounding of the power's base 2/(1 - z), magnified v2 times, is corrected
-// where it exceeds the sum's own: regions_odd/odd_powers.h).
+// term: peak 5 ulps for orders up to 10, about 100 at v1 >> v2 near 10^4; the
+// rounding of the power's base 2/(1 - z), magnified v2 times, and that of w,
+// magnified by the sum's mean index, are corrected where they exceed the
+// sum's own: regions_odd/odd_powers.h).
 // Limits: at z -> 1 the power overflows to +Inf (the pole); at z -> -1 the
 // value tends to 1.  Cost k + 1 terms per element; at large k an element
 // whose power times largest term overflows (regions_odd/odd_range_bounds.h)
@@ -28,17 +29,50 @@ namespace qelm {
 
 namespace {
 
+// The partial sums s_j enter the sum of partial sums (below) at every
+// partial_sum_step-th step only, as a quarter of the work of all of them.
+constexpr std::int64_t partial_sum_step = 4;
+
+// One term of the sum at len points, a partial sum taken into ps beside it:
+// t <- (t r) w, s <- s + t, ps <- ps + weight s.
 template <typename Len>
-void sum_block(Len len, const double* w, double* t, double* s, std::int64_t k, double v2,
-               double c_minus_1, const stop_check& stop) {
+inline void add_term_and_partial(Len len, const double* __restrict w, double* __restrict t,
+                                 double* __restrict s, double* __restrict ps, double r,
+                                 double weight) {
+    for (std::int64_t i = 0; i < len; ++i) {
+        t[i] = (t[i] * r) * w[i];
+        s[i] = s[i] + t[i];
+        ps[i] = ps[i] + weight * s[i];
+    }
+}
+
+// The k steps of the sum at len points (t, s holding the first term), and
+// beside them the sum of the partial sums s_1..s_k in ps (zero on entry),
+// as L = partial_sum_step times those at j = L, 2L, .. up to k - k mod L,
+// and each after it divided by L; s_last gets s at the last of those j
+// (the first term where none).
+template <typename Len>
+void sum_block(Len len, const double* w, double* t, double* s, double* ps, double* s_last,
+               std::int64_t k, double v2, double c_minus_1, const stop_check& stop) {
     std::int64_t work = 0;
+    const std::int64_t last_sample = k - k % partial_sum_step;
+    const double tail_weight = 1.0 / static_cast<double>(partial_sum_step);
+    for (std::int64_t i = 0; i < len; ++i) s_last[i] = s[i];
     for (std::int64_t j = 1; j <= k; ++j) {
         if (stop_requested_after(stop, work, len)) return;
         // Ratio of consecutive coefficients, (j - k - 1)(v2 + j - 1) / (j (c + j - 1)).
         const double jd = static_cast<double>(j);
         const double r =
             ((static_cast<double>(j - k) - 1.0) * ((v2 + jd) - 1.0)) / jd / (c_minus_1 + jd);
-        add_series_term(len, w, t, s, r);
+        if (j > last_sample) {
+            add_term_and_partial(len, w, t, s, ps, r, tail_weight);
+        } else if (j % partial_sum_step == 0) {
+            add_term_and_partial(len, w, t, s, ps, r, 1.0);
+            if (j == last_sample)
+                for (std::int64_t i = 0; i < len; ++i) s_last[i] = s[i];
+        } else {
+            add_series_term(len, w, t, s, r);
+        }
     }
 }
 
@@ -52,14 +86,18 @@ void eval_odd_interval(const region_batch& batch, const odd_constants& oc) {
     const double c_minus_1 = oc.c_minus_1;
     const bool bounded = static_cast<double>(k) >= bounds_worth_steps;
     const odd_bound_constants bc = bounded ? make_odd_bound_constants(oc) : odd_bound_constants{};
-    // The rounding of w = (1 + z)/(z - 1) moves the sum by up to k times as
-    // much.  Its parts from z - 1 (that of the base, 1 - z) and from the
-    // quotient make errors of the power's sign or independent of it, but that
-    // of 1 + z, up to k eps, may have offset the power's: the power alone is
-    // corrected where 1 + z is exact (z <= -1/2 among others) or that bound
-    // stays below the threshold (k <= 3).
+    // The rounding e of w = (1 + z)/(z - 1), w = fl(w) (1 + e), moves the sum
+    // by its mean index M = sum_j j t_j / S times as much (S(w) = S(fl(w))
+    // (1 + e M) to first order), up to k: 312 ulps at (9999, 2) at z = 0.247.
+    // M comes from the sum of the partial sums (sum_block); S is corrected
+    // for it with the power for its base.  Where the partial sums overflow
+    // (values next to the double range at the largest orders) the power alone
+    // is corrected, and that only where the rounding of w cannot have offset
+    // it: where 1 + z is exact (z <= -1/2 among others) or its bound k eps
+    // stays below the threshold (k <= 3).  Some ten operations per element,
+    // and the partial sums a quarter step each.
     const double kd = static_cast<double>(k);
-    const double threshold = correction_threshold(2.0 * (kd + 1.0));
+    const double threshold = sum_correction_threshold(kd);
     const bool any_sum = 1.5 * kd * DBL_EPSILON <= threshold;
     std::int64_t place[element_block];  // positions of the points the sums take
     double w[element_block];
@@ -68,6 +106,10 @@ void eval_odd_interval(const region_batch& batch, const odd_constants& oc) {
     double zs[element_block];
     double correctable[element_block];  // 1 where the power is corrected, else 0
     double bases[element_block];        // fl(2/(1 - z)), the power's base
+    double ps[element_block];
+    double s_last[element_block];
+    double t_first[element_block];
+    double w_rounding[element_block];
 
     for_each_element_block(batch, [&](std::int64_t start, std::int64_t block_len) {
         const std::int64_t* ib = batch.idx + start;
@@ -80,19 +122,36 @@ void eval_odd_interval(const region_batch& batch, const odd_constants& oc) {
             }
             place[len] = ib[i];
             w[len] = (1.0 + zi) / (zi - 1.0);
+            // At k = 0 the sum is its first term: w does not enter it.
+            w_rounding[len] = k > 0 ? interval_argument_rounding(zi, w[len]) : 0.0;
             zs[len] = zi;
             correctable[len] = (any_sum || (1.0 + zi) - 1.0 == zi) ? 1.0 : 0.0;
             bases[len] = 2.0 / (1.0 - zi);
             t[len] = elem_pow(bases[len], v2);
             s[len] = t[len];
+            t_first[len] = t[len];
+            ps[len] = 0.0;
             ++len;
         }
         if (len == 0) return;
-        with_block_length(len,
-                          [&](auto n) { sum_block(n, w, t, s, k, v2, c_minus_1, batch.stop); });
-        for (std::int64_t i = 0; i < len; ++i)
-            s[i] = corrected_for_base(
-                s[i], v2, correctable[i] * two_over_one_minus_rounding(zs[i], bases[i]), threshold);
+        with_block_length(
+            len, [&](auto n) { sum_block(n, w, t, s, ps, s_last, k, v2, c_minus_1, batch.stop); });
+        for (std::int64_t i = 0; i < len; ++i) {
+            // sum_j j t_j = (k + 1) S - sum_{j=0..k} s_j, the s_j within each
+            // step of the samples interpolated linearly:
+            //   sum_{j=1..k} s_j = L ps - (L - 1)/2 (s_last - s_0).
+            const double l = static_cast<double>(partial_sum_step);
+            const double first = t_first[i];
+            const double partial_sums =
+                first + (l * ps[i] - (0.5 * (l - 1.0)) * (s_last[i] - first));
+            const double mean_index = (kd + 1.0) - partial_sums / s[i];
+            const double d_pow = v2 * two_over_one_minus_rounding(zs[i], bases[i]);
+            const double rel = std::isfinite(mean_index) ? d_pow + w_rounding[i] * mean_index
+                                                         : correctable[i] * d_pow;
+            // Second order as exp(rel) (that of the power exactly so).
+            const double corrected = s[i] + s[i] * (rel + rel * (0.5 * rel));
+            if (std::fabs(rel) > threshold && std::isfinite(s[i])) s[i] = corrected;
+        }
         for (std::int64_t i = 0; i < len; ++i) batch.w_re[place[i]] = s[i];
     });
 }

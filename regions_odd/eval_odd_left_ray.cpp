@@ -89,9 +89,9 @@ void left_ray_scaled_sums(std::int64_t len, const double* z, const double* x, st
         }
     }
     for (std::int64_t i = 0; i < len; ++i) {
-        const double m = corrected_for_base(
-            s[i / 2][i % 2], c_minus_1, two_over_one_minus_rounding(z[i], 2.0 / (1.0 - z[i])),
-            correction_threshold(2.0 * (static_cast<double>(k) + 1.0)));
+        const double m = corrected_for_base(s[i / 2][i % 2], c_minus_1,
+                                            two_over_one_minus_rounding(z[i], 2.0 / (1.0 - z[i])),
+                                            sum_correction_threshold(static_cast<double>(k)));
         f[i] = to_double(scaled{m, e[i / 2][i % 2]});
     }
 }
@@ -117,7 +117,7 @@ void eval_odd_left_ray(const region_batch& batch, const odd_constants& oc) {
     const double c_minus_1 = oc.c_minus_1;
     const bool bounded = static_cast<double>(k) >= bounds_worth_steps;
     const odd_bound_constants bc = bounded ? make_odd_bound_constants(oc) : odd_bound_constants{};
-    const double threshold = correction_threshold(2.0 * (static_cast<double>(k) + 1.0));
+    const double single_term_threshold = sum_correction_threshold(0.0, 1.0, 1.0);
     std::int64_t place[element_block];  // positions of the points the sums take
     double zs[element_block];
     double xs[element_block];
@@ -158,6 +158,10 @@ void eval_odd_left_ray(const region_batch& batch, const odd_constants& oc) {
         std::int64_t n_lost = 0;
         for (std::int64_t i = 0; i < len; ++i) {
             const double zi = zs[i];
+            // At k = 0 the sum is its first term (no per-element threshold).
+            const double threshold =
+                k == 0 ? single_term_threshold
+                       : sum_correction_threshold(static_cast<double>(k), first[i], s[i]);
             w_re[place[i]] = corrected_for_base(s[i], c_minus_1, base_rounding[i], threshold);
             if (first[i] < DBL_MIN && std::isfinite(zi) && k > 0) {
                 lost[n_lost] = i;

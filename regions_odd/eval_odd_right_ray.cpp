@@ -22,8 +22,9 @@
 //
 // Accuracy: docs/accuracy.md, odd family, z > 1 (peak 1 ulp for orders up to
 // 10, about 10 at orders 11 to 100 next to z = 1; next to a zero of F within
-// about 1 ulp of z; at orders near 10^4 a few hundred at v1 >> v2, the
-// recurrence's own roundings, the rounding of x being corrected).
+// about 1 ulp of z; at orders near 10^4 below about 80, the connection
+// formula being taken where the recurrence's own roundings would exceed its
+// own, the rounding of x being corrected).
 // Limits: just above z = 1 the value grows like (z - 1)^-(c-1) and overflows;
 // where the recurrence leaves the double range it is run again rescaled.
 // Cost k steps per element, plus for the elements where the recurrence
@@ -95,29 +96,48 @@ inline double euler_roundings(std::int64_t k) {
 constexpr double series_tol = 0x1p-60;
 constexpr std::int64_t connection_max_terms = 1000000;
 
-// prod_{i=lo..hi} (num0 + i) / (den0 + i), held scaled (all factors positive),
-// renormalized (exactly) whenever the running mantissa leaves
-// [rescale_below, rescale_above]: with v2 > k + 1 the factors of C1 exceed 1
-// and their product passes the double range at large orders.
+// prod_{i=lo..hi} (num0 + i) / (den0 + i) (integral num0, den0), held scaled
+// (all factors positive), renormalized (exactly) whenever the running
+// mantissa leaves [rescale_below, rescale_above]: with v2 > k + 1 the factors
+// of C1 exceed 1 and their product passes the double range at large orders.
+// Each factor is formed as a pair (the quotient and its exact remainder) and
+// the product carried as a pair: in one double its two roundings a factor
+// made C2 at k = 5000 err by 20 ulps, the connection formula's whole error
+// far out.  Once per call, about thirty operations a factor.
 scaled ratio_product(double num0, double den0, std::int64_t lo, std::int64_t hi) {
-    scaled p{1.0, 0};
+    double_double p{1.0, 0.0};
+    std::int64_t e = 0;
     for (std::int64_t i = lo; i <= hi; ++i) {
         const double id = static_cast<double>(i);
-        p.m = p.m * ((num0 + id) / (den0 + id));
-        if (p.m < rescale_below || p.m > rescale_above) p = normalize(p);
+        const double num = num0 + id;
+        const double den = den0 + id;
+        const double q = num / den;
+        const double_double qd = two_prod(q, den);
+        p = dd_mul(p, {q, ((num - qd.hi) - qd.lo) / den});
+        if (p.hi < rescale_below || p.hi > rescale_above) {
+            const scaled n = normalize(scaled{p.hi, 0});
+            const double f = p.hi == 0.0 ? 1.0 : n.m / p.hi;  // a power of two
+            p = {p.hi * f, p.lo * f};
+            e += n.e;
+        }
     }
-    return normalize(p);
+    return normalize(scaled{p.hi + p.lo, e});
 }
 
-// The factors of the connection formula that depend on the orders alone.
+// The factors of the connection formula that depend on the orders alone:
+// C1, C2 and the leading coefficient of Pfaff's polynomial of T1
+// (connection_polynomials), prod_{j<v2} (k + j)(v2 - j) / ((2k + 1 + j) j) =
+// prod_{j<v2} (k + j) / (2k + 1 + j).
 struct connection_factors {
     scaled c1;
     scaled c2;
+    scaled poly_top;
 };
 
 connection_factors make_connection_factors(double v2, std::int64_t k) {
     const double kd = static_cast<double>(k);
-    return {ratio_product(v2, kd + 1.0, 0, k), ratio_product(kd, v2 + kd, 1, k)};
+    return {ratio_product(v2, kd + 1.0, 0, k), ratio_product(kd, v2 + kd, 1, k),
+            ratio_product(kd, 2.0 * kd + 1.0, 1, static_cast<std::int64_t>(v2) - 1)};
 }
 
 // The terminating sum of T2 at len points u[i], all j = 1..k in step: the
@@ -280,21 +300,12 @@ scaled power_of_one_plus(double z, double n) {
     return normalize(scaled{p.m * elem_exp(n * (l / h)), p.e});
 }
 
-// u^v1 2F1(v1, k + 1; 2k + 2; u), u = 2/(1 + z), at len points z > 1 by
-// Pfaff's transformation (DLMF 15.8.1) on its second parameter, c - a =
-// 1 - v2 being a nonpositive integer:
-//   2F1 = y^-(k+1) sum_{j<v2} (k+1)_j (1-v2)_j / ((2k+2)_j j!) (u/(u-1))^j,
-// y = 1 - u = (z - 1)/(z + 1).  (1 - v2)_j and (u/(u - 1))^j both have the
-// sign (-1)^j, so every term is positive; consecutive terms have the ratio
-// (k + j)(v2 - j) / ((2k + 1 + j) j) times u/y = 2/(z - 1), formed once per j
-// for all points.  The powers are taken of exact bases,
-//   u^v1 y^-(k+1) = 2^v1 (1 + z)^-(v2+k) (z - 1)^-(k+1),
-// z - 1 being exact and 1 + z held as its rounded value and remainder.
-// Returns the values as scaled numbers in b; q and term are work space.
-// Returns early, the values unfinished, once stop holds.
-void connection_polynomials(std::int64_t len, const double* __restrict z, double v1, double v2,
-                            std::int64_t k, scaled* __restrict b, double* __restrict q,
-                            double* __restrict term, const stop_check& stop) {
+// Pfaff's polynomial of T1 below (connection_polynomials) in its own powers
+// of q = 2/(z - 1), its terms falling as j grows far out: sum_j a_j q^j into
+// b (scaled, unnormalized) at len points; q and term are work space.
+void polynomial_from_constant(std::int64_t len, const double* __restrict z, double v2,
+                              std::int64_t k, scaled* __restrict b, double* __restrict q,
+                              double* __restrict term, const stop_check& stop) {
     const double kd = static_cast<double>(k);
     for (std::int64_t i = 0; i < len; ++i) {
         b[i] = scaled{1.0, 0};
@@ -309,12 +320,79 @@ void connection_polynomials(std::int64_t len, const double* __restrict z, double
         const double coef = ((kd + jd) * (v2 - jd)) / ((2.0 * kd + 1.0 + jd) * jd);
         add_scaled_terms(len, coef, q, term, b);
     }
-    const std::int64_t two_power = static_cast<std::int64_t>(v1);
+}
+
+// The same polynomial from its leading term down, in the exact y' =
+// (z - 1)/2 = 1/q: sum_j (a_j / a_top) y'^(v2-1-j) into b (scaled,
+// unnormalized) at len points; y_half and term are work space.
+void polynomial_from_top(std::int64_t len, const double* __restrict z, double v2, std::int64_t k,
+                         scaled* __restrict b, double* __restrict y_half, double* __restrict term,
+                         const stop_check& stop) {
+    const double kd = static_cast<double>(k);
     for (std::int64_t i = 0; i < len; ++i) {
-        const scaled below =
-            multiply(power_of_one_plus(z[i], v2 + kd), scaled_power(z[i] - 1.0, kd + 1.0));
-        const scaled sum = normalize(b[i]);
-        b[i] = normalize(scaled{sum.m / below.m, (sum.e + two_power) - below.e});
+        b[i] = scaled{1.0, 0};
+        term[i] = 1.0;
+        y_half[i] = (z[i] - 1.0) * 0.5;
+    }
+    std::int64_t work = 0;
+    const std::int64_t degree = static_cast<std::int64_t>(v2) - 1;
+    for (std::int64_t j = degree; j >= 1; --j) {
+        if (stop_requested_after(stop, work, len)) return;
+        const double jd = static_cast<double>(j);
+        const double coef = ((2.0 * kd + 1.0 + jd) * jd) / ((kd + jd) * (v2 - jd));
+        add_scaled_terms(len, coef, y_half, term, b);
+    }
+}
+
+// Up to this y' = (z - 1)/2 the polynomial is summed from its leading term:
+// a term, at most about 2^513 after a rescaling, times a ratio below 2^120
+// (orders up to 2^31) and y', stays finite.
+constexpr double from_top_below = 0x1p256;
+
+// u^v1 2F1(v1, k + 1; 2k + 2; u), u = 2/(1 + z), at len <= element_block
+// points z > 1 by Pfaff's transformation (DLMF 15.8.1) on its second
+// parameter, c - a = 1 - v2 being a nonpositive integer:
+//   2F1 = y^-(k+1) sum_{j<v2} a_j q^j,
+//   a_j = (k+1)_j (1-v2)_j / ((2k+2)_j j!) (-1)^j,  q = -u/(u-1) = 2/(z - 1),
+// y = 1 - u = (z - 1)/(z + 1).  (1 - v2)_j and (u/(u - 1))^j both have the
+// sign (-1)^j, so every term is positive; consecutive terms have the ratio
+// (k + j)(v2 - j) / ((2k + 1 + j) j) q, formed once per j for all points.
+// Summed in the rounded q, the polynomial carried that rounding times its mean
+// degree: 312 ulps at (6001, 2000) next to z = 2.55.  So up to from_top_below
+// it is summed from its leading term down, in the exact y' = (z - 1)/2:
+//   sum_j a_j q^j = a_top y'^-(v2-1) sum_j (a_j / a_top) y'^(v2-1-j),
+// a_top = cf.poly_top; beyond, where q < 2^-255 makes every term past the
+// first negligible, in q.  The powers are taken of exact bases,
+//   u^v1 y^-(k+1) y'^-(v2-1) = 2^(v1+v2-1) (1 + z)^-(v2+k) (z - 1)^-(v2+k),
+// z - 1 being exact and 1 + z held as its rounded value and remainder.
+// Returns the values as scaled numbers in b; x and term are work space.
+// Returns early, the values unfinished, once stop holds.
+void connection_polynomials(std::int64_t len, const double* __restrict z, double v1, double v2,
+                            std::int64_t k, const scaled& poly_top, scaled* __restrict b,
+                            double* __restrict x, double* __restrict term, const stop_check& stop) {
+    const double kd = static_cast<double>(k);
+    std::int64_t order[element_block];  // the points from the top first
+    double zs[element_block];
+    scaled sums[element_block];
+    std::int64_t n_top = 0;
+    for (std::int64_t i = 0; i < len; ++i)
+        if ((z[i] - 1.0) * 0.5 <= from_top_below) order[n_top++] = i;
+    std::int64_t n = n_top;
+    for (std::int64_t i = 0; i < len; ++i)
+        if (!((z[i] - 1.0) * 0.5 <= from_top_below)) order[n++] = i;
+    for (std::int64_t i = 0; i < len; ++i) zs[i] = z[order[i]];
+    polynomial_from_top(n_top, zs, v2, k, sums, x, term, stop);
+    polynomial_from_constant(len - n_top, zs + n_top, v2, k, sums + n_top, x, term, stop);
+    if (stop_requested(stop)) return;
+    const std::int64_t degree = static_cast<std::int64_t>(v2) - 1;
+    for (std::int64_t i = 0; i < len; ++i) {
+        const double zi = zs[i];
+        const bool from_top = i < n_top;
+        const scaled below = multiply(power_of_one_plus(zi, v2 + kd),
+                                      scaled_power(zi - 1.0, from_top ? v2 + kd : kd + 1.0));
+        const scaled sum = from_top ? multiply(poly_top, normalize(sums[i])) : normalize(sums[i]);
+        const std::int64_t two_power = static_cast<std::int64_t>(v1) + (from_top ? degree : 0);
+        b[order[i]] = normalize(scaled{sum.m / below.m, (sum.e + two_power) - below.e});
     }
 }
 
@@ -337,8 +415,9 @@ struct t1_work {
 // each way are gathered and summed together.  Returns early, the values
 // unfinished, once stop holds.
 void connection_t1_sums(std::int64_t len, const double* u, const double* z,
-                        const double* series_terms, double v1, double v2, std::int64_t k, scaled* b,
-                        bool* converged, bool* by_polynomial, t1_work& w, const stop_check& stop) {
+                        const double* series_terms, double v1, double v2, std::int64_t k,
+                        const connection_factors& cf, scaled* b, bool* converged,
+                        bool* by_polynomial, t1_work& w, const stop_check& stop) {
     std::int64_t n_series = 0;
     for (std::int64_t i = 0; i < len; ++i) {
         converged[i] = true;
@@ -365,7 +444,7 @@ void connection_t1_sums(std::int64_t len, const double* u, const double* z,
         ++n_poly;
     }
     if (n_poly == 0) return;
-    connection_polynomials(n_poly, w.gathered, v1, v2, k, w.poly, w.b_m, w.term, stop);
+    connection_polynomials(n_poly, w.gathered, v1, v2, k, cf.poly_top, w.poly, w.b_m, w.term, stop);
     if (stop_requested(stop)) return;
     for (std::int64_t p = 0; p < n_poly; ++p) b[w.place[p]] = w.poly[p];
 }
@@ -375,13 +454,22 @@ void connection_t1_sums(std::int64_t len, const double* u, const double* z,
 // b_with_power), and its loss
 // (|T1| + |T2|) / |T1 + T2|, the factor by which rounding errors of the two
 // terms are magnified in their sum (infinite for an unconverged T1).
-odd_right_ray_form connection_value(double u, double v1, double v2, std::int64_t k,
-                                    const connection_factors& cf, scaled a, scaled b,
-                                    bool converged, bool b_with_power) {
+// u_rounding is d in fl(2/(1 + z)) = u (1 - d) (regions_odd/odd_powers.h):
+// the powers u^v2 and u^v1 of the rounded u, which would carry it v2 and v1
+// times (hundreds of ulps at orders near 10^4), are corrected for it.
+odd_right_ray_form connection_value(double u, double u_rounding, double v1, double v2,
+                                    std::int64_t k, const connection_factors& cf, scaled a,
+                                    scaled b, bool converged, bool b_with_power) {
     const double kd = static_cast<double>(k);
-    scaled t2 = multiply(multiply(cf.c2, scaled_power(u, v2)), normalize(a));
-    scaled t1 = b_with_power ? multiply(cf.c1, b)
-                             : multiply(multiply(cf.c1, scaled_power(u, v1)), normalize(b));
+    const scaled u_v2 = scaled_power(u, v2);
+    const scaled u_v2_corrected{corrected_for_base(u_v2.m, v2, u_rounding, 0.0), u_v2.e};
+    scaled t2 = multiply(multiply(cf.c2, u_v2_corrected), normalize(a));
+    scaled t1 = multiply(cf.c1, b);
+    if (!b_with_power) {
+        const scaled u_v1 = scaled_power(u, v1);
+        const scaled u_v1_corrected{corrected_for_base(u_v1.m, v1, u_rounding, 0.0), u_v1.e};
+        t1 = multiply(multiply(cf.c1, u_v1_corrected), normalize(b));
+    }
 
     // Signs: T2 carries (-1)^v2, T1 carries (-1)^(v2 + k).
     if (std::fmod(v2, 2.0) == 1.0) t2.m = -t2.m;
@@ -596,10 +684,12 @@ euler_result euler_value(double z, double y, double p_prev, double p, double bou
 // value there, an infinity or a zero of F's sign.  F = T2 + T1 with |T2| <= 1:
 // F overflows with T1 (sign (-1)^(v2+k)), and underflows where both do, with
 // the sign of the larger or, for even k, their common sign.
-bool right_ray_limit(const odd_bound_constants& bc, double z, double& limit) {
+odd_right_ray_bounds right_ray_bounds(const odd_bound_constants& bc, double z) {
     const double u = 2.0 / (1.0 + z);
-    const odd_right_ray_bounds r =
-        odd_right_ray_log_bounds(bc, u, elem_log(u), elem_log((z - 1.0) / (z + 1.0)));
+    return odd_right_ray_log_bounds(bc, u, elem_log(u), elem_log((z - 1.0) / (z + 1.0)));
+}
+
+bool right_ray_limit(const odd_bound_constants& bc, const odd_right_ray_bounds& r, double& limit) {
     const double sign_t2 = (std::fmod(bc.v2, 2.0) == 1.0) ? -1.0 : 1.0;
     const double sign_t1 = (std::fmod(bc.v2 + bc.k, 2.0) == 1.0) ? -1.0 : 1.0;
     if (proves_overflow(r.t1_lower)) {
@@ -619,6 +709,28 @@ bool right_ray_limit(const odd_bound_constants& bc, double z, double& limit) {
         return true;
     }
     return false;
+}
+
+// From this k on, the Euler recurrence's own roundings (about six a step, at
+// random: sqrt(6 k) ulps and several times that at the worst points, 517 ulps
+// at (10000, 1) next to z = 20) exceed those of the connection formula where
+// T2 dominates it and its sum is short: T1 at most T2 / 16 by the bounds (the
+// loss below 1.07), and v2 u <= 1, so that the terms of T2's sum, whose
+// ratios (v2 + j - 1)(k - j + 1) / ((2k - j + 1) j) u fall with j from about
+// v2 u / 2, fall at least by half each.  There the sum is a few terms of
+// little rounding, and the rounding of u, which it carries about its mean
+// index times, below an ulp; the power of u is corrected for it
+// (connection_value).  There the connection formula is taken without the
+// recurrence, for k terms of T2 in place of the recurrence's k steps.
+// Elsewhere the connection formula's sum is long, its noise like the
+// recurrence's, and the rounding of u carried a mean index of hundreds of
+// times: the recurrence is kept.
+constexpr std::int64_t connection_preferred_from_k = 500;
+constexpr double log_dominance_factor = 2.772588722239781;  // ln 16
+
+bool connection_preferred_at(const odd_right_ray_bounds& r, double v2, double z) {
+    return v2 * (2.0 / (1.0 + z)) <= 1.0 &&
+           upper_end(r.t1_upper) + log_dominance_factor < lower_end(r.t2_lower);
 }
 
 }  // namespace
@@ -659,28 +771,45 @@ void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
     // The recurrence takes k steps, and a power (1 - x)^(v2 + k) beyond the
     // double range is formed scaled, a step per 1022 units of v2 + k.
     const bool bounded = kd + v2 >= bounds_worth_steps;
+    const bool connection_preferred = k >= connection_preferred_from_k;
     const double threshold = correction_threshold(euler_roundings(k));
-    const odd_bound_constants bc = bounded ? make_odd_bound_constants(oc) : odd_bound_constants{};
+    const odd_bound_constants bc =
+        (bounded || connection_preferred) ? make_odd_bound_constants(oc) : odd_bound_constants{};
+    // Per element of a block: the form it takes first (0: the recurrence in
+    // the rounded x, 1: in x - 1, 2: the connection formula), or -1 once
+    // written (beyond the double range).
+    int form[element_block];
     for_each_element_block(batch, [&](std::int64_t start, std::int64_t block_len) {
         const std::int64_t* ib = batch.idx + start;
-        // The elements of the rounded x first, then those of x - 1.
+        for (std::int64_t i = 0; i < block_len; ++i) {
+            const double zi = z[ib[i]];
+            form[i] = zi < x_minus_1_below ? 1 : 0;
+            if (!bounded && !connection_preferred) continue;
+            const odd_right_ray_bounds r = right_ray_bounds(bc, zi);
+            double limit = 0.0;
+            if (bounded && right_ray_limit(bc, r, limit)) {
+                w_re[ib[i]] = limit;
+                form[i] = -1;
+            } else if (connection_preferred && std::isfinite(zi) &&
+                       connection_preferred_at(r, v2, zi)) {
+                form[i] = 2;
+            }
+        }
+        // The elements of the rounded x first, then those of x - 1, then
+        // those of the connection formula alone.
         std::int64_t len = 0;
         std::int64_t n_rounded = 0;
-        for (int group = 0; group < 2; ++group) {
+        std::int64_t len_euler = 0;
+        for (int group = 0; group < 3; ++group) {
             for (std::int64_t i = 0; i < block_len; ++i) {
+                if (form[i] != group) continue;
                 const double zi = z[ib[i]];
-                const bool by_x_minus_1 = zi < x_minus_1_below;
-                if (by_x_minus_1 != (group == 1)) continue;
-                double limit = 0.0;
-                if (bounded && right_ray_limit(bc, zi, limit)) {
-                    w_re[ib[i]] = limit;
-                    continue;
-                }
                 place[len] = ib[i];
-                ys[len] = by_x_minus_1 ? (zi - 1.0) * 0.5 : batch.x_half[ib[i]];
+                ys[len] = group == 1 ? (zi - 1.0) * 0.5 : batch.x_half[ib[i]];
                 ++len;
             }
             if (group == 0) n_rounded = len;
+            if (group == 1) len_euler = len;
         }
         if (len == 0) return;
         const std::int64_t o = n_rounded;
@@ -690,15 +819,15 @@ void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
                                                        batch.stop);
             });
         }
-        if (len > o) {
-            with_block_length(len - o, [&](auto n) {
+        if (len_euler > o) {
+            with_block_length(len_euler - o, [&](auto n) {
                 euler_block<euler_argument::x_minus_1>(n, ys + o, p_prev + o, p_cur + o, m_prev + o,
                                                        m_cur + o, k, v2, batch.stop);
             });
         }
 
         std::int64_t n_cand = 0;
-        for (std::int64_t i = 0; i < len; ++i) {
+        for (std::int64_t i = 0; i < len_euler; ++i) {
             const double zi = z[place[i]];
             const euler_result euler =
                 i < o ? euler_value<euler_argument::rounded_x>(
@@ -719,6 +848,15 @@ void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
                 ++n_cand;
             }
         }
+        for (std::int64_t i = len_euler; i < len; ++i) {
+            const double zi = z[place[i]];
+            cand[n_cand] = i;
+            cand_loss[n_cand] = std::numeric_limits<double>::infinity();
+            u[n_cand] = 2.0 / (1.0 + zi);
+            cand_z[n_cand] = zi;
+            cand_terms[n_cand] = connection_series_terms(oc.v1, kd, u[n_cand]);
+            ++n_cand;
+        }
         if (n_cand == 0) return;
 
         if (!have_factors) {
@@ -726,14 +864,18 @@ void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
             have_factors = true;
         }
         terminating_sums(n_cand, u, v2, k, a, term, batch.stop);
-        connection_t1_sums(n_cand, u, cand_z, cand_terms, oc.v1, v2, k, b, converged, by_polynomial,
-                           work, batch.stop);
+        connection_t1_sums(n_cand, u, cand_z, cand_terms, oc.v1, v2, k, cf, b, converged,
+                           by_polynomial, work, batch.stop);
         if (stop_requested(batch)) return;
         for (std::int64_t c = 0; c < n_cand; ++c) {
             capped = capped || !converged[c];
-            const odd_right_ray_form conn = connection_value(u[c], oc.v1, v2, k, cf, a[c], b[c],
+            const double d = two_over_one_minus_rounding(-cand_z[c], u[c]);
+            const odd_right_ray_form conn = connection_value(u[c], d, oc.v1, v2, k, cf, a[c], b[c],
                                                              converged[c], by_polynomial[c]);
-            if (conn.loss * switch_margin < cand_loss[c]) w_re[place[cand[c]]] = conn.value;
+            if (conn.loss * switch_margin < cand_loss[c])
+                w_re[place[cand[c]]] = conn.value;
+            else if (cand[c] >= len_euler)  // taken without the recurrence, in vain
+                w_re[place[cand[c]]] = odd_right_ray_euler(oc, cand_z[c]).value;
         }
     });
     if (capped) *batch.notes |= note_series_capped;
@@ -761,6 +903,7 @@ odd_right_ray_form odd_right_ray_euler(const odd_constants& oc, double z) {
 odd_right_ray_form odd_right_ray_connection(const odd_constants& oc, double z,
                                             connection_t1_sum way) {
     const double u = 2.0 / (1.0 + z);
+    const connection_factors cf = make_connection_factors(oc.v2, oc.k);
     double term = 0.0;
     scaled a{}, b{};
     bool converged = true;
@@ -772,13 +915,14 @@ odd_right_ray_form odd_right_ray_connection(const odd_constants& oc, double z,
                           work.term, stop_check{});
         b = scaled{work.b_m[0], work.b_e[0]};
     } else if (way == connection_t1_sum::polynomial) {
-        connection_polynomials(1, &z, oc.v1, oc.v2, oc.k, &b, work.b_m, work.term, stop_check{});
+        connection_polynomials(1, &z, oc.v1, oc.v2, oc.k, cf.poly_top, &b, work.b_m, work.term,
+                               stop_check{});
     } else {
         const double terms = connection_series_terms(oc.v1, static_cast<double>(oc.k), u);
-        connection_t1_sums(1, &u, &z, &terms, oc.v1, oc.v2, oc.k, &b, &converged, &by_polynomial,
-                           work, stop_check{});
+        connection_t1_sums(1, &u, &z, &terms, oc.v1, oc.v2, oc.k, cf, &b, &converged,
+                           &by_polynomial, work, stop_check{});
     }
-    return connection_value(u, oc.v1, oc.v2, oc.k, make_connection_factors(oc.v2, oc.k), a, b,
+    return connection_value(u, two_over_one_minus_rounding(-z, u), oc.v1, oc.v2, oc.k, cf, a, b,
                             converged, by_polynomial);
 }
 

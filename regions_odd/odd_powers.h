@@ -37,6 +37,18 @@ inline double two_over_one_minus_rounding(double z, double b) {
     return (((2.0 - p.hi) - p.lo) - b * one_minus.lo) * 0.5;
 }
 
+// e in w = (1 + z)/(z - 1) = fl(w) (1 + e), given z and w as the caller formed
+// it ((1.0 + z) / (z - 1.0)), for -1 < z < 1, to about 2^-50 relative of e:
+// from 1 + z and z - 1 as two-sums and the exact residual of w (z - 1)
+// (two-product).
+inline double interval_argument_rounding(double z, double w) {
+    const double_double num = two_sum(1.0, z);
+    const double_double den = two_sum(z, -1.0);
+    const double_double p = two_prod(w, den.hi);
+    const double residual = (((num.hi - p.hi) - p.lo) + num.lo) - w * den.lo;
+    return residual / (w * den.hi);
+}
+
 // A value carrying r roundings of its own, their signs at random, errs by
 // about sqrt(r) ulps: a correction of a known error is applied only where it
 // exceeds twice that and 4 ulps more.  Below, the realized rounding error
@@ -44,6 +56,27 @@ inline double two_over_one_minus_rounding(double z, double b) {
 // good estimates.  The least relative correction applied, formed once per
 // call (the sums below: r = 2 (k + 1), two roundings per term).
 double correction_threshold(double roundings);
+
+// The threshold for the terminating sums of k + 1 positive terms of the left
+// ray and the interval: their realized errors stay well inside that bound
+// (two roundings a term, but the terms' share falls away from the largest), so
+// 3/4 of it, which on the data files and a random sample of orders up to 10^4
+// corrects the largest errors of the power (at orders up to 100 next to
+// z = -1 from 46 ulps to 28) and leaves every element whose plain value was
+// the better estimate as it was.
+constexpr double sum_threshold_fraction = 0.75;
+inline double sum_correction_threshold(double k) {
+    return sum_threshold_fraction * correction_threshold(2.0 * (k + 1.0));
+}
+
+// The same for one sum of k + 1 positive terms whose first term is first:
+// the roundings a sum accumulates are carried by its terms past the first, so
+// they count with those terms' share of the sum, 1 - first/sum (next to
+// z = -1, where the first term is nearly all of it, a rounding or two).
+inline double sum_correction_threshold(double k, double first, double sum) {
+    const double later_share = 1.0 - first / sum;
+    return sum_threshold_fraction * correction_threshold(2.0 * (k + 1.0) * later_share + 1.0);
+}
 
 // v exp(n d): v carried with the power n of a base rounded by d (as above)
 // corrected for it, with one rounding more, where |n d| > threshold.

@@ -119,10 +119,14 @@ TEST(OddFamily, MatchesExactRationalValues) {
 // At v1 = v2 + 1 (k = 0) F is the power (2/(1 - z))^v2 alone, on both sides of
 // z = -1, so its base's rounding (1 - z rounded, then the quotient) shows
 // unmixed, magnified v2 times: once 2000 to 14000 ulps at these points (at
-// (2001, 2000) next to z = -1 even F = 1 exactly).  References from
+// (2001, 2000) next to z = -1 even F = 1 exactly).  At (90, 1) and (53, 2)
+// next to z = -1 the sum's terms barely move it from 1 and the power's
+// rounding, 46 and 28 ulps, was left uncorrected below the threshold.  References from
 // tests/data/accuracy_cases.txt and accuracy_cases_large.txt.
 TEST(OddFamily, PrefactorPowerAccurateAtLargeOrders) {
     const odd_case cases[] = {
+        {90, 1, -0x1.0000000000001p+0, 0x1.ffffffffffffep-1},
+        {53, 2, -0x1.0000000000001p+0, 0x1.ffffffffffffcp-1},
         {2001, 2000, -0x1.0000000000001p+0, 0x1.ffffffffff830p-1},
         {2001, 2000, -0x1.ff5d4f8c920fep-1, 0x1.bb0786f9ddec4p+1},
         {10000, 9999, -0x1.000036ff8bd1fp+0, 0x1.f7ad5b0f7448cp-1},
@@ -131,6 +135,30 @@ TEST(OddFamily, PrefactorPowerAccurateAtLargeOrders) {
     // The power's own rounding, the correction's, and the rounding of the
     // base's error estimate.
     constexpr double max_ulps = 4.0;
+    for (const odd_case& c : cases) {
+        double re = 0.0, im = 0.0;
+        bool is_real = false;
+        ASSERT_EQ(qelm::eval_hyp2f1_vec(c.v1, c.v2, &c.z, &re, &im, 1, is_real), qelm::qelm_ok);
+        EXPECT_LE(qelm_test::ulp_error(re, c.exact), max_ulps)
+            << "(" << c.v1 << ", " << c.v2 << ") at z = " << c.z << ": " << re;
+    }
+}
+
+// On -1 < z < 1 the rounding of w = (1 + z)/(z - 1) moves the sum by its mean
+// index times as much, up to k: once 50 to 300 ulps at these points, now
+// corrected with the power's.  References from tests/data/accuracy_cases.txt
+// and accuracy_cases_large.txt.
+TEST(OddFamily, IntervalArgumentRoundingCorrected) {
+    const odd_case cases[] = {
+        {100, 3, 0x1.ffc24978f97c3p-1, 0x1.94c21713d24e7p+529},
+        {287, 2, 0x1.fc14190d28f4bp-1, 0x1.6545206776219p+882},
+        {500, 1, 0x1.e16f1ab07268cp-1, 0x1.35d443a21e46bp+783},
+        {2000, 1, 0x1.1ef94b9ade346p-1, 0x1.cf23f71dff064p+550},
+        {9999, 2, 0x1.fadd014acb720p-3, 0x1.2513a5f3497e0p+475},
+        {9999, 2, 0x1.18043f1b74788p-3, 0x1.6d6742f9b2be2p+154},
+    };
+    // The sum's own roundings, which do not grow like those of w.
+    constexpr double max_ulps = 32.0;
     for (const odd_case& c : cases) {
         double re = 0.0, im = 0.0;
         bool is_real = false;

@@ -175,6 +175,33 @@ TEST(OddRightRay, RoundedArgumentCorrectedAtLargeOrders) {
     }
 }
 
+// At k in the thousands the Euler recurrence's own roundings reached 517 ulps
+// at (10000, 1) next to z = 20, where T2 dominates the connection formula; and
+// the connection formula's Pfaff polynomial, summed in the rounded 2/(z - 1),
+// carried that rounding about its mean degree (864) times: 363 ulps at
+// (6001, 2000).  References from tests/data/accuracy_cases_large.txt.
+TEST(OddRightRay, AccurateAtLargeKFarFromOne) {
+    struct reference_case {
+        double v1, v2, z, value;
+    };
+    const reference_case cases[] = {
+        {10000, 1, 0x1.3fffffffffffep+4, -0x1.99a40f826bb0bp-5},
+        {10000, 1, 0x1.4000000000002p+4, -0x1.99a40f826bb06p-5},
+        {9999, 2, 0x1.4000000000002p+4, 0x1.47c730bec94fbp-9},
+        {2000, 1, 0x1.4000000000001p+4, -0x1.99cdec772c4ecp-5},
+        {6001, 2000, 0x1.45e1b92471975p+1, 0x1.35c372960c4b0p-1022},
+    };
+    // The connection formula's sums and powers, a few dozen roundings.
+    constexpr double max_ulps = 32.0;
+    const auto& row = qelm_test::odd_row("odd_right_ray");
+    for (const reference_case& c : cases) {
+        const qelm_test::region_output out =
+            qelm_test::run_region(row, make_odd_constants(c.v1, c.v2), {c.z});
+        EXPECT_LE(qelm_test::ulp_error(out.re[0], c.value), max_ulps)
+            << "(" << c.v1 << ", " << c.v2 << ") z = " << c.z << ": " << out.re[0];
+    }
+}
+
 // At (10000, 5001) F underflows on the whole ray beyond z = 4 (|F| <= u^v2),
 // and its sign is that of T1 + T2 in the connection formula, whose factor
 // C1 (about e^1309) lies beyond the double range though T1 does not: far
