@@ -65,8 +65,9 @@ inline V log_series_step(const log_series_pass& p, V u, V& bracket, V& coef, V& 
 
 // True while the element still holds the passes: its coefficient is nonzero
 // and its last term d is not small against its sum (a NaN ratio is pending).
+// |d/sum| against the tolerance, multiplied out: no division.
 inline bool log_series_pending(double coef, double d, double sum) {
-    return (coef != 0.0) && !(std::fabs(d / sum) < log_series_tolerance);
+    return (coef != 0.0) && !(std::fabs(d) < log_series_tolerance * std::fabs(sum));
 }
 
 // The largest u of the elements whose coefficient is nonzero (0 if none):
@@ -130,10 +131,8 @@ log_series_outcome run_log_series(std::int64_t count, const double* u, const dou
         // The test counts its complement, the converged elements, as doubles
         // (1.0 under each mask, a or b as a + b - ab: a mask fed to an integer
         // count, or two masks or-ed, cost GCC a round trip through the
-        // integer registers for each lane), and the division of
-        // log_series_pending is multiplied out (|d| against the tolerance
-        // times |sum|), as in the compensation's test: one division less per
-        // element and pass.
+        // integer registers for each lane).  A converged element adds 0 to
+        // its compensation, as the tail loop adds nothing.
         const lane_pair one = {1.0, 1.0};
         const lane_pair zero = {0.0, 0.0};
         lane_pair converged_pairs = zero;
@@ -149,7 +148,7 @@ log_series_outcome run_log_series(std::int64_t count, const double* u, const dou
             lane_store(coef + i, s);
             lane_store(sum + i, total);
             const lane_mask small = lane_abs(d) < log_series_tolerance * lane_abs(total);
-            lane_store(sum_lo + i, lane_load(sum_lo + i) + lane_select(small, error * 0.0, error));
+            lane_store(sum_lo + i, lane_load(sum_lo + i) + lane_select(small, zero, error));
             const lane_pair is_small = lane_select(small, one, zero);
             const lane_pair is_zero = lane_select(s == 0.0, one, zero);
             converged_pairs = converged_pairs + ((is_small + is_zero) - is_small * is_zero);
