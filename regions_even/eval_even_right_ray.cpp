@@ -97,14 +97,17 @@ void eval_even_right_ray(const region_batch& batch, const even_constants& ec) {
     const double c_1 = rc.c - 1.0;
     constexpr double inf = std::numeric_limits<double>::infinity();
     n = 0;
+    // Without the real part's bound every element was gathered in order, so
+    // u[i] + u_lo[i] is still this element's ray_argument (one two_over less).
     for (std::int64_t i = 0; i < count; ++i) {
         const double zi = z[idx[i]];
-        const double ui = 2.0 / (zi + 1.0);
-        const double log_ui = elem_log(ui);
-        log_im_upper[i] =
-            bound_im ? upper_end(even_imag_log_upper(bc, log_ui, elem_log((zi - 1.0) / (zi + 1.0))))
-                     : 0.0;
-        if (log_im_upper[i] < log_underflow) continue;
+        log_im_upper[i] = 0.0;
+        if (bound_im) {
+            const double ui = 2.0 / (zi + 1.0);
+            log_im_upper[i] =
+                upper_end(even_imag_log_upper(bc, elem_log(ui), elem_log((zi - 1.0) / (zi + 1.0))));
+            if (log_im_upper[i] < log_underflow) continue;
+        }
         if (!(zi < inf)) {  // z = +Inf: every term 0
             t[n] = sign_2 * 0.0;
             im[n] = t[n];
@@ -114,7 +117,8 @@ void eval_even_right_ray(const region_batch& batch, const even_constants& ec) {
             continue;
         }
         const double_double z_1 = two_sum(zi, -1.0);
-        const double_double log_u = ray_log_argument(ray_argument(zi));
+        const double_double log_u =
+            ray_log_argument(bound_re ? ray_argument(zi) : double_double{u[i], u_lo[i]});
         const double_double log_z_1 = ray_log_argument({z_1.hi, z_1.lo});
         const double_double e = dd_add(dd_sub(dd_scale(c_1, log_u), dd_scale(rc.h, log_z_1)), b_im);
         t[n] = sign_2 * exp_of_pair(e);

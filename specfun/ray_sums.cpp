@@ -65,8 +65,9 @@ inline V log_series_step(const log_series_pass& p, V u, V& bracket, V& coef, V& 
 
 // True while the element still holds the passes: its coefficient is nonzero
 // and its last term d is not small against its sum (a NaN ratio is pending).
+// |d/sum| against the tolerance, multiplied out: no division.
 inline bool log_series_pending(double coef, double d, double sum) {
-    return (coef != 0.0) && !(std::fabs(d / sum) < log_series_tolerance);
+    return (coef != 0.0) && !(std::fabs(d) < log_series_tolerance * std::fabs(sum));
 }
 
 // The largest u of the elements whose coefficient is nonzero (0 if none):
@@ -127,7 +128,14 @@ log_series_outcome run_log_series(std::int64_t count, const double* u, const dou
         // by one unit per pass.  An element whose coefficient is 0
         // (underflowed, or z infinite) adds only 0 * L from here on: its sum
         // cannot change, so it does not hold the passes of the others.
-        lane_mask pending_pairs = {0, 0};
+        // The test counts its complement, the converged elements, as doubles
+        // (1.0 under each mask, a or b as a + b - ab: a mask fed to an integer
+        // count, or two masks or-ed, cost GCC a round trip through the
+        // integer registers for each lane).  A converged element adds 0 to
+        // its compensation, as the tail loop adds nothing.
+        const lane_pair one = {1.0, 1.0};
+        const lane_pair zero = {0.0, 0.0};
+        lane_pair converged_pairs = zero;
         std::int64_t i = 0;
         for (; i + 2 <= count; i += 2) {
             const lane_pair t = lane_load(coef + i) * p.ratio;
@@ -139,12 +147,13 @@ log_series_outcome run_log_series(std::int64_t count, const double* u, const dou
             const lane_pair error = (old - (total - d_part)) + (d - d_part);
             lane_store(coef + i, s);
             lane_store(sum + i, total);
-            const lane_mask live = ~(lane_abs(d) < log_series_tolerance * lane_abs(total));
-            lane_store(sum_lo + i, lane_load(sum_lo + i) + lane_select(live, error, error * 0.0));
-            pending_pairs =
-                pending_pairs - ((s != 0.0) & ~(lane_abs(d / total) < log_series_tolerance));
+            const lane_mask small = lane_abs(d) < log_series_tolerance * lane_abs(total);
+            lane_store(sum_lo + i, lane_load(sum_lo + i) + lane_select(small, zero, error));
+            const lane_pair is_small = lane_select(small, one, zero);
+            const lane_pair is_zero = lane_select(s == 0.0, one, zero);
+            converged_pairs = converged_pairs + ((is_small + is_zero) - is_small * is_zero);
         }
-        pending = pending_pairs[0] + pending_pairs[1];
+        pending = i - static_cast<std::int64_t>(converged_pairs[0] + converged_pairs[1]);
         for (; i < count; ++i) {
             const double t = coef[i] * p.ratio;
             coef[i] = t * u[i] + t * u_lo[i];
