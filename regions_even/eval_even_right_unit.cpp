@@ -185,8 +185,9 @@ bool overflows_on_unit_interval(const even_constants& ec) {
 void eval_even_right_unit(const region_batch& batch, const even_constants& ec) {
     std::int64_t place[element_block];  // positions of the points the recurrence takes
     double zz[element_block];           // those points, the small ones first
-    double q_root[element_block];       // sqrt(q), q = 1 - z^2 > 0 rounded
+    double q_hi[element_block];         // q = 1 - z^2 > 0 rounded
     double q_rel[element_block];        // (1 - z^2) / q - 1
+    double z_square_of[element_block];  // z^2 rounded
     double rq[element_block];           // about 1 / (1 - z^2)
     double rel[element_block];          // (1 / (1 - z^2)) / rq - 1, to first order
     double y[element_block];            // current value
@@ -208,14 +209,30 @@ void eval_even_right_unit(const region_batch& batch, const even_constants& ec) {
         bounded ? make_even_bound_constants(ec) : even_bound_constants{};
     for_each_element_block(batch, [&](std::int64_t start, std::int64_t block_len) {
         const std::int64_t* ib = batch.idx + start;
-        // The points the recurrence takes, small z (raise_block) first.
+        // The points the recurrence takes, small z (raise_block) first.  Below
+        // bounds_worth_steps no element is proven to overflow, and one pass
+        // fills the small ones from the front and the others from the back
+        // (the order of the elements does not change their values).
         std::int64_t len = 0;
         std::int64_t n_small = 0;
-        for (int small_pass = 1; small_pass >= 0; --small_pass) {
+        if (!bounded) {
+            std::int64_t back = block_len;
+            for (std::int64_t i = 0; i < block_len; ++i) {
+                const double zi = batch.z[ib[i]];
+                const bool small = steps * zi < small_z_bound;
+                const std::int64_t at = small ? n_small : back - 1;
+                n_small += small ? 1 : 0;
+                back -= small ? 0 : 1;
+                place[at] = ib[i];
+                zz[at] = zi;
+            }
+            len = block_len;
+        }
+        for (int small_pass = 1; bounded && small_pass >= 0; --small_pass) {
             for (std::int64_t i = 0; i < block_len; ++i) {
                 const double zi = batch.z[ib[i]];
                 if ((steps * zi < small_z_bound) != (small_pass == 1)) continue;
-                if (bounded && proves_overflow(even_unit_log_lower(bc, (1.0 + zi) * 0.5))) {
+                if (proves_overflow(even_unit_log_lower(bc, (1.0 + zi) * 0.5))) {
                     batch.w_re[ib[i]] = std::numeric_limits<double>::infinity();
                     continue;
                 }
@@ -242,26 +259,39 @@ void eval_even_right_unit(const region_batch& batch, const even_constants& ec) {
             const double_double unit = two_prod(q_pair.hi, recip);
             const double z_square = sq.hi + sq.lo;
             const bool near_one = steps * z_square < near_one_bound;
-            q_root[i] = std::sqrt(q_pair.hi);
-            q_rel[i] = q_pair.lo * recip;
+            const double c = q_pair.lo * recip;
+            q_hi[i] = q_pair.hi;
+            q_rel[i] = c;
+            z_square_of[i] = z_square;
             rq[i] = near_one ? 1.0 : recip;
-            rel[i] = near_one ? z_square : -((unit.hi - 1.0) + unit.lo) - q_rel[i];
+            rel[i] = -((unit.hi - 1.0) + unit.lo) - c;
         }
-        // Orders (1, 1): sqrt(q (1 + c)) = sqrt(q) (1 + c/2).
+        // Orders (1, 1): sqrt(q (1 + c)) = sqrt(q) (1 + c/2).  The square
+        // root and rel's choice near 1 stay out of the loop above, which they
+        // would keep from running in vector lanes, and out of the loop of
+        // calls, where their latency would add to every call's.
+        for (std::int64_t i = 0; i < len; ++i) y[i] = elem_asin(zz[i]) + half_pi;
         for (std::int64_t i = 0; i < len; ++i) {
-            y[i] = (elem_asin(zz[i]) + half_pi) / q_root[i];
+            y[i] = y[i] / std::sqrt(q_hi[i]);
             fix[i] = -0.5 * q_rel[i] * y[i];
+            const double z_square = z_square_of[i];
+            if (steps * z_square < near_one_bound) rel[i] = z_square;
         }
 
         const raised result = with_block_length(len, [&](auto n) {
             return raise_block(n, n_small, zz, rq, rel, y, aux, next, fix, fix_aux, fix_next, m, v2,
                                batch.stop);
         });
-        // Where the value overflowed the correction is Inf or NaN.
+        // Where the value overflowed the correction is Inf or NaN (fx - fx is
+        // 0 exactly where fx is finite) and is left out: adding 0 keeps the
+        // positive value as it is.  The sums are formed in place first, in
+        // vector lanes, then scattered.
+        double* const value = result.value;
         for (std::int64_t i = 0; i < len; ++i) {
             const double fx = result.fix[i];
-            batch.w_re[place[i]] = std::isfinite(fx) ? result.value[i] + fx : result.value[i];
+            value[i] = value[i] + ((fx - fx == 0.0) ? fx : 0.0);
         }
+        for (std::int64_t i = 0; i < len; ++i) batch.w_re[place[i]] = value[i];
     });
 }
 
