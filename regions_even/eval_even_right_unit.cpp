@@ -185,9 +185,6 @@ bool overflows_on_unit_interval(const even_constants& ec) {
 void eval_even_right_unit(const region_batch& batch, const even_constants& ec) {
     std::int64_t place[element_block];  // positions of the points the recurrence takes
     double zz[element_block];           // those points, the small ones first
-    double q_hi[element_block];         // q = 1 - z^2 > 0 rounded
-    double q_rel[element_block];        // (1 - z^2) / q - 1
-    double z_square_of[element_block];  // z^2 rounded
     double rq[element_block];           // about 1 / (1 - z^2)
     double rel[element_block];          // (1 / (1 - z^2)) / rq - 1, to first order
     double y[element_block];            // current value
@@ -196,6 +193,12 @@ void eval_even_right_unit(const region_batch& batch, const even_constants& ec) {
     double fix[element_block];  // corrections of y, aux and next (raise_block)
     double fix_aux[element_block];
     double fix_next[element_block];
+    // Until the recurrence starts, aux, next and fix_aux are free: they hold
+    // q = 1 - z^2 > 0 rounded, (1 - z^2) / q - 1 and z^2 rounded (fewer
+    // arrays, less of the cache taken).
+    double* const q_hi = aux;
+    double* const q_rel = next;
+    double* const z_square_of = fix_aux;
 
     if (overflows_on_unit_interval(ec)) {
         write_real_everywhere(batch, std::numeric_limits<double>::infinity());
