@@ -37,50 +37,99 @@ namespace qelm {
 
 namespace {
 
-// One step (2k - 1, 1) -> (2k + 1, 1) over len elements, with the value's
-// correction (see raise_block).
+// A value and its correction to first order (see raise_block).
+struct corrected {
+    double value;
+    double fix;
+};
+
+// One step (2k - 1, 1) -> (2k + 1, 1) of one element, f = (k + 1/2) / k.
+inline corrected first_order_step(double z, double rq, double rel, corrected y, double f) {
+    const double_double sum = fast_two_sum(y.value, z);
+    const double t = f * rq;
+    return {sum.hi * t, ((y.fix + sum.lo) + sum.hi * rel) * t};
+}
+
+// One step of the three-term recurrence of one element: the next value from
+// y (one step behind it) and aux (two steps behind).  Where z is small, z
+// F_(j-1) lies far below an ulp of F_(j-2): the term in z goes to the
+// correction alone, and with it the correction's own share of rel (it is no
+// longer small beside rel y).
+template <bool small_z>
+inline corrected both_orders_step(double z, double rq, double rel, corrected y, corrected aux,
+                                  double g) {
+    const double t = g * rq;
+    if constexpr (small_z) {
+        const double fix_in = z * (y.fix + y.value) + aux.fix;
+        return {aux.value * t, (fix_in + (aux.value + fix_in) * rel) * t};
+    }
+    const double sum = z * y.value + aux.value;
+    return {sum * t, ((z * y.fix + aux.fix) + sum * rel) * t};
+}
+
+// Two steps (2k - 1, 1) -> (2k + 3, 1) over len elements in place, f_1 and
+// f_2 the factors of the two steps.  (Two at a time, the values and
+// corrections stay in registers between them: the steps are bound by their
+// loads and stores.)
+template <typename Len>
+inline void step_first_order_twice(Len len, const double* __restrict zz,
+                                   const double* __restrict rq, const double* __restrict rel,
+                                   double* __restrict y, double* __restrict fix, double f_1,
+                                   double f_2) {
+    for (std::int64_t i = 0; i < len; ++i) {
+        const corrected once = first_order_step(zz[i], rq[i], rel[i], {y[i], fix[i]}, f_1);
+        const corrected twice = first_order_step(zz[i], rq[i], rel[i], once, f_2);
+        y[i] = twice.value;
+        fix[i] = twice.fix;
+    }
+}
+
+// One step (2k - 1, 1) -> (2k + 1, 1) over len elements in place.
 template <typename Len>
 inline void step_first_order(Len len, const double* __restrict zz, const double* __restrict rq,
                              const double* __restrict rel, double* __restrict y,
                              double* __restrict fix, double f) {
     for (std::int64_t i = 0; i < len; ++i) {
-        const double_double sum = fast_two_sum(y[i], zz[i]);
-        const double t = f * rq[i];
-        y[i] = sum.hi * t;
-        fix[i] = ((fix[i] + sum.lo) + sum.hi * rel[i]) * t;
+        const corrected once = first_order_step(zz[i], rq[i], rel[i], {y[i], fix[i]}, f);
+        y[i] = once.value;
+        fix[i] = once.fix;
+    }
+}
+
+// Two steps of the three-term recurrence over len elements in place, g_1
+// and g_2 their factors: y and aux move on by two steps (see
+// step_first_order_twice for why two).
+template <bool small_z, typename Len>
+inline void step_both_orders_twice(Len len, const double* __restrict zz,
+                                   const double* __restrict rq, const double* __restrict rel,
+                                   double* __restrict y, double* __restrict aux,
+                                   double* __restrict fix_y, double* __restrict fix_aux, double g_1,
+                                   double g_2) {
+    for (std::int64_t i = 0; i < len; ++i) {
+        const corrected behind = {y[i], fix_y[i]};
+        const corrected once =
+            both_orders_step<small_z>(zz[i], rq[i], rel[i], behind, {aux[i], fix_aux[i]}, g_1);
+        const corrected twice = both_orders_step<small_z>(zz[i], rq[i], rel[i], once, behind, g_2);
+        aux[i] = once.value;
+        fix_aux[i] = once.fix;
+        y[i] = twice.value;
+        fix_y[i] = twice.fix;
     }
 }
 
 // One step of the three-term recurrence over len elements: out from y and
 // aux, and its correction fix_out from fix_y and fix_aux.
-template <typename Len>
+template <bool small_z, typename Len>
 inline void step_both_orders(Len len, const double* __restrict zz, const double* __restrict rq,
                              const double* __restrict rel, const double* __restrict y,
                              const double* __restrict aux, double* __restrict out,
                              const double* __restrict fix_y, const double* __restrict fix_aux,
                              double* __restrict fix_out, double g) {
     for (std::int64_t i = 0; i < len; ++i) {
-        const double t = g * rq[i];
-        const double sum = zz[i] * y[i] + aux[i];
-        out[i] = sum * t;
-        fix_out[i] = ((zz[i] * fix_y[i] + fix_aux[i]) + sum * rel[i]) * t;
-    }
-}
-
-// The same step where z F_(j-1) lies far below an ulp of F_(j-2): the term in
-// z goes to the correction alone, and with it the correction's own share of
-// rel (it is no longer small beside rel y).
-inline void step_both_orders_small_z(std::int64_t len, const double* __restrict zz,
-                                     const double* __restrict rq, const double* __restrict rel,
-                                     const double* __restrict y, const double* __restrict aux,
-                                     double* __restrict out, const double* __restrict fix_y,
-                                     const double* __restrict fix_aux, double* __restrict fix_out,
-                                     double g) {
-    for (std::int64_t i = 0; i < len; ++i) {
-        const double t = g * rq[i];
-        const double fix_in = zz[i] * (fix_y[i] + y[i]) + fix_aux[i];
-        out[i] = aux[i] * t;
-        fix_out[i] = (fix_in + (aux[i] + fix_in) * rel[i]) * t;
+        const corrected next = both_orders_step<small_z>(zz[i], rq[i], rel[i], {y[i], fix_y[i]},
+                                                         {aux[i], fix_aux[i]}, g);
+        out[i] = next.value;
+        fix_out[i] = next.fix;
     }
 }
 
@@ -118,17 +167,21 @@ raised raise_block(Len len, std::int64_t n_small, const double* zz, const double
     std::int64_t work = 0;
     // (2k - 1, 1) -> (2k + 1, 1):
     //   F_{k} = (z + F_{k-1}) (k + 1/2) / (k (1 - z^2)).
-    for (std::int64_t k = 1; k <= m; ++k) {
-        if (stop_requested_after(stop, work, len)) return {y, fix};
+    const auto first_factor = [](std::int64_t k) {
         const double kd = static_cast<double>(k);
-        const double f = (0.5 + kd) / kd;
-        step_first_order(len, zz, rq, rel, y, fix, f);
+        return (0.5 + kd) / kd;
+    };
+    std::int64_t k = 1;
+    for (; k + 1 <= m; k += 2) {
+        if (stop_requested_after(stop, work, 2 * len)) return {y, fix};
+        step_first_order_twice(len, zz, rq, rel, y, fix, first_factor(k), first_factor(k + 1));
     }
+    if (k <= m) step_first_order(len, zz, rq, rel, y, fix, first_factor(k));
 
     // (2m + j, j) -> (2m + j + 1, j + 1), starting from (2m, 0) where F = 1:
     //   F_{j} = (z F_{j-1} + F_{j-2}) (2m + 2j + 1)(2m + 2j - 1) / ((2m + j) j (1 - z^2)).
     // The integer factors are formed in 64 bits, so no order can overflow them.
-    // The arrays take turns instead of being copied.
+    // Two steps at a time run in place; a last single step writes next.
     for (std::int64_t i = 0; i < len; ++i) {
         aux[i] = 1.0;
         fix_aux[i] = 0.0;
@@ -136,23 +189,26 @@ raised raise_block(Len len, std::int64_t n_small, const double* zz, const double
     const std::int64_t two_m = 2 * m;
     const std::int64_t n_plain = static_cast<std::int64_t>(len) - n_small;
     const std::int64_t s = n_small;
-    for (std::int64_t j = 1; j <= v2 - 1; ++j) {
-        if (stop_requested_after(stop, work, len)) return {y, fix};
+    const auto both_factor = [two_m](std::int64_t j) {
         const double odd_hi = static_cast<double>(two_m + 2 * j + 1);
         const double odd_lo = static_cast<double>(two_m + 2 * j - 1);
-        const double g =
-            ((odd_hi * odd_lo) / static_cast<double>(two_m + j)) / static_cast<double>(j);
-        step_both_orders_small_z(n_small, zz, rq, rel, y, aux, next, fix, fix_aux, fix_next, g);
-        step_both_orders(n_plain, zz + s, rq + s, rel + s, y + s, aux + s, next + s, fix + s,
-                         fix_aux + s, fix_next + s, g);
-        double* const older = aux;
-        aux = y;
-        y = next;
-        next = older;
-        double* const fix_older = fix_aux;
-        fix_aux = fix;
-        fix = fix_next;
-        fix_next = fix_older;
+        return ((odd_hi * odd_lo) / static_cast<double>(two_m + j)) / static_cast<double>(j);
+    };
+    std::int64_t j = 1;
+    for (; j + 1 <= v2 - 1; j += 2) {
+        if (stop_requested_after(stop, work, 2 * len)) return {y, fix};
+        const double g_1 = both_factor(j);
+        const double g_2 = both_factor(j + 1);
+        step_both_orders_twice<true>(n_small, zz, rq, rel, y, aux, fix, fix_aux, g_1, g_2);
+        step_both_orders_twice<false>(n_plain, zz + s, rq + s, rel + s, y + s, aux + s, fix + s,
+                                      fix_aux + s, g_1, g_2);
+    }
+    if (j <= v2 - 1) {
+        const double g = both_factor(j);
+        step_both_orders<true>(n_small, zz, rq, rel, y, aux, next, fix, fix_aux, fix_next, g);
+        step_both_orders<false>(n_plain, zz + s, rq + s, rel + s, y + s, aux + s, next + s, fix + s,
+                                fix_aux + s, fix_next + s, g);
+        return {next, fix_next};
     }
     return {y, fix};
 }
