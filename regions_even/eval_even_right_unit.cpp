@@ -327,11 +327,9 @@ void eval_even_right_unit(const region_batch& batch, const even_constants& ec) {
         }
         // Orders (1, 1): sqrt(q (1 + c)) = sqrt(q) (1 + c/2).  The square
         // root and rel's choice near 1 stay out of the loop above, which they
-        // would keep from running in vector lanes, and out of the loop of
-        // calls, where their latency would add to every call's.
-        for (std::int64_t i = 0; i < len; ++i) y[i] = elem_asin(zz[i]) + half_pi;
+        // would keep from running in vector lanes.
         for (std::int64_t i = 0; i < len; ++i) {
-            y[i] = y[i] / std::sqrt(q_hi[i]);
+            y[i] = (elem_asin(zz[i]) + half_pi) / std::sqrt(q_hi[i]);
             fix[i] = -0.5 * q_rel[i] * y[i];
             const double z_square = z_square_of[i];
             if (steps * z_square < near_one_bound) rel[i] = z_square;
