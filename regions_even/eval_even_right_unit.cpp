@@ -117,19 +117,18 @@ inline void step_both_orders_twice(Len len, const double* __restrict zz,
     }
 }
 
-// One step of the three-term recurrence over len elements: out from y and
-// aux, and its correction fix_out from fix_y and fix_aux.
+// One step of the three-term recurrence over len elements in place: aux
+// (with its correction fix_aux) becomes the step after y.
 template <bool small_z, typename Len>
 inline void step_both_orders(Len len, const double* __restrict zz, const double* __restrict rq,
                              const double* __restrict rel, const double* __restrict y,
-                             const double* __restrict aux, double* __restrict out,
-                             const double* __restrict fix_y, const double* __restrict fix_aux,
-                             double* __restrict fix_out, double g) {
+                             double* __restrict aux, const double* __restrict fix_y,
+                             double* __restrict fix_aux, double g) {
     for (std::int64_t i = 0; i < len; ++i) {
         const corrected next = both_orders_step<small_z>(zz[i], rq[i], rel[i], {y[i], fix_y[i]},
                                                          {aux[i], fix_aux[i]}, g);
-        out[i] = next.value;
-        fix_out[i] = next.fix;
+        aux[i] = next.value;
+        fix_aux[i] = next.fix;
     }
 }
 
@@ -142,7 +141,7 @@ struct raised {
 // Values of len elements, zz, rq and rel given, the first n_small of them
 // with z small (below), y and fix holding the values at orders (1, 1) and
 // their corrections; the results are left in the arrays returned (each one
-// of y, aux, next and of fix, fix_aux, fix_next).  Returns early, the values
+// of y, aux and of fix, fix_aux).  Returns early, the values
 // unfinished, once stop holds.
 //
 // Every step multiplies by rq, a double next to 1 / (1 - z^2), and adds a
@@ -161,9 +160,8 @@ struct raised {
 // a plain step.
 template <typename Len>
 raised raise_block(Len len, std::int64_t n_small, const double* zz, const double* rq,
-                   const double* rel, double* y, double* aux, double* next, double* fix,
-                   double* fix_aux, double* fix_next, std::int64_t m, std::int64_t v2,
-                   const stop_check& stop) {
+                   const double* rel, double* y, double* aux, double* fix, double* fix_aux,
+                   std::int64_t m, std::int64_t v2, const stop_check& stop) {
     std::int64_t work = 0;
     // (2k - 1, 1) -> (2k + 1, 1):
     //   F_{k} = (z + F_{k-1}) (k + 1/2) / (k (1 - z^2)).
@@ -181,7 +179,7 @@ raised raise_block(Len len, std::int64_t n_small, const double* zz, const double
     // (2m + j, j) -> (2m + j + 1, j + 1), starting from (2m, 0) where F = 1:
     //   F_{j} = (z F_{j-1} + F_{j-2}) (2m + 2j + 1)(2m + 2j - 1) / ((2m + j) j (1 - z^2)).
     // The integer factors are formed in 64 bits, so no order can overflow them.
-    // Two steps at a time run in place; a last single step writes next.
+    // The steps run in place, two at a time and a last single one.
     for (std::int64_t i = 0; i < len; ++i) {
         aux[i] = 1.0;
         fix_aux[i] = 0.0;
@@ -205,10 +203,10 @@ raised raise_block(Len len, std::int64_t n_small, const double* zz, const double
     }
     if (j <= v2 - 1) {
         const double g = both_factor(j);
-        step_both_orders<true>(n_small, zz, rq, rel, y, aux, next, fix, fix_aux, fix_next, g);
-        step_both_orders<false>(n_plain, zz + s, rq + s, rel + s, y + s, aux + s, next + s, fix + s,
-                                fix_aux + s, fix_next + s, g);
-        return {next, fix_next};
+        step_both_orders<true>(n_small, zz, rq, rel, y, aux, fix, fix_aux, g);
+        step_both_orders<false>(n_plain, zz + s, rq + s, rel + s, y + s, aux + s, fix + s,
+                                fix_aux + s, g);
+        return {aux, fix_aux};
     }
     return {y, fix};
 }
@@ -245,15 +243,12 @@ void eval_even_right_unit(const region_batch& batch, const even_constants& ec) {
     double rel[element_block];          // (1 / (1 - z^2)) / rq - 1, to first order
     double y[element_block];            // current value
     double aux[element_block];          // value one step behind y (three-term recurrence)
-    double next[element_block];
-    double fix[element_block];  // corrections of y, aux and next (raise_block)
+    double fix[element_block];          // corrections of y and aux (raise_block)
     double fix_aux[element_block];
-    double fix_next[element_block];
-    // Until the recurrence starts, aux, next and fix_aux are free: they hold
-    // q = 1 - z^2 > 0 rounded, (1 - z^2) / q - 1 and z^2 rounded (fewer
-    // arrays, less of the cache taken).
+    double q_rel[element_block];  // (1 - z^2) / q - 1
+    // Until the recurrence starts, aux and fix_aux are free: they hold q = 1 -
+    // z^2 > 0 rounded and z^2 rounded (fewer arrays, less of the cache taken).
     double* const q_hi = aux;
-    double* const q_rel = next;
     double* const z_square_of = fix_aux;
 
     if (overflows_on_unit_interval(ec)) {
@@ -336,8 +331,7 @@ void eval_even_right_unit(const region_batch& batch, const even_constants& ec) {
         }
 
         const raised result = with_block_length(len, [&](auto n) {
-            return raise_block(n, n_small, zz, rq, rel, y, aux, next, fix, fix_aux, fix_next, m, v2,
-                               batch.stop);
+            return raise_block(n, n_small, zz, rq, rel, y, aux, fix, fix_aux, m, v2, batch.stop);
         });
         // Where the value overflowed the correction is Inf or NaN (fx - fx is
         // 0 exactly where fx is finite) and is left out: adding 0 keeps the
