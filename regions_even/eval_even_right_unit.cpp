@@ -37,50 +37,98 @@ namespace qelm {
 
 namespace {
 
-// One step (2k - 1, 1) -> (2k + 1, 1) over len elements, with the value's
-// correction (see raise_block).
+// A value and its correction to first order (see raise_block).
+struct corrected {
+    double value;
+    double fix;
+};
+
+// One step (2k - 1, 1) -> (2k + 1, 1) of one element, f = (k + 1/2) / k.
+inline corrected first_order_step(double z, double rq, double rel, corrected y, double f) {
+    const double_double sum = fast_two_sum(y.value, z);
+    const double t = f * rq;
+    return {sum.hi * t, ((y.fix + sum.lo) + sum.hi * rel) * t};
+}
+
+// One step of the three-term recurrence of one element: the next value from
+// y (one step behind it) and aux (two steps behind).  Where z is small, z
+// F_(j-1) lies far below an ulp of F_(j-2): the term in z goes to the
+// correction alone, and with it the correction's own share of rel (it is no
+// longer small beside rel y).
+template <bool small_z>
+inline corrected both_orders_step(double z, double rq, double rel, corrected y, corrected aux,
+                                  double g) {
+    const double t = g * rq;
+    if constexpr (small_z) {
+        const double fix_in = z * (y.fix + y.value) + aux.fix;
+        return {aux.value * t, (fix_in + (aux.value + fix_in) * rel) * t};
+    }
+    const double sum = z * y.value + aux.value;
+    return {sum * t, ((z * y.fix + aux.fix) + sum * rel) * t};
+}
+
+// Two steps (2k - 1, 1) -> (2k + 3, 1) over len elements in place, f_1 and
+// f_2 the factors of the two steps.  (Two at a time, the values and
+// corrections stay in registers between them: the steps are bound by their
+// loads and stores.)
+template <typename Len>
+inline void step_first_order_twice(Len len, const double* __restrict zz,
+                                   const double* __restrict rq, const double* __restrict rel,
+                                   double* __restrict y, double* __restrict fix, double f_1,
+                                   double f_2) {
+    for (std::int64_t i = 0; i < len; ++i) {
+        const corrected once = first_order_step(zz[i], rq[i], rel[i], {y[i], fix[i]}, f_1);
+        const corrected twice = first_order_step(zz[i], rq[i], rel[i], once, f_2);
+        y[i] = twice.value;
+        fix[i] = twice.fix;
+    }
+}
+
+// One step (2k - 1, 1) -> (2k + 1, 1) over len elements in place.
 template <typename Len>
 inline void step_first_order(Len len, const double* __restrict zz, const double* __restrict rq,
                              const double* __restrict rel, double* __restrict y,
                              double* __restrict fix, double f) {
     for (std::int64_t i = 0; i < len; ++i) {
-        const double_double sum = fast_two_sum(y[i], zz[i]);
-        const double t = f * rq[i];
-        y[i] = sum.hi * t;
-        fix[i] = ((fix[i] + sum.lo) + sum.hi * rel[i]) * t;
+        const corrected once = first_order_step(zz[i], rq[i], rel[i], {y[i], fix[i]}, f);
+        y[i] = once.value;
+        fix[i] = once.fix;
     }
 }
 
-// One step of the three-term recurrence over len elements: out from y and
-// aux, and its correction fix_out from fix_y and fix_aux.
-template <typename Len>
+// Two steps of the three-term recurrence over len elements in place, g_1
+// and g_2 their factors: y and aux move on by two steps (see
+// step_first_order_twice for why two).
+template <bool small_z, typename Len>
+inline void step_both_orders_twice(Len len, const double* __restrict zz,
+                                   const double* __restrict rq, const double* __restrict rel,
+                                   double* __restrict y, double* __restrict aux,
+                                   double* __restrict fix_y, double* __restrict fix_aux, double g_1,
+                                   double g_2) {
+    for (std::int64_t i = 0; i < len; ++i) {
+        const corrected behind = {y[i], fix_y[i]};
+        const corrected once =
+            both_orders_step<small_z>(zz[i], rq[i], rel[i], behind, {aux[i], fix_aux[i]}, g_1);
+        const corrected twice = both_orders_step<small_z>(zz[i], rq[i], rel[i], once, behind, g_2);
+        aux[i] = once.value;
+        fix_aux[i] = once.fix;
+        y[i] = twice.value;
+        fix_y[i] = twice.fix;
+    }
+}
+
+// One step of the three-term recurrence over len elements in place: aux
+// (with its correction fix_aux) becomes the step after y.
+template <bool small_z, typename Len>
 inline void step_both_orders(Len len, const double* __restrict zz, const double* __restrict rq,
                              const double* __restrict rel, const double* __restrict y,
-                             const double* __restrict aux, double* __restrict out,
-                             const double* __restrict fix_y, const double* __restrict fix_aux,
-                             double* __restrict fix_out, double g) {
+                             double* __restrict aux, const double* __restrict fix_y,
+                             double* __restrict fix_aux, double g) {
     for (std::int64_t i = 0; i < len; ++i) {
-        const double t = g * rq[i];
-        const double sum = zz[i] * y[i] + aux[i];
-        out[i] = sum * t;
-        fix_out[i] = ((zz[i] * fix_y[i] + fix_aux[i]) + sum * rel[i]) * t;
-    }
-}
-
-// The same step where z F_(j-1) lies far below an ulp of F_(j-2): the term in
-// z goes to the correction alone, and with it the correction's own share of
-// rel (it is no longer small beside rel y).
-inline void step_both_orders_small_z(std::int64_t len, const double* __restrict zz,
-                                     const double* __restrict rq, const double* __restrict rel,
-                                     const double* __restrict y, const double* __restrict aux,
-                                     double* __restrict out, const double* __restrict fix_y,
-                                     const double* __restrict fix_aux, double* __restrict fix_out,
-                                     double g) {
-    for (std::int64_t i = 0; i < len; ++i) {
-        const double t = g * rq[i];
-        const double fix_in = zz[i] * (fix_y[i] + y[i]) + fix_aux[i];
-        out[i] = aux[i] * t;
-        fix_out[i] = (fix_in + (aux[i] + fix_in) * rel[i]) * t;
+        const corrected next = both_orders_step<small_z>(zz[i], rq[i], rel[i], {y[i], fix_y[i]},
+                                                         {aux[i], fix_aux[i]}, g);
+        aux[i] = next.value;
+        fix_aux[i] = next.fix;
     }
 }
 
@@ -93,7 +141,7 @@ struct raised {
 // Values of len elements, zz, rq and rel given, the first n_small of them
 // with z small (below), y and fix holding the values at orders (1, 1) and
 // their corrections; the results are left in the arrays returned (each one
-// of y, aux, next and of fix, fix_aux, fix_next).  Returns early, the values
+// of y, aux and of fix, fix_aux).  Returns early, the values
 // unfinished, once stop holds.
 //
 // Every step multiplies by rq, a double next to 1 / (1 - z^2), and adds a
@@ -112,23 +160,26 @@ struct raised {
 // a plain step.
 template <typename Len>
 raised raise_block(Len len, std::int64_t n_small, const double* zz, const double* rq,
-                   const double* rel, double* y, double* aux, double* next, double* fix,
-                   double* fix_aux, double* fix_next, std::int64_t m, std::int64_t v2,
-                   const stop_check& stop) {
+                   const double* rel, double* y, double* aux, double* fix, double* fix_aux,
+                   std::int64_t m, std::int64_t v2, const stop_check& stop) {
     std::int64_t work = 0;
     // (2k - 1, 1) -> (2k + 1, 1):
     //   F_{k} = (z + F_{k-1}) (k + 1/2) / (k (1 - z^2)).
-    for (std::int64_t k = 1; k <= m; ++k) {
-        if (stop_requested_after(stop, work, len)) return {y, fix};
+    const auto first_factor = [](std::int64_t k) {
         const double kd = static_cast<double>(k);
-        const double f = (0.5 + kd) / kd;
-        step_first_order(len, zz, rq, rel, y, fix, f);
+        return (0.5 + kd) / kd;
+    };
+    std::int64_t k = 1;
+    for (; k + 1 <= m; k += 2) {
+        if (stop_requested_after(stop, work, 2 * len)) return {y, fix};
+        step_first_order_twice(len, zz, rq, rel, y, fix, first_factor(k), first_factor(k + 1));
     }
+    if (k <= m) step_first_order(len, zz, rq, rel, y, fix, first_factor(k));
 
     // (2m + j, j) -> (2m + j + 1, j + 1), starting from (2m, 0) where F = 1:
     //   F_{j} = (z F_{j-1} + F_{j-2}) (2m + 2j + 1)(2m + 2j - 1) / ((2m + j) j (1 - z^2)).
     // The integer factors are formed in 64 bits, so no order can overflow them.
-    // The arrays take turns instead of being copied.
+    // The steps run in place, two at a time and a last single one.
     for (std::int64_t i = 0; i < len; ++i) {
         aux[i] = 1.0;
         fix_aux[i] = 0.0;
@@ -136,23 +187,26 @@ raised raise_block(Len len, std::int64_t n_small, const double* zz, const double
     const std::int64_t two_m = 2 * m;
     const std::int64_t n_plain = static_cast<std::int64_t>(len) - n_small;
     const std::int64_t s = n_small;
-    for (std::int64_t j = 1; j <= v2 - 1; ++j) {
-        if (stop_requested_after(stop, work, len)) return {y, fix};
+    const auto both_factor = [two_m](std::int64_t j) {
         const double odd_hi = static_cast<double>(two_m + 2 * j + 1);
         const double odd_lo = static_cast<double>(two_m + 2 * j - 1);
-        const double g =
-            ((odd_hi * odd_lo) / static_cast<double>(two_m + j)) / static_cast<double>(j);
-        step_both_orders_small_z(n_small, zz, rq, rel, y, aux, next, fix, fix_aux, fix_next, g);
-        step_both_orders(n_plain, zz + s, rq + s, rel + s, y + s, aux + s, next + s, fix + s,
-                         fix_aux + s, fix_next + s, g);
-        double* const older = aux;
-        aux = y;
-        y = next;
-        next = older;
-        double* const fix_older = fix_aux;
-        fix_aux = fix;
-        fix = fix_next;
-        fix_next = fix_older;
+        return ((odd_hi * odd_lo) / static_cast<double>(two_m + j)) / static_cast<double>(j);
+    };
+    std::int64_t j = 1;
+    for (; j + 1 <= v2 - 1; j += 2) {
+        if (stop_requested_after(stop, work, 2 * len)) return {y, fix};
+        const double g_1 = both_factor(j);
+        const double g_2 = both_factor(j + 1);
+        step_both_orders_twice<true>(n_small, zz, rq, rel, y, aux, fix, fix_aux, g_1, g_2);
+        step_both_orders_twice<false>(n_plain, zz + s, rq + s, rel + s, y + s, aux + s, fix + s,
+                                      fix_aux + s, g_1, g_2);
+    }
+    if (j <= v2 - 1) {
+        const double g = both_factor(j);
+        step_both_orders<true>(n_small, zz, rq, rel, y, aux, fix, fix_aux, g);
+        step_both_orders<false>(n_plain, zz + s, rq + s, rel + s, y + s, aux + s, fix + s,
+                                fix_aux + s, g);
+        return {aux, fix_aux};
     }
     return {y, fix};
 }
@@ -185,16 +239,17 @@ bool overflows_on_unit_interval(const even_constants& ec) {
 void eval_even_right_unit(const region_batch& batch, const even_constants& ec) {
     std::int64_t place[element_block];  // positions of the points the recurrence takes
     double zz[element_block];           // those points, the small ones first
-    double q_root[element_block];       // sqrt(q), q = 1 - z^2 > 0 rounded
-    double q_rel[element_block];        // (1 - z^2) / q - 1
     double rq[element_block];           // about 1 / (1 - z^2)
     double rel[element_block];          // (1 / (1 - z^2)) / rq - 1, to first order
     double y[element_block];            // current value
     double aux[element_block];          // value one step behind y (three-term recurrence)
-    double next[element_block];
-    double fix[element_block];  // corrections of y, aux and next (raise_block)
+    double fix[element_block];          // corrections of y and aux (raise_block)
     double fix_aux[element_block];
-    double fix_next[element_block];
+    double q_rel[element_block];  // (1 - z^2) / q - 1
+    // Until the recurrence starts, aux and fix_aux are free: they hold q = 1 -
+    // z^2 > 0 rounded and z^2 rounded (fewer arrays, less of the cache taken).
+    double* const q_hi = aux;
+    double* const z_square_of = fix_aux;
 
     if (overflows_on_unit_interval(ec)) {
         write_real_everywhere(batch, std::numeric_limits<double>::infinity());
@@ -208,14 +263,30 @@ void eval_even_right_unit(const region_batch& batch, const even_constants& ec) {
         bounded ? make_even_bound_constants(ec) : even_bound_constants{};
     for_each_element_block(batch, [&](std::int64_t start, std::int64_t block_len) {
         const std::int64_t* ib = batch.idx + start;
-        // The points the recurrence takes, small z (raise_block) first.
+        // The points the recurrence takes, small z (raise_block) first.  Below
+        // bounds_worth_steps no element is proven to overflow, and one pass
+        // fills the small ones from the front and the others from the back
+        // (the order of the elements does not change their values).
         std::int64_t len = 0;
         std::int64_t n_small = 0;
-        for (int small_pass = 1; small_pass >= 0; --small_pass) {
+        if (!bounded) {
+            std::int64_t back = block_len;
+            for (std::int64_t i = 0; i < block_len; ++i) {
+                const double zi = batch.z[ib[i]];
+                const bool small = steps * zi < small_z_bound;
+                const std::int64_t at = small ? n_small : back - 1;
+                n_small += small ? 1 : 0;
+                back -= small ? 0 : 1;
+                place[at] = ib[i];
+                zz[at] = zi;
+            }
+            len = block_len;
+        }
+        for (int small_pass = 1; bounded && small_pass >= 0; --small_pass) {
             for (std::int64_t i = 0; i < block_len; ++i) {
                 const double zi = batch.z[ib[i]];
                 if ((steps * zi < small_z_bound) != (small_pass == 1)) continue;
-                if (bounded && proves_overflow(even_unit_log_lower(bc, (1.0 + zi) * 0.5))) {
+                if (proves_overflow(even_unit_log_lower(bc, (1.0 + zi) * 0.5))) {
                     batch.w_re[ib[i]] = std::numeric_limits<double>::infinity();
                     continue;
                 }
@@ -242,26 +313,36 @@ void eval_even_right_unit(const region_batch& batch, const even_constants& ec) {
             const double_double unit = two_prod(q_pair.hi, recip);
             const double z_square = sq.hi + sq.lo;
             const bool near_one = steps * z_square < near_one_bound;
-            q_root[i] = std::sqrt(q_pair.hi);
-            q_rel[i] = q_pair.lo * recip;
+            const double c = q_pair.lo * recip;
+            q_hi[i] = q_pair.hi;
+            q_rel[i] = c;
+            z_square_of[i] = z_square;
             rq[i] = near_one ? 1.0 : recip;
-            rel[i] = near_one ? z_square : -((unit.hi - 1.0) + unit.lo) - q_rel[i];
+            rel[i] = -((unit.hi - 1.0) + unit.lo) - c;
         }
-        // Orders (1, 1): sqrt(q (1 + c)) = sqrt(q) (1 + c/2).
+        // Orders (1, 1): sqrt(q (1 + c)) = sqrt(q) (1 + c/2).  The square
+        // root and rel's choice near 1 stay out of the loop above, which they
+        // would keep from running in vector lanes.
         for (std::int64_t i = 0; i < len; ++i) {
-            y[i] = (elem_asin(zz[i]) + half_pi) / q_root[i];
+            y[i] = (elem_asin(zz[i]) + half_pi) / std::sqrt(q_hi[i]);
             fix[i] = -0.5 * q_rel[i] * y[i];
+            const double z_square = z_square_of[i];
+            if (steps * z_square < near_one_bound) rel[i] = z_square;
         }
 
         const raised result = with_block_length(len, [&](auto n) {
-            return raise_block(n, n_small, zz, rq, rel, y, aux, next, fix, fix_aux, fix_next, m, v2,
-                               batch.stop);
+            return raise_block(n, n_small, zz, rq, rel, y, aux, fix, fix_aux, m, v2, batch.stop);
         });
-        // Where the value overflowed the correction is Inf or NaN.
+        // Where the value overflowed the correction is Inf or NaN (fx - fx is
+        // 0 exactly where fx is finite) and is left out: adding 0 keeps the
+        // positive value as it is.  The sums are formed in place first, in
+        // vector lanes, then scattered.
+        double* const value = result.value;
         for (std::int64_t i = 0; i < len; ++i) {
             const double fx = result.fix[i];
-            batch.w_re[place[i]] = std::isfinite(fx) ? result.value[i] + fx : result.value[i];
+            value[i] = value[i] + ((fx - fx == 0.0) ? fx : 0.0);
         }
+        for (std::int64_t i = 0; i < len; ++i) batch.w_re[place[i]] = value[i];
     });
 }
 
