@@ -76,6 +76,22 @@ void sum_block(Len len, const double* w, double* t, double* s, double* ps, doubl
     }
 }
 
+// F at k = 0, where the sum is its first term, the power: w does not enter
+// it, and the power is corrected for its base alone (the general path's
+// correction with a mean index of 0, the same bits without w, the partial
+// sums and their quotient).  Orders this small are bounded by no overflow.
+void eval_single_term(const region_batch& batch, double v2, double threshold) {
+    for_each_element_block(batch, [&](std::int64_t start, std::int64_t block_len) {
+        const std::int64_t* ib = batch.idx + start;
+        for (std::int64_t i = 0; i < block_len; ++i) {
+            const double zi = batch.z[ib[i]];
+            const double base = 2.0 / (1.0 - zi);
+            batch.w_re[ib[i]] = corrected_for_base(
+                elem_pow(base, v2), v2, two_over_one_minus_rounding(zi, base), threshold);
+        }
+    });
+}
+
 }  // namespace
 
 // Writes F(z) at the positions idx[0..count) (all with -1 < z < 1).  Works in
@@ -83,6 +99,10 @@ void sum_block(Len len, const double* w, double* t, double* s, double* ps, doubl
 void eval_odd_interval(const region_batch& batch, const odd_constants& oc) {
     const std::int64_t k = oc.k;
     const double v2 = oc.v2;
+    if (k == 0) {
+        eval_single_term(batch, v2, sum_correction_threshold(0.0));
+        return;
+    }
     const double c_minus_1 = oc.c_minus_1;
     const bool bounded = static_cast<double>(k) >= bounds_worth_steps;
     const odd_bound_constants bc = bounded ? make_odd_bound_constants(oc) : odd_bound_constants{};
