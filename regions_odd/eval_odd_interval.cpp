@@ -81,14 +81,20 @@ void sum_block(Len len, const double* w, double* t, double* s, double* ps, doubl
 // correction with a mean index of 0, the same bits without w, the partial
 // sums and their quotient).  Orders this small are bounded by no overflow.
 void eval_single_term(const region_batch& batch, double v2, double threshold) {
+    double zs[element_block];
+    double bases[element_block];
+    double powers[element_block];
     for_each_element_block(batch, [&](std::int64_t start, std::int64_t block_len) {
         const std::int64_t* ib = batch.idx + start;
-        for (std::int64_t i = 0; i < block_len; ++i) {
-            const double zi = batch.z[ib[i]];
-            const double base = 2.0 / (1.0 - zi);
-            batch.w_re[ib[i]] = corrected_for_base(
-                elem_pow(base, v2), v2, two_over_one_minus_rounding(zi, base), threshold);
-        }
+        // The bases and the corrections in loops of their own, which
+        // vectorize; the powers between them, which do not.
+        for (std::int64_t i = 0; i < block_len; ++i) zs[i] = batch.z[ib[i]];
+        for (std::int64_t i = 0; i < block_len; ++i) bases[i] = 2.0 / (1.0 - zs[i]);
+        for (std::int64_t i = 0; i < block_len; ++i) powers[i] = elem_pow(bases[i], v2);
+        for (std::int64_t i = 0; i < block_len; ++i)
+            powers[i] = corrected_for_base(powers[i], v2,
+                                           two_over_one_minus_rounding(zs[i], bases[i]), threshold);
+        for (std::int64_t i = 0; i < block_len; ++i) batch.w_re[ib[i]] = powers[i];
     });
 }
 
