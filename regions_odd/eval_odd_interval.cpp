@@ -76,28 +76,6 @@ void sum_block(Len len, const double* w, double* t, double* s, double* ps, doubl
     }
 }
 
-// F at k = 0, where the sum is its first term, the power: w does not enter
-// it, and the power is corrected for its base alone (the general path's
-// correction with a mean index of 0, the same bits without w, the partial
-// sums and their quotient).  Orders this small are bounded by no overflow.
-void eval_single_term(const region_batch& batch, double v2, double threshold) {
-    double zs[element_block];
-    double bases[element_block];
-    double powers[element_block];
-    for_each_element_block(batch, [&](std::int64_t start, std::int64_t block_len) {
-        const std::int64_t* ib = batch.idx + start;
-        // The bases and the corrections in loops of their own, which
-        // vectorize; the powers between them, which do not.
-        for (std::int64_t i = 0; i < block_len; ++i) zs[i] = batch.z[ib[i]];
-        for (std::int64_t i = 0; i < block_len; ++i) bases[i] = 2.0 / (1.0 - zs[i]);
-        for (std::int64_t i = 0; i < block_len; ++i) powers[i] = elem_pow(bases[i], v2);
-        for (std::int64_t i = 0; i < block_len; ++i)
-            powers[i] = corrected_for_base(powers[i], v2,
-                                           two_over_one_minus_rounding(zs[i], bases[i]), threshold);
-        for (std::int64_t i = 0; i < block_len; ++i) batch.w_re[ib[i]] = powers[i];
-    });
-}
-
 }  // namespace
 
 // Writes F(z) at the positions idx[0..count) (all with -1 < z < 1).  Works in
@@ -106,7 +84,9 @@ void eval_odd_interval(const region_batch& batch, const odd_constants& oc) {
     const std::int64_t k = oc.k;
     const double v2 = oc.v2;
     if (k == 0) {
-        eval_single_term(batch, v2, sum_correction_threshold(0.0));
+        // The sum is its first term, the power: w does not enter it (the
+        // general path with a mean index of 0, the same bits).
+        write_corrected_powers(batch, v2, sum_correction_threshold(0.0));
         return;
     }
     const double c_minus_1 = oc.c_minus_1;
@@ -148,8 +128,7 @@ void eval_odd_interval(const region_batch& batch, const odd_constants& oc) {
             }
             place[len] = ib[i];
             w[len] = (1.0 + zi) / (zi - 1.0);
-            // At k = 0 the sum is its first term: w does not enter it.
-            w_rounding[len] = k > 0 ? interval_argument_rounding(zi, w[len]) : 0.0;
+            w_rounding[len] = interval_argument_rounding(zi, w[len]);
             zs[len] = zi;
             correctable[len] = (any_sum || (1.0 + zi) - 1.0 == zi) ? 1.0 : 0.0;
             bases[len] = 2.0 / (1.0 - zi);

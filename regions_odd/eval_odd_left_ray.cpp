@@ -117,7 +117,12 @@ void eval_odd_left_ray(const region_batch& batch, const odd_constants& oc) {
     const double c_minus_1 = oc.c_minus_1;
     const bool bounded = static_cast<double>(k) >= bounds_worth_steps;
     const odd_bound_constants bc = bounded ? make_odd_bound_constants(oc) : odd_bound_constants{};
-    const double single_term_threshold = sum_correction_threshold(0.0, 1.0, 1.0);
+    if (k == 0) {
+        // The sum is its first term, the power (no per-element threshold;
+        // no underflow bound at orders this small).
+        write_corrected_powers(batch, c_minus_1, sum_correction_threshold(0.0, 1.0, 1.0));
+        return;
+    }
     std::int64_t place[element_block];  // positions of the points the sums take
     double zs[element_block];
     double xs[element_block];
@@ -158,12 +163,10 @@ void eval_odd_left_ray(const region_batch& batch, const odd_constants& oc) {
         std::int64_t n_lost = 0;
         for (std::int64_t i = 0; i < len; ++i) {
             const double zi = zs[i];
-            // At k = 0 the sum is its first term (no per-element threshold).
             const double threshold =
-                k == 0 ? single_term_threshold
-                       : sum_correction_threshold(static_cast<double>(k), first[i], s[i]);
+                sum_correction_threshold(static_cast<double>(k), first[i], s[i]);
             w_re[place[i]] = corrected_for_base(s[i], c_minus_1, base_rounding[i], threshold);
-            if (first[i] < DBL_MIN && std::isfinite(zi) && k > 0) {
+            if (first[i] < DBL_MIN && std::isfinite(zi)) {
                 lost[n_lost] = i;
                 lost_z[n_lost] = zi;
                 lost_x[n_lost] = xs[i];
