@@ -127,18 +127,25 @@ void eval_odd_interval(const region_batch& batch, const odd_constants& oc) {
                 continue;
             }
             place[len] = ib[i];
-            w[len] = (1.0 + zi) / (zi - 1.0);
-            w_rounding[len] = interval_argument_rounding(zi, w[len]);
             zs[len] = zi;
-            correctable[len] = (any_sum || (1.0 + zi) - 1.0 == zi) ? 1.0 : 0.0;
-            bases[len] = 2.0 / (1.0 - zi);
-            t[len] = elem_pow(bases[len], v2);
-            s[len] = t[len];
-            t_first[len] = t[len];
-            ps[len] = 0.0;
             ++len;
         }
         if (len == 0) return;
+        // The arguments and their roundings in a loop of their own, which
+        // vectorizes; the powers after it, which do not.
+        for (std::int64_t i = 0; i < len; ++i) {
+            const double zi = zs[i];
+            w[i] = (1.0 + zi) / (zi - 1.0);
+            w_rounding[i] = interval_argument_rounding(zi, w[i]);
+            correctable[i] = (any_sum || (1.0 + zi) - 1.0 == zi) ? 1.0 : 0.0;
+            bases[i] = 2.0 / (1.0 - zi);
+        }
+        for (std::int64_t i = 0; i < len; ++i) {
+            t[i] = elem_pow(bases[i], v2);
+            s[i] = t[i];
+            t_first[i] = t[i];
+            ps[i] = 0.0;
+        }
         with_block_length(
             len, [&](auto n) { sum_block(n, w, t, s, ps, s_last, k, v2, c_minus_1, batch.stop); });
         for (std::int64_t i = 0; i < len; ++i) {
