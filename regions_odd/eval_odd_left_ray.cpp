@@ -129,6 +129,7 @@ void eval_odd_left_ray(const region_batch& batch, const odd_constants& oc) {
     double t[element_block];
     double s[element_block];
     double first[element_block];
+    double bases[element_block];          // fl(2/(1 - z)), the power's base
     double base_rounding[element_block];  // d of the power's base (odd_powers.h)
     // The elements whose first term underflowed: place in the block, z, x, F.
     std::int64_t lost[element_block];
@@ -149,14 +150,19 @@ void eval_odd_left_ray(const region_batch& batch, const odd_constants& oc) {
             place[len] = ib[i];
             zs[len] = zi;
             xs[len] = batch.x_half[ib[i]];
-            const double base = 2.0 / (1.0 - zi);
-            t[len] = elem_pow(base, c_minus_1);
-            base_rounding[len] = two_over_one_minus_rounding(zi, base);
-            s[len] = t[len];
-            first[len] = t[len];
             ++len;
         }
         if (len == 0) return;
+        // The bases and their roundings in loops of their own, the powers
+        // after them.
+        for (std::int64_t i = 0; i < len; ++i) bases[i] = 2.0 / (1.0 - zs[i]);
+        for (std::int64_t i = 0; i < len; ++i)
+            base_rounding[i] = two_over_one_minus_rounding(zs[i], bases[i]);
+        for (std::int64_t i = 0; i < len; ++i) {
+            t[i] = elem_pow(bases[i], c_minus_1);
+            s[i] = t[i];
+            first[i] = t[i];
+        }
         with_block_length(len, [&](auto n) { sum_block(n, xs, t, s, k, c_minus_1, batch.stop); });
         // The plain sum is exact in form wherever its first term is a normal
         // double; only an underflowed start needs the scaled sum.

@@ -101,8 +101,8 @@ inline void write_corrected_powers(const region_batch& batch, double n, double t
     double powers[element_block];
     for_each_element_block(batch, [&](std::int64_t start, std::int64_t block_len) {
         const std::int64_t* ib = batch.idx + start;
-        // The bases and the corrections in loops of their own, which
-        // vectorize; the powers between them, which do not.
+        // The bases in a loop of their own, which vectorizes; the powers and
+        // their corrections each in one after it.
         for (std::int64_t i = 0; i < block_len; ++i) zs[i] = batch.z[ib[i]];
         for (std::int64_t i = 0; i < block_len; ++i) bases[i] = 2.0 / (1.0 - zs[i]);
         for (std::int64_t i = 0; i < block_len; ++i) powers[i] = elem_pow(bases[i], n);
