@@ -83,6 +83,12 @@ void sum_block(Len len, const double* w, double* t, double* s, double* ps, doubl
 void eval_odd_interval(const region_batch& batch, const odd_constants& oc) {
     const std::int64_t k = oc.k;
     const double v2 = oc.v2;
+    if (k == 0) {
+        // The sum is its first term, the power: w does not enter it (the
+        // general path with a mean index of 0, the same bits).
+        write_corrected_powers(batch, v2, sum_correction_threshold(0.0));
+        return;
+    }
     const double c_minus_1 = oc.c_minus_1;
     const bool bounded = static_cast<double>(k) >= bounds_worth_steps;
     const odd_bound_constants bc = bounded ? make_odd_bound_constants(oc) : odd_bound_constants{};
@@ -121,19 +127,25 @@ void eval_odd_interval(const region_batch& batch, const odd_constants& oc) {
                 continue;
             }
             place[len] = ib[i];
-            w[len] = (1.0 + zi) / (zi - 1.0);
-            // At k = 0 the sum is its first term: w does not enter it.
-            w_rounding[len] = k > 0 ? interval_argument_rounding(zi, w[len]) : 0.0;
             zs[len] = zi;
-            correctable[len] = (any_sum || (1.0 + zi) - 1.0 == zi) ? 1.0 : 0.0;
-            bases[len] = 2.0 / (1.0 - zi);
-            t[len] = elem_pow(bases[len], v2);
-            s[len] = t[len];
-            t_first[len] = t[len];
-            ps[len] = 0.0;
             ++len;
         }
         if (len == 0) return;
+        // The arguments and their roundings in a loop of their own, which
+        // vectorizes; the powers after it, which do not.
+        for (std::int64_t i = 0; i < len; ++i) {
+            const double zi = zs[i];
+            w[i] = (1.0 + zi) / (zi - 1.0);
+            w_rounding[i] = interval_argument_rounding(zi, w[i]);
+            correctable[i] = (any_sum || (1.0 + zi) - 1.0 == zi) ? 1.0 : 0.0;
+            bases[i] = 2.0 / (1.0 - zi);
+        }
+        for (std::int64_t i = 0; i < len; ++i) {
+            t[i] = elem_pow(bases[i], v2);
+            s[i] = t[i];
+            t_first[i] = t[i];
+            ps[i] = 0.0;
+        }
         with_block_length(
             len, [&](auto n) { sum_block(n, w, t, s, ps, s_last, k, v2, c_minus_1, batch.stop); });
         for (std::int64_t i = 0; i < len; ++i) {

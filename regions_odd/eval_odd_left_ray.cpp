@@ -117,13 +117,19 @@ void eval_odd_left_ray(const region_batch& batch, const odd_constants& oc) {
     const double c_minus_1 = oc.c_minus_1;
     const bool bounded = static_cast<double>(k) >= bounds_worth_steps;
     const odd_bound_constants bc = bounded ? make_odd_bound_constants(oc) : odd_bound_constants{};
-    const double single_term_threshold = sum_correction_threshold(0.0, 1.0, 1.0);
+    if (k == 0) {
+        // The sum is its first term, the power (no per-element threshold;
+        // no underflow bound at orders this small).
+        write_corrected_powers(batch, c_minus_1, sum_correction_threshold(0.0, 1.0, 1.0));
+        return;
+    }
     std::int64_t place[element_block];  // positions of the points the sums take
     double zs[element_block];
     double xs[element_block];
     double t[element_block];
     double s[element_block];
     double first[element_block];
+    double bases[element_block];          // fl(2/(1 - z)), the power's base
     double base_rounding[element_block];  // d of the power's base (odd_powers.h)
     // The elements whose first term underflowed: place in the block, z, x, F.
     std::int64_t lost[element_block];
@@ -144,26 +150,29 @@ void eval_odd_left_ray(const region_batch& batch, const odd_constants& oc) {
             place[len] = ib[i];
             zs[len] = zi;
             xs[len] = batch.x_half[ib[i]];
-            const double base = 2.0 / (1.0 - zi);
-            t[len] = elem_pow(base, c_minus_1);
-            base_rounding[len] = two_over_one_minus_rounding(zi, base);
-            s[len] = t[len];
-            first[len] = t[len];
             ++len;
         }
         if (len == 0) return;
+        // The bases and their roundings in loops of their own, the powers
+        // after them.
+        for (std::int64_t i = 0; i < len; ++i) bases[i] = 2.0 / (1.0 - zs[i]);
+        for (std::int64_t i = 0; i < len; ++i)
+            base_rounding[i] = two_over_one_minus_rounding(zs[i], bases[i]);
+        for (std::int64_t i = 0; i < len; ++i) {
+            t[i] = elem_pow(bases[i], c_minus_1);
+            s[i] = t[i];
+            first[i] = t[i];
+        }
         with_block_length(len, [&](auto n) { sum_block(n, xs, t, s, k, c_minus_1, batch.stop); });
         // The plain sum is exact in form wherever its first term is a normal
         // double; only an underflowed start needs the scaled sum.
         std::int64_t n_lost = 0;
         for (std::int64_t i = 0; i < len; ++i) {
             const double zi = zs[i];
-            // At k = 0 the sum is its first term (no per-element threshold).
             const double threshold =
-                k == 0 ? single_term_threshold
-                       : sum_correction_threshold(static_cast<double>(k), first[i], s[i]);
+                sum_correction_threshold(static_cast<double>(k), first[i], s[i]);
             w_re[place[i]] = corrected_for_base(s[i], c_minus_1, base_rounding[i], threshold);
-            if (first[i] < DBL_MIN && std::isfinite(zi) && k > 0) {
+            if (first[i] < DBL_MIN && std::isfinite(zi)) {
                 lost[n_lost] = i;
                 lost_z[n_lost] = zi;
                 lost_x[n_lost] = xs[i];

@@ -12,9 +12,13 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 
+#include "core/element_block.h"
 #include "core/numeric_constants.h"
+#include "core/region.h"
 #include "specfun/double_double.h"
+#include "specfun/pow.h"
 
 namespace qelm {
 
@@ -86,6 +90,27 @@ inline double corrected_for_base(double v, double n, double d, double threshold)
     // An infinite v (the pole z -> 1) stays as it is.  Selections, so that
     // element loops vectorize.
     return (std::fabs(y) > threshold && std::fabs(v) <= DBL_MAX) ? corrected : v;
+}
+
+// Writes (2/(1 - z))^n, corrected for its base's rounding where |n d| >
+// threshold, at the batch's positions (finite z < 1): F of the left ray and
+// the interval at k = 0, where their sums are the first term alone.
+inline void write_corrected_powers(const region_batch& batch, double n, double threshold) {
+    double zs[element_block];
+    double bases[element_block];
+    double powers[element_block];
+    for_each_element_block(batch, [&](std::int64_t start, std::int64_t block_len) {
+        const std::int64_t* ib = batch.idx + start;
+        // The bases in a loop of their own, which vectorizes; the powers and
+        // their corrections each in one after it.
+        for (std::int64_t i = 0; i < block_len; ++i) zs[i] = batch.z[ib[i]];
+        for (std::int64_t i = 0; i < block_len; ++i) bases[i] = 2.0 / (1.0 - zs[i]);
+        for (std::int64_t i = 0; i < block_len; ++i) powers[i] = elem_pow(bases[i], n);
+        for (std::int64_t i = 0; i < block_len; ++i)
+            powers[i] = corrected_for_base(powers[i], n,
+                                           two_over_one_minus_rounding(zs[i], bases[i]), threshold);
+        for (std::int64_t i = 0; i < block_len; ++i) batch.w_re[ib[i]] = powers[i];
+    });
 }
 
 }  // namespace qelm
