@@ -29,8 +29,8 @@
 // (even_interval_exponent, the series' pair form moved to the exact y).
 //
 // Accuracy: docs/accuracy.md, even family, 1 < z < T (real part as on
-// -T < z < -1, peak 24 ulps up to 10^4; imaginary part peak 1 ulp for orders up to 10, 4 at orders
-// 11 to 100, 17 at 150 and 18 in the random sample up to 10^4, median <= 6).
+// -T < z < -1, peak 24 ulps up to 10^4; imaginary part peak 1 ulp for orders
+// up to 10, 4 at orders 11 to 100, 17 at 150 and 48 up to 10^4, median <= 2).
 // Limits: next to z = 1 the imaginary part grows like y^(1-c) and overflows;
 // cost the series of the real part (as on -T < z < -1) and v2 - 1 terms of
 // the imaginary part.  At large orders a part that the bounds of

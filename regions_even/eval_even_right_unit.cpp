@@ -10,11 +10,15 @@
 // under Euler's transformation (DLMF 15.8.1), with sin^2 t = x; the two
 // recurrences are Gauss's contiguous relations (DLMF 15.5(ii)) in the orders.
 //
-// Accuracy: docs/accuracy.md, even family, 0 < z < 1 (about 1 ulp per step:
-// peak 11 ulps for orders up to 10, 2.3e3 at orders up to 4000).
+// Accuracy: docs/accuracy.md, even family, 0 < z < 1 (peak 9 ulps for orders
+// up to 10, 14 up to 100, 38 up to 1000, 96 up to 10^4, median <= 8).  The
+// rounding of q = (1 - z)(1 + z) and of each addition would repeat the same
+// way at every step (2.3e3 ulps at orders 4000 in one double); each value
+// carries a first-order correction of them beside it, so what remains is the
+// steps' products, a random walk of about sqrt(steps)/2 ulps.
 // Limits: near z = 1 the values grow like (1 - z)^(-(v1 + v2 - 1)/2) and
 // overflow to +Inf; near z = 0 they tend to the centre value.  Cost m + v2
-// steps per element, two divisions each, except where the value provably
+// steps per element (multiplications by 1/q), except where the value provably
 // overflows: where the centre value itself does, every value is +Inf, and at
 // long recurrences an element whose largest series term overflows
 // (regions_even/even_range_bounds.h) is +Inf; both are written without the
