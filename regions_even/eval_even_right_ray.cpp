@@ -123,9 +123,12 @@ void eval_even_right_ray(const region_batch& batch, const even_constants& ec) {
         const double_double e = dd_add(dd_sub(dd_scale(c_1, log_u), dd_scale(rc.h, log_z_1)), b_im);
         t[n] = sign_2 * exp_of_pair(e);
         im[n] = t[n];
-        const double_double w = two_over(z_1);
-        q[n] = -w.hi;
-        q_lo[n] = -w.lo;
+        // q enters the terms k >= 1 only: at v2 = 1 the part is its first term.
+        if (v2_int > 1) {
+            const double_double w = two_over(z_1);
+            q[n] = -w.hi;
+            q_lo[n] = -w.lo;
+        }
         ++n;
     }
     // t_k = t_{k-1} q p_k, p_k = (k - v2)(m + k - 1/2) / ((2m + k) k): numerator
