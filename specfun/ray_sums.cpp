@@ -234,6 +234,30 @@ double_double ray_log_argument(double_double u) {
     return dd_sub(scaled, {bits * ln2_hi, bits * ln2_lo});
 }
 
+namespace {
+
+// Below this logarithm a first term is formed 2^rescale_bits larger: a
+// subnormal first term keeps too few bits for the sums that multiply it (a
+// coefficient of one subnormal ulp times a bracket of about ln(1/u) = 373 gave
+// twice the value at (2, 2), z = -1.1e162).
+constexpr double log_scaled_below = -600.0;
+
+// The u below which both first terms' logarithms, v ln u + ln Gamma ratio,
+// lie below log_scaled_below (they grow with u): those elements' sums are
+// formed scaled and scaled back once at the end, an exact scaling but for
+// that last rounding.  0 where none is.
+double scaled_below_u(const ray_sum_constants& rc) {
+    double limit = elem_exp((log_scaled_below - rc.b_log.hi) / rc.v1);
+    if (rc.m != 0) {
+        const double limit_1 =
+            elem_exp((log_scaled_below - rc.a_fin.hi) / static_cast<double>(rc.v2));
+        if (limit_1 < limit) limit = limit_1;
+    }
+    return limit;
+}
+
+}  // namespace
+
 log_series_outcome ray_sums(std::int64_t count, const double* u, const double* u_lo,
                             const ray_sum_constants& constants, double s1_sign, double s2_factor,
                             double* work, double* s1, double* s2, const stop_check& stop) {
@@ -250,6 +274,9 @@ log_series_outcome ray_sums(std::int64_t count, const double* u, const double* u
     // per element.  The first bracket L_0 likewise from bracket_constant and
     // ln u in pairs, rounded once: the series multiplies its absolute error
     // by the sum of its coefficients over its value.
+    const double scaled_u = scaled_below_u(rc);
+    const double_double scale_log = {static_cast<double>(rescale_bits) * ln2_hi,
+                                     static_cast<double>(rescale_bits) * ln2_lo};
     for (std::int64_t i = 0; i < count; ++i) {
         if (u[i] == 0.0) {  // z infinite: first terms 0, L_0 = +Inf, as u^v and -ln u give
             term[i] = 0.0;
@@ -258,9 +285,12 @@ log_series_outcome ray_sums(std::int64_t count, const double* u, const double* u
             continue;
         }
         const double_double log_u = ray_log_argument({u[i], u_lo[i]});
-        term[i] = (rc.m == 0) ? 0.0 : s1_sign * exp_of_pair(dd_add(dd_scale(v2, log_u), rc.a_fin));
+        const double_double shift = u[i] < scaled_u ? scale_log : double_double{0.0, 0.0};
+        term[i] = (rc.m == 0)
+                      ? 0.0
+                      : s1_sign * exp_of_pair(dd_add(dd_add(dd_scale(v2, log_u), rc.a_fin), shift));
         bracket[i] = dd_sub(rc.bracket_constant, log_u).hi;
-        coef[i] = exp_of_pair(dd_add(dd_scale(v1, log_u), rc.b_log)) * s2_factor;
+        coef[i] = exp_of_pair(dd_add(dd_add(dd_scale(v1, log_u), rc.b_log), shift)) * s2_factor;
     }
     if (rc.m == 0) {
         for (std::int64_t i = 0; i < count; ++i) s1[i] = 0.0;
@@ -272,8 +302,15 @@ log_series_outcome ray_sums(std::int64_t count, const double* u, const double* u
         s2[i] = coef[i] * bracket[i];
         term[i] = 0.0;  // now the low part of S2
     }
-    return run_log_series(count, u, u_lo, bracket, coef, s2, term, v1, rc.m, log_series_max_passes,
-                          stop);
+    const log_series_outcome outcome = run_log_series(count, u, u_lo, bracket, coef, s2, term, v1,
+                                                      rc.m, log_series_max_passes, stop);
+    for (std::int64_t i = 0; i < count; ++i) {
+        if (u[i] < scaled_u) {
+            s1[i] *= rescale_down;
+            s2[i] *= rescale_down;
+        }
+    }
+    return outcome;
 }
 
 }  // namespace qelm

@@ -299,6 +299,18 @@ TEST(EvenRays, LargeOrdersWithinSixteenUlps) {
     }
 }
 
+// Values below the normal range keep their digits: the first terms are formed
+// scaled up where they would be subnormal, and the sums scaled back once.  At
+// (2, 2), z = -1.1e162 the coefficient was one subnormal ulp and the value
+// came out twice the true one (180 ulps); the real part on z >= T mirrors it.
+// Reference: the accuracy guard's sample (mpmath at two agreeing precisions).
+TEST(EvenRays, SubnormalValuesKeepTheirDigits) {
+    const double z = -0x1.3479d65b52724p+538;
+    const double value = 0x0.00000000000c1p-1022;
+    EXPECT_LE(qelm_test::ulp_error(eval_ray(2, 2, {z}).re[0], value), 2.0);
+    EXPECT_LE(qelm_test::ulp_error(eval_ray(2, 2, {-z}).re[0], value), 2.0);
+}
+
 // Ordinary ray inputs, from T to far out and infinite, raise no note.
 TEST(EvenRays, NoNoteOnOrdinaryInputs) {
     const double inf = std::numeric_limits<double>::infinity();
