@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <map>
 #include <vector>
@@ -116,6 +117,18 @@ TEST(OddFamily, MatchesExactRationalValues) {
     }
 }
 
+// Each case's value, one element per call, within max_ulps of its reference.
+template <std::size_t N>
+void expect_within_ulps(const odd_case (&cases)[N], double max_ulps) {
+    for (const odd_case& c : cases) {
+        double re = 0.0, im = 0.0;
+        bool is_real = false;
+        ASSERT_EQ(qelm::eval_hyp2f1_vec(c.v1, c.v2, &c.z, &re, &im, 1, is_real), qelm::qelm_ok);
+        EXPECT_LE(qelm_test::ulp_error(re, c.exact), max_ulps)
+            << "(" << c.v1 << ", " << c.v2 << ") at z = " << c.z << ": " << re;
+    }
+}
+
 // At v1 = v2 + 1 (k = 0) F is the power (2/(1 - z))^v2 alone, on both sides of
 // z = -1, so its base's rounding (1 - z rounded, then the quotient) shows
 // unmixed, magnified v2 times: once 2000 to 14000 ulps at these points (at
@@ -134,14 +147,7 @@ TEST(OddFamily, PrefactorPowerAccurateAtLargeOrders) {
     };
     // The power's own rounding, the correction's, and the rounding of the
     // base's error estimate.
-    constexpr double max_ulps = 4.0;
-    for (const odd_case& c : cases) {
-        double re = 0.0, im = 0.0;
-        bool is_real = false;
-        ASSERT_EQ(qelm::eval_hyp2f1_vec(c.v1, c.v2, &c.z, &re, &im, 1, is_real), qelm::qelm_ok);
-        EXPECT_LE(qelm_test::ulp_error(re, c.exact), max_ulps)
-            << "(" << c.v1 << ", " << c.v2 << ") at z = " << c.z << ": " << re;
-    }
+    expect_within_ulps(cases, 4.0);
 }
 
 // On -1 < z < 1 the rounding of w = (1 + z)/(z - 1) moves the sum by its mean
@@ -158,14 +164,7 @@ TEST(OddFamily, IntervalArgumentRoundingCorrected) {
         {9999, 2, 0x1.18043f1b74788p-3, 0x1.6d6742f9b2be2p+154},
     };
     // The sum's own roundings, which do not grow like those of w.
-    constexpr double max_ulps = 32.0;
-    for (const odd_case& c : cases) {
-        double re = 0.0, im = 0.0;
-        bool is_real = false;
-        ASSERT_EQ(qelm::eval_hyp2f1_vec(c.v1, c.v2, &c.z, &re, &im, 1, is_real), qelm::qelm_ok);
-        EXPECT_LE(qelm_test::ulp_error(re, c.exact), max_ulps)
-            << "(" << c.v1 << ", " << c.v2 << ") at z = " << c.z << ": " << re;
-    }
+    expect_within_ulps(cases, 32.0);
 }
 
 TEST(OddFamily, SymmetricInTheOrders) {

@@ -5,6 +5,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 #include "core/family_constants.h"
@@ -106,14 +107,32 @@ TEST(OddRightRay, SeriesAndPolynomialOfTheConnectionAgree) {
     }
 }
 
+// A value of the ray and the correctly rounded reference it must meet.
+struct reference_case {
+    double v1, v2, z, value;
+};
+
+// Each case's value within max_ulps of its reference, with no note raised
+// where notes_too is set.
+template <std::size_t N>
+void expect_within_ulps(const reference_case (&cases)[N], double max_ulps, bool notes_too = false) {
+    const auto& row = qelm_test::odd_row("odd_right_ray");
+    for (const reference_case& c : cases) {
+        const qelm_test::region_output out =
+            qelm_test::run_region(row, make_odd_constants(c.v1, c.v2), {c.z});
+        EXPECT_LE(qelm_test::ulp_error(out.re[0], c.value), max_ulps)
+            << "(" << c.v1 << ", " << c.v2 << ") z = " << c.z << ": " << out.re[0];
+        if (notes_too) {
+            EXPECT_EQ(out.notes, 0u);
+        }
+    }
+}
+
 // Just above z = 1, where the connection series takes 10^4 to 10^6 terms and
 // its roundings pile up (once thousands of ulps), and next to z = 1, where it
 // would take more: the values against exact ones (tools/reference.py).
 TEST(OddRightRay, AccurateJustAboveOne) {
-    struct exact_case {
-        double v1, v2, z, value;
-    };
-    const exact_case cases[] = {
+    const reference_case cases[] = {
         {18, 1, 0x1.000a63027163bp+0, -0x1.07221bd1e4823p+108},
         {18, 1, 0x1.0052814378c53p+0, -0x1.172616d2837b1p+81},
         {90, 1, 0x1.001a1721471fep+0, -0x1.c33e11b2a23c9p+467},
@@ -129,15 +148,7 @@ TEST(OddRightRay, AccurateJustAboveOne) {
     };
     // The bound of orders up to 100: with x - 1 exact next to z = 1 the
     // recurrence's factors no longer cancel.
-    constexpr double max_ulps = 16.0;
-    const auto& row = qelm_test::odd_row("odd_right_ray");
-    for (const exact_case& c : cases) {
-        const qelm_test::region_output out =
-            qelm_test::run_region(row, make_odd_constants(c.v1, c.v2), {c.z});
-        EXPECT_LE(qelm_test::ulp_error(out.re[0], c.value), max_ulps)
-            << "(" << c.v1 << ", " << c.v2 << ") z = " << c.z << ": " << out.re[0];
-        EXPECT_EQ(out.notes, 0u);
-    }
+    expect_within_ulps(cases, 16.0, true);
 }
 
 // Next to z = 1, where the connection series would run past its cap, the
@@ -157,22 +168,12 @@ TEST(OddRightRay, KeepsTheEulerFormNextToOne) {
 // cost 1.5e3 ulps at (1000, 999) and 1.6e4 at (10000, 9999) at these points
 // (references from tests/data/accuracy_cases.txt and accuracy_cases_large.txt).
 TEST(OddRightRay, RoundedArgumentCorrectedAtLargeOrders) {
-    struct reference_case {
-        double v1, v2, z, value;
-    };
     const reference_case cases[] = {
         {1000, 999, 0x1.c4cb81b8cfb0bp+1, -0x1.f14f70cbd01c2p-344},
         {10000, 9999, 0x1.8a237098a89bdp+1, -0x1.a7398c0102e8fp-561},
     };
     // The power's rounding, the correction's and the quotient's.
-    constexpr double max_ulps = 4.0;
-    const auto& row = qelm_test::odd_row("odd_right_ray");
-    for (const reference_case& c : cases) {
-        const qelm_test::region_output out =
-            qelm_test::run_region(row, make_odd_constants(c.v1, c.v2), {c.z});
-        EXPECT_LE(qelm_test::ulp_error(out.re[0], c.value), max_ulps)
-            << "(" << c.v1 << ", " << c.v2 << ") z = " << c.z << ": " << out.re[0];
-    }
+    expect_within_ulps(cases, 4.0);
 }
 
 // At k in the thousands the Euler recurrence's own roundings reached 517 ulps
@@ -181,9 +182,6 @@ TEST(OddRightRay, RoundedArgumentCorrectedAtLargeOrders) {
 // carried that rounding about its mean degree (864) times: 363 ulps at
 // (6001, 2000).  References from tests/data/accuracy_cases_large.txt.
 TEST(OddRightRay, AccurateAtLargeKFarFromOne) {
-    struct reference_case {
-        double v1, v2, z, value;
-    };
     const reference_case cases[] = {
         {10000, 1, 0x1.3fffffffffffep+4, -0x1.99a40f826bb0bp-5},
         {10000, 1, 0x1.4000000000002p+4, -0x1.99a40f826bb06p-5},
@@ -192,14 +190,7 @@ TEST(OddRightRay, AccurateAtLargeKFarFromOne) {
         {6001, 2000, 0x1.45e1b92471975p+1, 0x1.35c372960c4b0p-1022},
     };
     // The connection formula's sums and powers, a few dozen roundings.
-    constexpr double max_ulps = 32.0;
-    const auto& row = qelm_test::odd_row("odd_right_ray");
-    for (const reference_case& c : cases) {
-        const qelm_test::region_output out =
-            qelm_test::run_region(row, make_odd_constants(c.v1, c.v2), {c.z});
-        EXPECT_LE(qelm_test::ulp_error(out.re[0], c.value), max_ulps)
-            << "(" << c.v1 << ", " << c.v2 << ") z = " << c.z << ": " << out.re[0];
-    }
+    expect_within_ulps(cases, 32.0);
 }
 
 // At (10000, 5001) F underflows on the whole ray beyond z = 4 (|F| <= u^v2),
