@@ -12,8 +12,7 @@ interval_argument make_interval_argument(double a) {
     // Remainder (a - 1) - t (a + 1), exact but for the last product.
     const double_double p = two_prod(t, a_plus_1.hi);
     const double remainder = ((a_less_1 - p.hi) - p.lo) - t * a_plus_1.lo;
-    const double_double log_hi = log_pair_of(a_plus_1.hi);
-    const double_double log_a_plus_1 = dd_add(log_hi, {a_plus_1.lo / a_plus_1.hi, 0.0});
+    const double_double log_a_plus_1 = log_of_pair(a_plus_1);
     const double_double ln2 = fast_two_sum(ln2_hi, ln2_lo);
     return {t, remainder / a_plus_1.hi, log_a_plus_1, dd_sub(ln2, log_a_plus_1)};
 }

@@ -433,9 +433,7 @@ double series_finish_compensated(const series_peak& p, double x, double x_lo,
 
 log_with_slope series_finish_log_pair(const series_peak& p, double x, const side_totals& s) {
     const double_double sum = corrected_total(p, x, s);
-    // ln(hi + lo) = ln hi + lo / hi (lo below 2^-52 hi).
-    const double_double ln_hi = log_pair_of(sum.hi);
-    const double_double ln_sum = fast_two_sum(ln_hi.hi, ln_hi.lo + sum.lo / sum.hi);
+    const double_double ln_sum = log_of_pair(sum);
     const double mean = (static_cast<double>(p.k) + (s.mom_b + s.mom_f)) / sum.hi;
     return {dd_add(p.ln_tk_pair, ln_sum), mean / x};
 }

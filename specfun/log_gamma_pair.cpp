@@ -56,6 +56,11 @@ double_double log_pair_of(double x) {
     return fast_two_sum(l.hi, l.lo);
 }
 
+double_double log_of_pair(double_double x) {
+    const double_double l = log_pair_of(x.hi);
+    return fast_two_sum(l.hi, l.lo + x.lo / x.hi);
+}
+
 double_double log_gamma_pair(double x) {
     if (x >= stirling_from) return stirling_pair(x, 0.0);
     // prod_{i < n} (x + i) and x + n, each x + i as an exact pair.
@@ -66,9 +71,7 @@ double_double log_gamma_pair(double x) {
         const double_double next = two_sum(raised.hi, 1.0);
         raised = {next.hi, next.lo + raised.lo};
     }
-    double_double ln_product = log_pair_of(product.hi);
-    ln_product = dd_add(ln_product, {product.lo / product.hi, 0.0});
-    return dd_sub(stirling_pair(raised.hi, raised.lo), ln_product);
+    return dd_sub(stirling_pair(raised.hi, raised.lo), log_of_pair(product));
 }
 
 double exp_of_pair(double_double a) {

@@ -15,6 +15,10 @@ namespace qelm {
 // ln x for a positive normal x as a normalized pair (about 2^-74 relative).
 double_double log_pair_of(double x);
 
+// ln(hi + lo) for a positive normal hi and |lo| <= ulp(hi), as a normalized
+// pair: ln hi + lo / hi (the next term, (lo/hi)^2 / 2, is below 2^-105).
+double_double log_of_pair(double_double x);
+
 // ln Gamma(x) for 2^-1000 <= x <= 2^60, as a normalized pair with an error
 // below 2^-70 max(1, |ln Gamma(x)|).  Below 16 the argument is raised to
 // x + n >= 16 (ln Gamma(x) = ln Gamma(x + n) - ln prod (x + i), the product

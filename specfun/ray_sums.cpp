@@ -227,8 +227,8 @@ double_double ray_log_argument(double_double u) {
     // log_pair_of wants a normal argument: a subnormal u (|z| near the top of
     // the double range) is scaled up by 2^rescale_bits first.
     const bool tiny = u.hi < rescale_below;
-    const double_double l = log_pair_of(tiny ? u.hi * rescale_up : u.hi);
-    const double_double scaled = fast_two_sum(l.hi, l.lo + u.lo / u.hi);
+    const double_double scaled =
+        log_of_pair({tiny ? u.hi * rescale_up : u.hi, tiny ? u.lo * rescale_up : u.lo});
     if (!tiny) return scaled;
     constexpr double bits = static_cast<double>(rescale_bits);
     return dd_sub(scaled, {bits * ln2_hi, bits * ln2_lo});
