@@ -13,8 +13,19 @@
 // are first checked at |z| = 20: if the series' sum of absolute terms
 // exceeds the value by more than ray_max_cancellation, T moves out to r
 // (L_0 >= 0 beyond it, and the cancellation there is a factor of about 1),
-// capped at t_split_max.  Otherwise T stays 20.  The check forms both of the
-// rays' sums with the rays' own passes and tolerance (specfun/ray_sums.h).
+// capped at t_split_max.  The check forms both of the rays' sums with the
+// rays' own passes and tolerance (specfun/ray_sums.h).
+//
+// A ray that passes that check may still cancel by up to the factor 32 next
+// to |z| = 20, which the terms' own roundings (a few ulps each) turn into
+// errors of up to ~90 ulps ((61, 59), (121, 109), (300, 262) at z = -20),
+// while the intervals are accurate to a few ulps there.  The cancellation
+// falls fast as |z| grows towards r (to ~1 by |z| = 25-30), so T is moved
+// out in steps of ray_refine_step to the first |z| at which the ray cancels
+// by at most ray_close_cancellation: of the two valid forms the one with the
+// smaller error bound is taken.  Cost: at most ~20 checks once per call for
+// the pairs with r > 20; the intervals' elements up to the new T take about
+// 20 T terms.
 #include <algorithm>
 #include <cmath>
 
@@ -38,6 +49,10 @@ constexpr double t_split_max = 1000.0;
 // Largest acceptable ratio of the ray's sum of absolute logarithmic terms to
 // its value at |z| = t_split_high (a loss of about 5 bits).
 constexpr double ray_max_cancellation = 32.0;
+// Cancellation (a loss of 2 bits) up to which the ray is preferred to the
+// interval next to the split, and the factor by which T steps out to find it.
+constexpr double ray_close_cancellation = 4.0;
+constexpr double ray_refine_step = 1.25;
 // Beyond this log-ratio one of the two sums is negligible next to the other.
 constexpr double log_negligible = 40.0;
 
@@ -96,12 +111,13 @@ double scaled_finite_sum(double log_rho, const scaled_series& s, double u, doubl
     return elem_exp((log_rho - e * ln2_hi) - e * ln2_lo) * sum;
 }
 
-// True when the ray expansion is well conditioned at |z| = t_split_high: the
-// value S1 + S2 is formed without losing more than a factor
-// ray_max_cancellation to cancellation in the logarithmic series S2.  An
-// unconverged series counts as unsound.
-bool ray_sound_at_high(double v1, std::int32_t m, const ray_digammas& psi) {
-    const double u = 2.0 / (1.0 + t_split_high);
+// True when the ray expansion is well conditioned at |z| = t: the value
+// S1 + S2 is formed without losing more than the factor max_cancellation to
+// cancellation in the logarithmic series S2.  An unconverged series counts as
+// unsound.
+bool ray_sound_at(double v1, std::int32_t m, const ray_digammas& psi, double t,
+                  double max_cancellation) {
+    const double u = 2.0 / (1.0 + t);
     const double log_u = elem_log(u);
     const double first_bracket = log_series_first_bracket(psi, log_u);
 
@@ -121,7 +137,7 @@ bool ray_sound_at_high(double v1, std::int32_t m, const ray_digammas& psi) {
         if (log_rho > mass - log_negligible) finite = scaled_finite_sum(log_rho, series, u, v1, m);
     }
     const double cancellation = series.terms.sum_abs / std::fabs(finite + series.terms.sum);
-    return cancellation <= ray_max_cancellation;  // false for NaN
+    return cancellation <= max_cancellation;  // false for NaN
 }
 
 }  // namespace
@@ -133,7 +149,13 @@ double t_split(double v1, std::int32_t m) {
     const double e = elem_exp(s);
     const double r = (2.0 - e) / e;
     const double t = std::min(t_split_high, std::max(t_split_low, r));
-    if (!(r > t_split_high) || ray_sound_at_high(v1, m, psi)) return t;
+    if (!(r > t_split_high)) return t;
+    if (!ray_sound_at(v1, m, psi, t_split_high, ray_max_cancellation))
+        return std::min(t_split_max, r);
+    for (double near = t_split_high; near < r; near *= ray_refine_step) {
+        if (ray_sound_at(v1, m, psi, near, ray_close_cancellation))
+            return std::min(t_split_max, near);
+    }
     return std::min(t_split_max, r);
 }
 

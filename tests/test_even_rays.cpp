@@ -375,7 +375,6 @@ TEST(SplitPoint, BasicRuleAndMovedSplit) {
         {10, 0, 7.4640, 5e-5},
         {20, 0, 16.367, 5e-4},
         {30, 0, 20.0, 0.0},                   // r = 25.27, ray sound at 20
-        {50, 0, 20.0, 0.0},                   // r = 43.1, ray sound at 20
         {100, 49, 20.0, 0.0},                 // (100, 2): finite sum carries the value
         {220, 20, 20.0, 0.0},                 // (220, 180)
         {2147483647, 1073741823, 20.0, 0.0},  // (2147483647, 1)
@@ -386,6 +385,11 @@ TEST(SplitPoint, BasicRuleAndMovedSplit) {
         {300, 0, 265.71571848589059, 1e-12},
         {1000, 0, 889.09097801483321, 1e-12},
         {202, 2, 320.56259622584747, 1e-12},  // (202, 198)
+        // ray sound at 20 but cancelling by more than 4 there: T steps out
+        // by 1.25 to where it does not
+        {50, 0, 31.25, 0.0},   // r = 43.1
+        {61, 1, 31.25, 0.0},   // (61, 59)
+        {300, 19, 25.0, 0.0},  // (300, 262)
         // and is capped
         {2000, 0, 1000.0, 0.0},
         {2147483647, 0, 1000.0, 0.0},
@@ -393,6 +397,32 @@ TEST(SplitPoint, BasicRuleAndMovedSplit) {
     for (const split_case& c : cases) {
         EXPECT_NEAR(t_split(c.v1, c.m), c.expected, c.tolerance * c.expected)
             << "v1=" << c.v1 << " m=" << c.m;
+    }
+}
+
+// Next to |z| = 20, where the rays cancel by up to the factor 32 for these
+// pairs (the old split there gave 80 ulps at (61, 59), 87 at (300, 262)),
+// the value is within a few ulps: T has stepped out past the cancellation.
+// References: tools/reference.py (mpmath, two agreeing precisions).
+TEST(SplitPoint, NoCancellingRayNextToTwenty) {
+    struct near_twenty_case {
+        double v1, v2, z, re, im;
+    };
+    const near_twenty_case cases[] = {
+        {61, 59, -20.0000002, 1.9231183517382403e-61, 0.0},
+        {121, 109, -20.0000002, 1.5633345361297105e-116, 0.0},
+        {300, 262, -20.0000002, 1.492596365624134e-282, 0.0},
+        {50, 50, 20.000000000000014, 2.713445979169218e-51, 4.301723748477555e-49},
+        {61, 59, 20.000000000000007, -1.923119439660769e-61, 5.671933353742717e-59},
+    };
+    for (const near_twenty_case& c : cases) {
+        double re = 0, im = 0;
+        bool is_real = true;
+        qelm::eval_hyp2f1_vec(c.v1, c.v2, &c.z, &re, &im, 1, is_real);
+        EXPECT_LE(std::fabs(re - c.re), 8 * ulp_of(c.re)) << c.v1 << " " << c.v2 << " " << c.z;
+        if (c.im != 0.0) {
+            EXPECT_LE(std::fabs(im - c.im), 8 * ulp_of(c.im)) << c.v1 << " " << c.z;
+        }
     }
 }
 
