@@ -47,7 +47,7 @@ void eval_even_left_interval(const region_batch& batch, const even_constants& ec
     const std::int64_t count = batch.count;
     const double h = static_cast<double>(ec.m) + 0.5;
     const double c = static_cast<double>(static_cast<std::int64_t>(ec.m) + ec.v2_int) + 0.5;
-    const bool bounded = ec.v1 >= bounds_worth_steps;
+    const bool bounded = even_real_bound_can_cut(ec, ec.t_split);
     const even_bound_constants bc =
         bounded ? make_even_bound_constants(ec) : even_bound_constants{};
 

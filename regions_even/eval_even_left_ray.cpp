@@ -33,7 +33,7 @@ void eval_even_left_ray(const region_batch& batch, const even_constants& ec) {
     double* scratch = batch.scratch;
     const ray_constants rc = make_ray_constants(ec);
     const double r = ((ec.m % 2 == 0) ? 1.0 : -1.0) / pi;
-    const bool bounded = ec.v1 >= bounds_worth_steps;
+    const bool bounded = ec.v1 >= ray_bounds_worth_order;
     const even_bound_constants bc =
         bounded ? make_even_bound_constants(ec) : even_bound_constants{};
 

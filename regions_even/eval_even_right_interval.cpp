@@ -307,8 +307,8 @@ im_range imag_range(const even_bound_constants& bc, double z, double y) {
 void eval_even_right_interval(const region_batch& batch, const even_constants& ec) {
     const std::int64_t count = batch.count;
     const interval_constants ic = make_interval_constants(ec);
-    const bool bound_re = ec.v1 >= bounds_worth_steps;
-    const bool bound_im = ec.v2 - 1.0 >= bounds_worth_steps;
+    const bool bound_re = even_real_bound_can_cut(ec, ec.t_split);
+    const bool bound_im = ec.v2 - 1.0 >= imag_bounds_worth_terms;
     const even_bound_constants bc =
         (bound_re || bound_im) ? make_even_bound_constants(ec) : even_bound_constants{};
     double* y = batch.scratch;

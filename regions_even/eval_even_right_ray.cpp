@@ -48,8 +48,8 @@ void eval_even_right_ray(const region_batch& batch, const even_constants& ec) {
     const double sign_2 = ec.sign_m_v2;
     const double two_m = static_cast<double>(m) * 2.0;
     const double r = sign_2 / pi;
-    const bool bound_re = v1 >= bounds_worth_steps;
-    const bool bound_im = v2 - 1.0 >= bounds_worth_steps;
+    const bool bound_re = v1 >= ray_bounds_worth_order;
+    const bool bound_im = v2 - 1.0 >= imag_bounds_worth_terms;
     const even_bound_constants bc =
         (bound_re || bound_im) ? make_even_bound_constants(ec) : even_bound_constants{};
 

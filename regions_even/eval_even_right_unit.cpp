@@ -223,6 +223,12 @@ constexpr double near_one_bound = 0x1p-28;
 // value).
 constexpr double small_z_bound = 0x1p-10;
 
+// From this many steps (about 0.8 ns each per element) on, the bounds are
+// formed: once per call (eight log-Gamma calls) and for the few elements the
+// comparisons in eval_even_right_unit leave.  Below it the elements that
+// overflow (next to z = 1) cost fewer steps than the set-up.
+constexpr double unit_bounds_worth_steps = 64.0;
+
 // Below this order sum F(0) cannot overflow: F(0) = sqrt(pi) Gamma(a + b - 1/2)
 // / (Gamma(a) Gamma(b)), a + b = (v1 + v2)/2 + 1, is below sqrt(pi) / B(a, b)
 // <= sqrt(pi) (a + b - 1) 2^(a + b - 2), far inside the double range.
@@ -262,13 +268,31 @@ void eval_even_right_unit(const region_batch& batch, const even_constants& ec) {
     const std::int64_t m = ec.m;
     const std::int64_t v2 = ec.v2_int;
     const double steps = static_cast<double>(m + v2);
-    const bool bounded = steps >= bounds_worth_steps;
+    const bool bounded = steps >= unit_bounds_worth_steps;
     const even_bound_constants bc =
         bounded ? make_even_bound_constants(ec) : even_bound_constants{};
+    // F grows with z on 0 < z < 1 (all its series terms do), so an element at
+    // or above a z whose bound proved overflow overflows too, and the bound,
+    // which grows with z as well, cannot prove it at or below a z where it
+    // failed: only the elements between the two are bounded (about 2 ln n of
+    // them in a call of n points in random order), the rest cost a comparison.
+    // Each element's value stays its own: +Inf either way.
+    double proved_from = std::numeric_limits<double>::infinity();
+    double failed_up_to = -std::numeric_limits<double>::infinity();
+    const auto overflows = [&](double zi) {
+        if (zi >= proved_from) return true;
+        if (zi <= failed_up_to) return false;
+        if (proves_overflow(even_unit_log_lower(bc, (1.0 + zi) * 0.5))) {
+            proved_from = zi;
+            return true;
+        }
+        failed_up_to = zi;
+        return false;
+    };
     for_each_element_block(batch, [&](std::int64_t start, std::int64_t block_len) {
         const std::int64_t* ib = batch.idx + start;
         // The points the recurrence takes, small z (raise_block) first.  Below
-        // bounds_worth_steps no element is proven to overflow, and one pass
+        // unit_bounds_worth_steps no element is proven to overflow, and one pass
         // fills the small ones from the front and the others from the back
         // (the order of the elements does not change their values).
         std::int64_t len = 0;
@@ -290,7 +314,7 @@ void eval_even_right_unit(const region_batch& batch, const even_constants& ec) {
             for (std::int64_t i = 0; i < block_len; ++i) {
                 const double zi = batch.z[ib[i]];
                 if ((steps * zi < small_z_bound) != (small_pass == 1)) continue;
-                if (proves_overflow(even_unit_log_lower(bc, (1.0 + zi) * 0.5))) {
+                if (overflows(zi)) {
                     batch.w_re[ib[i]] = std::numeric_limits<double>::infinity();
                     continue;
                 }

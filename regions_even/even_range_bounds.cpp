@@ -3,7 +3,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
+#include "specfun/exp.h"
 #include "specfun/log.h"
 #include "specfun/ray_sums.h"
 #include "specfun/specfun.h"
@@ -55,6 +57,13 @@ log_sum even_real_log_upper(const even_bound_constants& b, double log_u) {
     return s;
 }
 
+bool even_real_bound_can_cut(const even_constants& ec, double max_abs_z) {
+    even_bound_constants b{};
+    b.v2 = ec.v2;
+    b.m_zero = (ec.m == 0);
+    return upper_end(even_real_log_upper(b, elem_log(2.0 / (1.0 + max_abs_z)))) < log_underflow;
+}
+
 log_sum even_imag_log_lower(const even_bound_constants& b, double log_u, double log_y) {
     // P(y) >= 1 and P(y) >= P(1) y^(v2-1).
     log_sum top = b.log_p1;
@@ -78,10 +87,18 @@ log_sum even_unit_log_lower(const even_bound_constants& b, double x) {
 std::int64_t gather_ray_in_range(const region_batch& batch, bool bounded,
                                  const even_bound_constants& b, double* u, double* u_lo,
                                  double* log_bound) {
+    // e ln u < log_underflow needs u < exp(log_underflow / e), that is |z| >
+    // 2 exp(-log_underflow / e) - 1; an eighth less than that stays below it
+    // whatever the roundings of this estimate (and the bound's own margin
+    // only moves the true edge outwards).
+    const double e = b.m_zero ? b.v2 - 0.5 : b.v2;
+    const double reach = bounded ? 0.875 * (2.0 * elem_exp(-log_underflow / e) - 1.0)
+                                 : std::numeric_limits<double>::infinity();
     std::int64_t n = 0;
     for (std::int64_t i = 0; i < batch.count; ++i) {
-        const double_double ui = ray_argument(std::fabs(batch.z[batch.idx[i]]));
-        log_bound[i] = bounded ? upper_end(even_real_log_upper(b, elem_log(ui.hi))) : 0.0;
+        const double abs_z = std::fabs(batch.z[batch.idx[i]]);
+        const double_double ui = ray_argument(abs_z);
+        log_bound[i] = abs_z > reach ? upper_end(even_real_log_upper(b, elem_log(ui.hi))) : 0.0;
         if (log_bound[i] < log_underflow) continue;
         u[n] = ui.hi;
         u_lo[n] = ui.lo;

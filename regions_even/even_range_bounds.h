@@ -27,6 +27,17 @@
 
 namespace qelm {
 
+// From this first order on the rays form their real part's bound (once per
+// call eight log-Gamma calls; per element a comparison, and the bound itself
+// only beyond the |z| where it can cut, see gather_ray_in_range): the ray
+// sums cost far more per element.
+constexpr double ray_bounds_worth_order = 64.0;
+
+// From this many terms of an imaginary part's finite sum (about a nanosecond
+// each) on, its bounds (two logarithms and a few operations per element)
+// cost less than a tenth of the sum.
+constexpr double imag_bounds_worth_terms = 100.0;
+
 // What the bounds take from the orders, formed once per call.
 struct even_bound_constants {
     double v1;
@@ -44,12 +55,22 @@ even_bound_constants make_even_bound_constants(const even_constants& ec);
 // log_u = ln u, u = 2/(1 + |z|).
 log_sum even_real_log_upper(const even_bound_constants& b, double log_u);
 
+// Whether even_real_log_upper can place any element with 1 < |z| <= max_abs_z
+// below the double range: the bound falls as |z| grows, so it is tested at
+// |z| = max_abs_z.  Per call, no log-Gamma call: where it is false (small or
+// v1 >> v2 orders, where u^v2 stays far inside the range), an interval need
+// not form the bound for each element.
+bool even_real_bound_can_cut(const even_constants& ec, double max_abs_z);
+
 // Lower and upper bounds of ln |Im F(z)| for z > 1 from ln u and ln y.
 log_sum even_imag_log_lower(const even_bound_constants& b, double log_u, double log_y);
 log_sum even_imag_log_upper(const even_bound_constants& b, double log_u, double log_y);
 
 // The elements of a ray batch (|z| >= T) whose real part the bound does not
-// place below the double range, gathered in order: u = 2/(1 + |z|) as the
+// place below the double range, gathered in order (the bound is formed only
+// beyond the |z| from which u^e, e the exponent of even_real_log_upper, can
+// fall below the range; nearer elements are kept at the cost of a
+// comparison): u = 2/(1 + |z|) as the
 // pair of specfun/ray_sums.h's ray_argument into u[0..n) and u_lo[0..n);
 // every element's bound (0 when not bounded, which keeps it) into
 // log_bound[0..count).  Returns n.

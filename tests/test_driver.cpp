@@ -159,8 +159,8 @@ std::vector<double> mixed_points(bool even, double t) {
 TEST(Driver, ValueDoesNotDependOnNeighboursOutsideTheRays) {
     const struct {
         double v1, v2;
-    } orders[] = {{6.0, 4.0},     {100.0, 100.0}, {7.0, 2.0},
-                  {1001.0, 10.0}, {301.0, 100.0}, {2000.0, 1.0}};
+    } orders[] = {{6.0, 4.0},     {100.0, 100.0}, {7.0, 2.0},     {1001.0, 10.0},
+                  {301.0, 100.0}, {2000.0, 1.0},  {300.0, 300.0}, {1000.0, 1000.0}};
     for (const auto& o : orders) {
         const bool even = std::fmod(o.v1 + o.v2, 2.0) == 0.0;
         // The even points stay below the split point T, off the rays.

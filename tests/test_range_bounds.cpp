@@ -140,7 +140,35 @@ struct edge_case {
 // bounds can reach: overflow of F on 0 < z < 1, on -1 < z < 1 and next to
 // z = 1 on the odd ray, of Im F on 1 < z < T; underflow of Im F, of Re F on
 // both sides of the even family (m = 0 and m >= 1), of F on both odd rays.
+// Then the even family at orders where only some evaluators' bounds apply,
+// each by its own criterion: 0 < z < 1 at (1000, 1000), the intervals at
+// (300, 300) (T = 265.7), the rays at (100, 100) (T = 87.6) and Im F at
+// (200, 200).
 const edge_case edge_cases[] = {
+    {bound_kind::even_unit, side::inside, 1000, 1000, 0x1.08d8845066b34p-6, false,
+     0x1.00000000000a9p+1023},
+    {bound_kind::even_unit, side::beyond, 1000, 1000, 0x1.2a58b4ebc7e84p-6, false, HUGE_VAL},
+    {bound_kind::even_unit, side::far, 1000, 1000, 0x1.a781951188a94p-4, false, HUGE_VAL},
+    {bound_kind::even_real, side::inside, 300, 300, 0x1.6eda0e288b308p+4, false,
+     0x0.0000000000003p-1022},
+    {bound_kind::even_real, side::beyond, 300, 300, 0x1.720a96554bd46p+4, false, 0.0},
+    {bound_kind::even_real, side::far, 300, 300, 0x1.fa9b42655c478p+4, false, 0.0},
+    {bound_kind::even_real, side::inside, 300, 300, -0x1.6eda0e288b308p+4, false,
+     0x0.0000000000003p-1022},
+    {bound_kind::even_real, side::beyond, 300, 300, -0x1.720a96554bd46p+4, false, 0.0},
+    {bound_kind::even_real, side::far, 300, 300, -0x1.fa9b42655c478p+4, false, 0.0},
+    {bound_kind::even_real, side::inside, 100, 100, 0x1.b3e761ac438cap+11, false,
+     0x0.0000000000003p-1022},
+    {bound_kind::even_real, side::beyond, 100, 100, 0x1.bee6c87c149e2p+11, false, 0.0},
+    {bound_kind::even_real, side::far, 100, 100, 0x1.1562ef5bb949bp+13, false, 0.0},
+    {bound_kind::even_real, side::inside, 100, 100, -0x1.b3e761ac438cap+11, false,
+     0x0.0000000000003p-1022},
+    {bound_kind::even_real, side::beyond, 100, 100, -0x1.bee6c87c149e2p+11, false, 0.0},
+    {bound_kind::even_real, side::far, 100, 100, -0x1.1562ef5bb949bp+13, false, 0.0},
+    {bound_kind::even_imag, side::inside, 200, 200, 0x1.0ea4bd4109748p+0, true,
+     0x1.000000000038dp+1023},
+    {bound_kind::even_imag, side::beyond, 200, 200, 0x1.0e7dde3b753dcp+0, true, HUGE_VAL},
+    {bound_kind::even_imag, side::far, 200, 200, 0x1.09325f28b0d6ep+0, true, HUGE_VAL},
     {bound_kind::even_unit, side::inside, 20001, 1, 0x1.0ab589b13ffc8p-2, false,
      0x1.003179cf0f5fap+1022},
     {bound_kind::even_unit, side::beyond, 20001, 1, 0x1.0b37738355bcap-2, false, HUGE_VAL},
