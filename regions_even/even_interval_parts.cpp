@@ -12,9 +12,12 @@ interval_argument make_interval_argument(double a) {
     // Remainder (a - 1) - t (a + 1), exact but for the last product.
     const double_double p = two_prod(t, a_plus_1.hi);
     const double remainder = ((a_less_1 - p.hi) - p.lo) - t * a_plus_1.lo;
-    const double_double log_a_plus_1 = log_of_pair(a_plus_1);
+    return interval_argument_of_parts(t, remainder / a_plus_1.hi, log_of_pair(a_plus_1));
+}
+
+interval_argument interval_argument_of_parts(double t, double t_error, double_double log_a_plus_1) {
     const double_double ln2 = fast_two_sum(ln2_hi, ln2_lo);
-    return {t, remainder / a_plus_1.hi, log_a_plus_1, dd_sub(ln2, log_a_plus_1)};
+    return {t, t_error, log_a_plus_1, dd_sub(ln2, log_a_plus_1)};
 }
 
 double_double even_interval_exponent(double v1, const interval_argument& arg,

@@ -22,6 +22,11 @@ struct interval_argument {
 
 interval_argument make_interval_argument(double a);
 
+// The argument from the parts that make_interval_argument formed (t, t_error,
+// ln(a + 1)), so that a caller that needs it twice keeps three doubles
+// instead of forming the logarithm pair again.
+interval_argument interval_argument_of_parts(double t, double t_error, double_double log_a_plus_1);
+
 // v1 ln(1 - t) + ln S at the exact t as a pair, from ln S = log_series at the
 // rounded t and its slope d ln S / dt: v1 ln(1 - t) by dd_scale (its error
 // about 2^-100 of itself), and the series moved by slope t_error
