@@ -144,14 +144,20 @@ bool real_part(std::int64_t len, const double* y, const interval_constants& ic, 
     const bool capped = hyp2f1_series_log_pair_batch(ic.v1, ic.h, ic.c, y, len, log_series, log_lo,
                                                      slope, stop, work);
     if (stop_requested(stop)) return capped;
+    // Exponents first (into re and work), exponentials after: two short
+    // loops whose iterations the processor overlaps, where one long one ran
+    // each element's chain of pair arithmetic alone.
     for (std::int64_t i = 0; i < len; ++i) {
         const interval_argument arg = make_interval_argument(re[i]);
-        re[i] = ic.s_re * exp_of_pair(even_interval_exponent(ic.v1, arg, {log_series[i], log_lo[i]},
-                                                             slope[i]));
+        const double_double exponent =
+            even_interval_exponent(ic.v1, arg, {log_series[i], log_lo[i]}, slope[i]);
         parts.t_error[i] = arg.t_error;
         parts.log_a_plus_1_hi[i] = arg.log_a_plus_1.hi;
         parts.log_a_plus_1_lo[i] = arg.log_a_plus_1.lo;
+        re[i] = exponent.hi;
+        work[i] = exponent.lo;
     }
+    for (std::int64_t i = 0; i < len; ++i) re[i] = ic.s_re * exp_of_pair({re[i], work[i]});
     return capped;
 }
 
@@ -196,9 +202,12 @@ void leading_term(std::int64_t len, const double* z, const double* y, const argu
         const interval_argument arg = interval_argument_of_parts(
             y[i], parts.t_error[i], {parts.log_a_plus_1_hi[i], parts.log_a_plus_1_lo[i]});
         const double_double log_t0 = log_leading_term(z[i], arg, ic);
-        const double t0 = ic.s_im * exp_of_pair(log_t0);
         log_t0_hi[i] = log_t0.hi;
         log_t0_lo[i] = log_t0.lo;
+    }
+    // The exponentials in their own loop (as in real_part).
+    for (std::int64_t i = 0; i < len; ++i) {
+        const double t0 = ic.s_im * exp_of_pair({log_t0_hi[i], log_t0_lo[i]});
         t[i] = t0;
         im[i] = t0;
         status[i] = is_normal_finite(t0) ? im_status::plain : im_status::log_leading;
