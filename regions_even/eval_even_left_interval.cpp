@@ -70,15 +70,25 @@ void eval_even_left_interval(const region_batch& batch, const even_constants& ec
                                      batch.stop, work))
         *batch.notes |= note_series_capped;
     if (stop_requested(batch)) return;
+    // The exponents over log_series and log_series_lo, then their
+    // exponentials: two short loops whose iterations the processor overlaps,
+    // where one long one ran each element's chain of pair arithmetic alone.
+    for (std::int64_t i = 0, j = 0; i < count; ++i) {
+        if (log_bound[i] < log_underflow) continue;
+        // w = (a - 1)/(a + 1), a = -z.
+        const interval_argument arg = make_interval_argument(-batch.z[batch.idx[i]]);
+        const double_double exponent =
+            even_interval_exponent(ec.v1, arg, {log_series[j], log_series_lo[j]}, slope[j]);
+        log_series[j] = exponent.hi;
+        log_series_lo[j] = exponent.lo;
+        ++j;
+    }
     for (std::int64_t i = 0, j = 0; i < count; ++i) {
         if (log_bound[i] < log_underflow) {
             batch.w_re[batch.idx[i]] = 0.0;
             continue;
         }
-        // w = (a - 1)/(a + 1), a = -z.
-        const interval_argument arg = make_interval_argument(-batch.z[batch.idx[i]]);
-        batch.w_re[batch.idx[i]] = exp_of_pair(
-            even_interval_exponent(ec.v1, arg, {log_series[j], log_series_lo[j]}, slope[j]));
+        batch.w_re[batch.idx[i]] = exp_of_pair({log_series[j], log_series_lo[j]});
         ++j;
     }
 }
