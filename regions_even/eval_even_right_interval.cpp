@@ -176,36 +176,45 @@ double polynomial_mean_index(double y, const interval_constants& ic) {
     return 2.0 * q / (b + std::sqrt(disc > 0.0 ? disc : 0.0));
 }
 
-// ln|t_0| = ln G + v1 ln(1 - y) + (1 - c) ln y at the exact y of z (arg),
-// plus the slope that moves P from the rounded y to the exact one, as a pair:
-// each part is of size v ln v and their sum much smaller.
-double_double log_leading_term(double z, const interval_argument& arg,
+// ln|t_0| = ln G + v1 ln(1 - y) + (1 - c) ln y at the exact y (arg, ln y =
+// log_y), plus the shift that moves P from the rounded y to the exact one
+// (p_shift, polynomial_shift), as a pair: each part is of size v ln v and
+// their sum much smaller.
+double_double log_leading_term(const interval_argument& arg, double_double log_y, double p_shift,
                                const interval_constants& ic) {
-    const double_double log_y = log_interval_t(z, arg);
     const double_double x_part = two_prod(ic.v1, arg.log_one_minus_t.hi);
     const double_double y_part = two_prod(ic.one_minus_c, log_y.hi);
-    const double small = (ic.v1 * arg.log_one_minus_t.lo + ic.one_minus_c * log_y.lo) +
-                         (polynomial_mean_index(arg.t, ic) / arg.t) * arg.t_error;
+    const double small = (ic.v1 * arg.log_one_minus_t.lo + ic.one_minus_c * log_y.lo) + p_shift;
     const double_double powers =
         dd_add(fast_two_sum(x_part.hi, x_part.lo), fast_two_sum(y_part.hi, y_part.lo + small));
     return dd_add(powers, ic.log_g);
 }
 
+// ln P at the exact y less ln P at the rounded y, slope times rounding:
+// (mean / y) t_error.
+double polynomial_shift(double y, double t_error, const interval_constants& ic) {
+    return (polynomial_mean_index(y, ic) / y) * t_error;
+}
+
 // The leading imaginary term t_0 = (-1)^(m+v2) G (1 - y)^v1 y^(1-c) from its
 // logarithm (log_leading_term, into log_t0_hi/lo), into t and im; status
 // plain where it is a normal double, else log_leading.  y and parts are
-// those of z (real_part's argument parts).
+// those of z (real_part's argument parts).  In three element loops (the
+// polynomial's shifts, whose square roots and divisions vectorize; the
+// logarithms; the exponentials), each short enough for the processor to
+// overlap its iterations, where one long loop ran each element's chain of
+// pair arithmetic alone.
 void leading_term(std::int64_t len, const double* z, const double* y, const argument_parts& parts,
                   const interval_constants& ic, double* t, double* im, double* log_t0_hi,
                   double* log_t0_lo, im_status* status) {
+    for (std::int64_t i = 0; i < len; ++i) t[i] = polynomial_shift(y[i], parts.t_error[i], ic);
     for (std::int64_t i = 0; i < len; ++i) {
         const interval_argument arg = interval_argument_of_parts(
             y[i], parts.t_error[i], {parts.log_a_plus_1_hi[i], parts.log_a_plus_1_lo[i]});
-        const double_double log_t0 = log_leading_term(z[i], arg, ic);
+        const double_double log_t0 = log_leading_term(arg, log_interval_t(z[i], arg), t[i], ic);
         log_t0_hi[i] = log_t0.hi;
         log_t0_lo[i] = log_t0.lo;
     }
-    // The exponentials in their own loop (as in real_part).
     for (std::int64_t i = 0; i < len; ++i) {
         const double t0 = ic.s_im * exp_of_pair({log_t0_hi[i], log_t0_lo[i]});
         t[i] = t0;
