@@ -41,7 +41,7 @@ namespace qelm {
 
 // Writes w_re[idx[i]] = F(z[idx[i]]) for the listed elements (-T < z < -1);
 // the value lies in (0, 1) and may underflow to 0 for large orders.
-// Uses scratch arrays 0 to 5; w_im and all other positions are left alone.
+// Uses scratch arrays 0 to 7; w_im and all other positions are left alone.
 // Notes note_series_capped when a series stopped at its term cap.
 void eval_even_left_interval(const region_batch& batch, const even_constants& ec) {
     const std::int64_t count = batch.count;
@@ -70,15 +70,37 @@ void eval_even_left_interval(const region_batch& batch, const even_constants& ec
                                      batch.stop, work))
         *batch.notes |= note_series_capped;
     if (stop_requested(batch)) return;
+    // The arguments' parts (over w, work and arrays 6 and 7), the exponents
+    // (over log_series and log_series_lo), then their exponentials: three
+    // short loops whose iterations the processor overlaps, where one long
+    // one ran each element's chain of pair arithmetic alone.
+    double* t_error = work;
+    double* log_a_plus_1_hi = batch.scratch + 6 * count;
+    double* log_a_plus_1_lo = batch.scratch + 7 * count;
+    for (std::int64_t i = 0, j = 0; i < count; ++i) {
+        if (log_bound[i] < log_underflow) continue;
+        // w = (a - 1)/(a + 1), a = -z.
+        const interval_argument arg = make_interval_argument(-batch.z[batch.idx[i]]);
+        w[j] = arg.t;
+        t_error[j] = arg.t_error;
+        log_a_plus_1_hi[j] = arg.log_a_plus_1.hi;
+        log_a_plus_1_lo[j] = arg.log_a_plus_1.lo;
+        ++j;
+    }
+    for (std::int64_t j = 0; j < n; ++j) {
+        const interval_argument arg =
+            interval_argument_of_parts(w[j], t_error[j], {log_a_plus_1_hi[j], log_a_plus_1_lo[j]});
+        const double_double exponent =
+            even_interval_exponent(ec.v1, arg, {log_series[j], log_series_lo[j]}, slope[j]);
+        log_series[j] = exponent.hi;
+        log_series_lo[j] = exponent.lo;
+    }
     for (std::int64_t i = 0, j = 0; i < count; ++i) {
         if (log_bound[i] < log_underflow) {
             batch.w_re[batch.idx[i]] = 0.0;
             continue;
         }
-        // w = (a - 1)/(a + 1), a = -z.
-        const interval_argument arg = make_interval_argument(-batch.z[batch.idx[i]]);
-        batch.w_re[batch.idx[i]] = exp_of_pair(
-            even_interval_exponent(ec.v1, arg, {log_series[j], log_series_lo[j]}, slope[j]));
+        batch.w_re[batch.idx[i]] = exp_of_pair({log_series[j], log_series_lo[j]});
         ++j;
     }
 }

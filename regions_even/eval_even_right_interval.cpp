@@ -121,21 +121,43 @@ interval_constants make_interval_constants(const even_constants& ec) {
     return ic;
 }
 
+// The parts of each element's interval_argument that the real part formed,
+// kept for the imaginary part (t is y itself): forming ln(z + 1) as a pair
+// once per element instead of once per part saves a logarithm pair, a third
+// of the set-up at the smallest orders.
+struct argument_parts {
+    double* t_error;
+    double* log_a_plus_1_hi;
+    double* log_a_plus_1_lo;
+};
+
 // Re F = (-1)^v2 exp(v1 ln(1 - y) + ln 2F1(v1, h; c; y)) at y[0..len), the
 // exponent as a pair (even_interval_exponent) at the exact y of z = re[i]
-// on entry; re[i] is then overwritten by Re F.  log_series, log_lo, slope and
-// work are work space (len doubles each).  Returns whether the series stopped
-// at its term cap for any element (re is unfinished once stop holds).
+// on entry; re[i] is then overwritten by Re F, and element i's argument parts
+// are written at i of parts.  log_series, log_lo, slope and work are work
+// space (len doubles each; parts may lie over log_series, log_lo and slope).
+// Returns whether the series stopped at its term cap for any element (re is
+// unfinished once stop holds).
 bool real_part(std::int64_t len, const double* y, const interval_constants& ic, double* log_series,
-               double* log_lo, double* slope, double* work, double* re, const stop_check& stop) {
+               double* log_lo, double* slope, double* work, double* re, const argument_parts& parts,
+               const stop_check& stop) {
     const bool capped = hyp2f1_series_log_pair_batch(ic.v1, ic.h, ic.c, y, len, log_series, log_lo,
                                                      slope, stop, work);
     if (stop_requested(stop)) return capped;
+    // Exponents first (into re and work), exponentials after: two short
+    // loops whose iterations the processor overlaps, where one long one ran
+    // each element's chain of pair arithmetic alone.
     for (std::int64_t i = 0; i < len; ++i) {
         const interval_argument arg = make_interval_argument(re[i]);
-        re[i] = ic.s_re * exp_of_pair(even_interval_exponent(ic.v1, arg, {log_series[i], log_lo[i]},
-                                                             slope[i]));
+        const double_double exponent =
+            even_interval_exponent(ic.v1, arg, {log_series[i], log_lo[i]}, slope[i]);
+        parts.t_error[i] = arg.t_error;
+        parts.log_a_plus_1_hi[i] = arg.log_a_plus_1.hi;
+        parts.log_a_plus_1_lo[i] = arg.log_a_plus_1.lo;
+        re[i] = exponent.hi;
+        work[i] = exponent.lo;
     }
+    for (std::int64_t i = 0; i < len; ++i) re[i] = ic.s_re * exp_of_pair({re[i], work[i]});
     return capped;
 }
 
@@ -154,31 +176,47 @@ double polynomial_mean_index(double y, const interval_constants& ic) {
     return 2.0 * q / (b + std::sqrt(disc > 0.0 ? disc : 0.0));
 }
 
-// ln|t_0| = ln G + v1 ln(1 - y) + (1 - c) ln y at the exact y of z, plus the
-// slope that moves P from the rounded y to the exact one, as a pair: each
-// part is of size v ln v and their sum much smaller.
-double_double log_leading_term(double z, const interval_constants& ic) {
-    const interval_argument arg = make_interval_argument(z);
-    const double_double log_y = log_interval_t(z, arg);
+// ln|t_0| = ln G + v1 ln(1 - y) + (1 - c) ln y at the exact y (arg, ln y =
+// log_y), plus the shift that moves P from the rounded y to the exact one
+// (p_shift, polynomial_shift), as a pair: each part is of size v ln v and
+// their sum much smaller.
+double_double log_leading_term(const interval_argument& arg, double_double log_y, double p_shift,
+                               const interval_constants& ic) {
     const double_double x_part = two_prod(ic.v1, arg.log_one_minus_t.hi);
     const double_double y_part = two_prod(ic.one_minus_c, log_y.hi);
-    const double small = (ic.v1 * arg.log_one_minus_t.lo + ic.one_minus_c * log_y.lo) +
-                         (polynomial_mean_index(arg.t, ic) / arg.t) * arg.t_error;
+    const double small = (ic.v1 * arg.log_one_minus_t.lo + ic.one_minus_c * log_y.lo) + p_shift;
     const double_double powers =
         dd_add(fast_two_sum(x_part.hi, x_part.lo), fast_two_sum(y_part.hi, y_part.lo + small));
     return dd_add(powers, ic.log_g);
 }
 
+// ln P at the exact y less ln P at the rounded y, slope times rounding:
+// (mean / y) t_error.
+double polynomial_shift(double y, double t_error, const interval_constants& ic) {
+    return (polynomial_mean_index(y, ic) / y) * t_error;
+}
+
 // The leading imaginary term t_0 = (-1)^(m+v2) G (1 - y)^v1 y^(1-c) from its
 // logarithm (log_leading_term, into log_t0_hi/lo), into t and im; status
-// plain where it is a normal double, else log_leading.
-void leading_term(std::int64_t len, const double* z, const interval_constants& ic, double* t,
-                  double* im, double* log_t0_hi, double* log_t0_lo, im_status* status) {
+// plain where it is a normal double, else log_leading.  y and parts are
+// those of z (real_part's argument parts).  In three element loops (the
+// polynomial's shifts, whose square roots and divisions vectorize; the
+// logarithms; the exponentials), each short enough for the processor to
+// overlap its iterations, where one long loop ran each element's chain of
+// pair arithmetic alone.
+void leading_term(std::int64_t len, const double* z, const double* y, const argument_parts& parts,
+                  const interval_constants& ic, double* t, double* im, double* log_t0_hi,
+                  double* log_t0_lo, im_status* status) {
+    for (std::int64_t i = 0; i < len; ++i) t[i] = polynomial_shift(y[i], parts.t_error[i], ic);
     for (std::int64_t i = 0; i < len; ++i) {
-        const double_double log_t0 = log_leading_term(z[i], ic);
-        const double t0 = ic.s_im * exp_of_pair(log_t0);
+        const interval_argument arg = interval_argument_of_parts(
+            y[i], parts.t_error[i], {parts.log_a_plus_1_hi[i], parts.log_a_plus_1_lo[i]});
+        const double_double log_t0 = log_leading_term(arg, log_interval_t(z[i], arg), t[i], ic);
         log_t0_hi[i] = log_t0.hi;
         log_t0_lo[i] = log_t0.lo;
+    }
+    for (std::int64_t i = 0; i < len; ++i) {
+        const double t0 = ic.s_im * exp_of_pair({log_t0_hi[i], log_t0_lo[i]});
         t[i] = t0;
         im[i] = t0;
         status[i] = is_normal_finite(t0) ? im_status::plain : im_status::log_leading;
@@ -330,15 +368,38 @@ void eval_even_right_interval(const region_batch& batch, const even_constants& e
             y_summed[n_summed++] = y[i];
         }
     }
-    if (real_part(n_summed, y_summed, ic, log_series, log_series_lo, slope, work, re, batch.stop))
+    // Element i's argument parts, at j of the summed elements until the
+    // write-out moves them to i.
+    const argument_parts parts{slope, log_series, log_series_lo};
+    if (real_part(n_summed, y_summed, ic, log_series, log_series_lo, slope, work, re, parts,
+                  batch.stop))
         *batch.notes |= note_series_capped;
     if (stop_requested(batch)) return;
-    for (std::int64_t i = 0, j = 0; i < count; ++i)
-        batch.w_re[batch.idx[i]] = (re_log_bound[i] < log_underflow) ? ic.s_re * 0.0 : re[j++];
+    // Backwards, so that moving the parts from j <= i to i overwrites none
+    // still to be read.
+    for (std::int64_t i = count - 1, j = n_summed - 1; i >= 0; --i) {
+        if (re_log_bound[i] < log_underflow) {
+            batch.w_re[batch.idx[i]] = ic.s_re * 0.0;
+            const interval_argument arg = make_interval_argument(batch.z[batch.idx[i]]);
+            parts.t_error[i] = arg.t_error;
+            parts.log_a_plus_1_hi[i] = arg.log_a_plus_1.hi;
+            parts.log_a_plus_1_lo[i] = arg.log_a_plus_1.lo;
+            continue;
+        }
+        batch.w_re[batch.idx[i]] = re[j];
+        parts.t_error[i] = parts.t_error[j];
+        parts.log_a_plus_1_hi[i] = parts.log_a_plus_1_hi[j];
+        parts.log_a_plus_1_lo[i] = parts.log_a_plus_1_lo[j];
+        --j;
+    }
 
     std::int64_t place[element_block];
     double y_block[element_block];
     double z_block[element_block];
+    double t_error_block[element_block];
+    double log_a_plus_1_hi_block[element_block];
+    double log_a_plus_1_lo_block[element_block];
+    const argument_parts block_parts{t_error_block, log_a_plus_1_hi_block, log_a_plus_1_lo_block};
     double term[element_block];
     double leading[element_block];
     double log_t0_hi[element_block];
@@ -358,11 +419,15 @@ void eval_even_right_interval(const region_batch& batch, const even_constants& e
                 place[len] = batch.idx[i];
                 y_block[len] = y[i];
                 z_block[len] = batch.z[batch.idx[i]];
+                block_parts.t_error[len] = parts.t_error[i];
+                block_parts.log_a_plus_1_hi[len] = parts.log_a_plus_1_hi[i];
+                block_parts.log_a_plus_1_lo[len] = parts.log_a_plus_1_lo[i];
                 ++len;
             }
         }
         if (len == 0) return;
-        leading_term(len, z_block, ic, term, im, log_t0_hi, log_t0_lo, status);
+        leading_term(len, z_block, y_block, block_parts, ic, term, im, log_t0_hi, log_t0_lo,
+                     status);
         for (std::int64_t i = 0; i < len; ++i) leading[i] = term[i];
         // Blocks without a plain element (at large orders, most) leave the
         // plain sums to the scaled ones.

@@ -51,16 +51,6 @@ double_double stirling_pair(double y_hi, double y_lo) {
 
 }  // namespace
 
-double_double log_pair_of(double x) {
-    const double_double l = elementary::log_pair(elementary::bits_of(x), 0);
-    return fast_two_sum(l.hi, l.lo);
-}
-
-double_double log_of_pair(double_double x) {
-    const double_double l = log_pair_of(x.hi);
-    return fast_two_sum(l.hi, l.lo + x.lo / x.hi);
-}
-
 double_double log_gamma_pair(double x) {
     if (x >= stirling_from) return stirling_pair(x, 0.0);
     // prod_{i < n} (x + i) and x + n, each x + i as an exact pair.
@@ -72,10 +62,6 @@ double_double log_gamma_pair(double x) {
         raised = {next.hi, next.lo + raised.lo};
     }
     return dd_sub(stirling_pair(raised.hi, raised.lo), log_of_pair(product));
-}
-
-double exp_of_pair(double_double a) {
-    return elementary::exp_pair(a.hi, a.lo);
 }
 
 }  // namespace qelm

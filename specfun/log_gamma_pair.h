@@ -9,15 +9,23 @@
 #define QELM_LOG_GAMMA_PAIR_H
 
 #include "specfun/double_double.h"
+#include "specfun/exp.h"
+#include "specfun/log.h"
 
 namespace qelm {
 
 // ln x for a positive normal x as a normalized pair (about 2^-74 relative).
-double_double log_pair_of(double x);
+inline double_double log_pair_of(double x) {
+    const double_double l = elementary::log_pair(elementary::bits_of(x), 0);
+    return fast_two_sum(l.hi, l.lo);
+}
 
 // ln(hi + lo) for a positive normal hi and |lo| <= ulp(hi), as a normalized
 // pair: ln hi + lo / hi (the next term, (lo/hi)^2 / 2, is below 2^-105).
-double_double log_of_pair(double_double x);
+inline double_double log_of_pair(double_double x) {
+    const double_double l = log_pair_of(x.hi);
+    return fast_two_sum(l.hi, l.lo + x.lo / x.hi);
+}
 
 // ln Gamma(x) for 2^-1000 <= x <= 2^60, as a normalized pair with an error
 // below 2^-70 max(1, |ln Gamma(x)|).  Below 16 the argument is raised to
@@ -28,7 +36,9 @@ double_double log_gamma_pair(double x);
 
 // exp(a.hi + a.lo) for a normalized pair, within about 1 ulp; the same
 // overflow, underflow and NaN rules as exp.
-double exp_of_pair(double_double a);
+inline double exp_of_pair(double_double a) {
+    return elementary::exp_pair(a.hi, a.lo);
+}
 
 }  // namespace qelm
 

@@ -174,7 +174,8 @@ int odd_region_of(double z, double) {
 
 // Orders with T = 3, T between 3 and 20, T = 20, and T beyond 20 (where the
 // right interval reaches z = 66 .. 889 and its elements are rescaled or
-// their imaginary parts underflow to 0).
+// their imaginary parts underflow to 0), and orders where the range bounds
+// take part.
 const order_case even_orders[] = {
     {1, 1, {}},
     {3, 1, {}},
@@ -184,6 +185,9 @@ const order_case even_orders[] = {
     {200, 200, {66.0, 68.0, 69.0, 70.0, 80.0, -66.0, -80.0}},
     {300, 100, {19.999, 2.0, 10.0, 25.0}},
     {1000, 1000, {19.99, 889.0, -19.99}},
+    // The bounds leave out some real parts of the right interval (z = 1.5,
+    // 2.86) and sum the others (z = 1.0001, 1.1) in the same call.
+    {10000, 10000, {1.0001, 1.1, 1.5, 0x1.6e756a34f1a5dp+1, -1.5}},
 };
 
 const order_case odd_orders[] = {
