@@ -4,11 +4,12 @@
 // Pfaff's transformation is DLMF 15.8.1; the series terminates because the
 // first parameter -k is a nonpositive integer.
 //
-// Accuracy: docs/accuracy.md, odd family, -1 < z < 1 (about one rounding per
-// term: peak 5 ulps for orders up to 10, about 100 at v1 >> v2 near 10^4; the
-// rounding of the power's base 2/(1 - z), magnified v2 times, and that of w,
-// magnified by the sum's mean index, are corrected where they exceed the
-// sum's own: regions_odd/odd_powers.h).
+// Accuracy: docs/accuracy.md, odd family, -1 < z < 1 (the products' own
+// roundings, a random walk along the terms: peak 5 ulps for orders up to 10,
+// 10 up to 100, some tens at v1 >> v2 near 10^4; the rounding of the power's
+// base 2/(1 - z), magnified v2 times, that of w, magnified by the sum's mean
+// index, and at k <= walk_corrected_terms the walk of the ratios' roundings
+// are corrected: regions_odd/odd_powers.h, odd_term_ratios.h).
 // Limits: at z -> 1 the power overflows to +Inf (the pole); at z -> -1 the
 // value tends to 1.  Cost k + 1 terms per element; at large k an element
 // whose power times largest term overflows (regions_odd/odd_range_bounds.h)
@@ -22,6 +23,7 @@
 #include "regions_odd/odd_powers.h"
 #include "regions_odd/odd_range_bounds.h"
 #include "regions_odd/odd_regions.h"
+#include "regions_odd/odd_term_ratios.h"
 #include "specfun/log_bounds.h"
 #include "specfun/pow.h"
 
@@ -33,47 +35,83 @@ namespace {
 // partial_sum_step-th step only, as a quarter of the work of all of them.
 constexpr std::int64_t partial_sum_step = 4;
 
+// The partial sums are summed in units of 2^32 (k < 2^31), so that their sum,
+// up to k times the sum itself, stays finite for every finite sum; the sums
+// are at least 1 (their first term, a power of 2/(1 - z) > 1), so the scaled
+// values stay normal and the scaling is exact.
+constexpr double partial_sum_scale = 0x1p-32;
+
+// Up to this many terms the sum is corrected for every rounding it knows (the
+// power's base, w, the ratios' walk) whatever their size: what remains, the
+// products' walk of 2k roundings, stays within a few ulps, so the corrected
+// value is the better one.  Beyond it the products' walk, which is not known,
+// is as large as the ratios' one, and the two are left as they are: the
+// correction (w and the base alone, both magnified coherently) is applied
+// where it exceeds wide_threshold_share of the sums' threshold.
+constexpr std::int64_t walk_corrected_terms = 64;
+constexpr double wide_threshold_share = 0.5;
+
 // One term of the sum at len points, a partial sum taken into ps beside it:
-// t <- (t r) w, s <- s + t, ps <- ps + weight s.
-template <typename Len>
+// t <- (t r) w, s <- s + t, ps <- ps + weight s, and with TrackWalk also
+// rs <- rs + drift s.
+template <bool TrackWalk, typename Len>
 inline void add_term_and_partial(Len len, const double* __restrict w, double* __restrict t,
-                                 double* __restrict s, double* __restrict ps, double r,
-                                 double weight) {
+                                 double* __restrict s, double* __restrict ps, double* __restrict rs,
+                                 double r, double weight, double drift) {
     for (std::int64_t i = 0; i < len; ++i) {
         t[i] = (t[i] * r) * w[i];
         s[i] = s[i] + t[i];
         ps[i] = ps[i] + weight * s[i];
+        if constexpr (TrackWalk) rs[i] = rs[i] + drift * s[i];
     }
 }
 
 // The k steps of the sum at len points (t, s holding the first term), and
-// beside them the sum of the partial sums s_1..s_k in ps (zero on entry),
-// as L = partial_sum_step times those at j = L, 2L, .. up to k - k mod L,
-// and each after it divided by L; s_last gets s at the last of those j
-// (the first term where none).
-template <typename Len>
-void sum_block(Len len, const double* w, double* t, double* s, double* ps, double* s_last,
-               std::int64_t k, double v2, double c_minus_1, const stop_check& stop) {
+// beside them the sum of the partial sums s_1..s_k in ps (zero on entry, in
+// units of 1/partial_sum_scale), as L = partial_sum_step times those at
+// j = L, 2L, .. up to k - k mod L, and each after it divided by L; s_last
+// gets s at the last of those j (the first term where none).
+//
+// With TrackWalk, the walk of the ratios' roundings: term j carries rho_j =
+// e_1 + .. + e_j (e_i that of ratio i, odd_term_ratios.h), so the sum carries
+// sum_j t_j rho_j = rho_k S - sum_{j<k} s_j e_{j+1} (Abel).  The e are taken
+// at the steps of ps, those of a step of L with its last s: rs (zero on
+// entry) gets sum s e over those steps, *rho_k the walk's end.  What that
+// grouping leaves out is the terms' share within a step of L times a few e,
+// a rounding or two of S whatever k.
+template <bool TrackWalk, typename Len>
+void sum_block(Len len, const double* w, double* t, double* s, double* ps, double* rs,
+               double* s_last, std::int64_t k, double v2, double c_minus_1, double* rho_k,
+               const stop_check& stop) {
     std::int64_t work = 0;
     const std::int64_t last_sample = k - k % partial_sum_step;
-    const double tail_weight = 1.0 / static_cast<double>(partial_sum_step);
+    const double tail_weight = partial_sum_scale / static_cast<double>(partial_sum_step);
+    double rho = 0.0;        // the walk after step j
+    double rho_taken = 0.0;  // the walk at the last step taken into rs
     for (std::int64_t i = 0; i < len; ++i) s_last[i] = s[i];
     for (std::int64_t j = 1; j <= k; ++j) {
         if (stop_requested_after(stop, work, len)) return;
         // Ratio of consecutive coefficients, (j - k - 1)(v2 + j - 1) / (j (c + j - 1)).
         const double jd = static_cast<double>(j);
-        const double r =
-            ((static_cast<double>(j - k) - 1.0) * ((v2 + jd) - 1.0)) / jd / (c_minus_1 + jd);
+        const double a1 = static_cast<double>(j - k) - 1.0;
+        const double a2 = (v2 + jd) - 1.0;
+        const double b2 = c_minus_1 + jd;
+        const double r = (a1 * a2) / jd / b2;
+        if constexpr (TrackWalk) rho += term_ratio_rounding(r, a1, a2, jd, b2);
         if (j > last_sample) {
-            add_term_and_partial(len, w, t, s, ps, r, tail_weight);
+            add_term_and_partial<TrackWalk>(len, w, t, s, ps, rs, r, tail_weight, rho - rho_taken);
+            rho_taken = rho;
         } else if (j % partial_sum_step == 0) {
-            add_term_and_partial(len, w, t, s, ps, r, 1.0);
+            add_term_and_partial<TrackWalk>(len, w, t, s, ps, rs, r, partial_sum_scale,
+                                            rho - rho_taken);
+            rho_taken = rho;
             if (j == last_sample)
                 for (std::int64_t i = 0; i < len; ++i) s_last[i] = s[i];
         } else {
             add_series_term(len, w, t, s, r);
         }
     }
+    *rho_k = rho;
 }
 
 }  // namespace
@@ -96,23 +134,22 @@ void eval_odd_interval(const region_batch& batch, const odd_constants& oc) {
     // by its mean index M = sum_j j t_j / S times as much (S(w) = S(fl(w))
     // (1 + e M) to first order), up to k: 312 ulps at (9999, 2) at z = 0.247.
     // M comes from the sum of the partial sums (sum_block); S is corrected
-    // for it with the power for its base.  Where the partial sums overflow
-    // (values next to the double range at the largest orders) the power alone
-    // is corrected, and that only where the rounding of w cannot have offset
-    // it: where 1 + z is exact (z <= -1/2 among others) or its bound k eps
-    // stays below the threshold (k <= 3).  Some ten operations per element,
-    // and the partial sums a quarter step each.
+    // for it with the power for its base and, at k <= walk_corrected_terms,
+    // the ratios' walk: (100, 3) at z = 0.99693 from 18 ulps to 3, (90, 1) at
+    // z = 0.98977 from 26 to 1.  Some ten operations per element, and the
+    // partial sums a quarter step each (half a step with the walk).
     const double kd = static_cast<double>(k);
-    const double threshold = sum_correction_threshold(kd);
-    const bool any_sum = 1.5 * kd * DBL_EPSILON <= threshold;
+    const bool track_walk = k <= walk_corrected_terms;
+    const double threshold = track_walk ? 0.0 : wide_threshold_share * sum_correction_threshold(kd);
+    double rho_k = 0.0;
     std::int64_t place[element_block];  // positions of the points the sums take
     double w[element_block];
     double t[element_block];
     double s[element_block];
     double zs[element_block];
-    double correctable[element_block];  // 1 where the power is corrected, else 0
-    double bases[element_block];        // fl(2/(1 - z)), the power's base
+    double bases[element_block];  // fl(2/(1 - z)), the power's base
     double ps[element_block];
+    double rs[element_block];
     double s_last[element_block];
     double t_first[element_block];
     double w_rounding[element_block];
@@ -137,7 +174,6 @@ void eval_odd_interval(const region_batch& batch, const odd_constants& oc) {
             const double zi = zs[i];
             w[i] = (1.0 + zi) / (zi - 1.0);
             w_rounding[i] = interval_argument_rounding(zi, w[i]);
-            correctable[i] = (any_sum || (1.0 + zi) - 1.0 == zi) ? 1.0 : 0.0;
             bases[i] = 2.0 / (1.0 - zi);
         }
         for (std::int64_t i = 0; i < len; ++i) {
@@ -145,21 +181,28 @@ void eval_odd_interval(const region_batch& batch, const odd_constants& oc) {
             s[i] = t[i];
             t_first[i] = t[i];
             ps[i] = 0.0;
+            rs[i] = 0.0;
         }
-        with_block_length(
-            len, [&](auto n) { sum_block(n, w, t, s, ps, s_last, k, v2, c_minus_1, batch.stop); });
+        with_block_length(len, [&](auto n) {
+            if (track_walk)
+                sum_block<true>(n, w, t, s, ps, rs, s_last, k, v2, c_minus_1, &rho_k, batch.stop);
+            else
+                sum_block<false>(n, w, t, s, ps, rs, s_last, k, v2, c_minus_1, &rho_k, batch.stop);
+        });
         for (std::int64_t i = 0; i < len; ++i) {
             // sum_j j t_j = (k + 1) S - sum_{j=0..k} s_j, the s_j within each
             // step of the samples interpolated linearly:
             //   sum_{j=1..k} s_j = L ps - (L - 1)/2 (s_last - s_0).
             const double l = static_cast<double>(partial_sum_step);
             const double first = t_first[i];
+            const double sc = partial_sum_scale;
             const double partial_sums =
-                first + (l * ps[i] - (0.5 * (l - 1.0)) * (s_last[i] - first));
-            const double mean_index = (kd + 1.0) - partial_sums / s[i];
+                first * sc + (l * ps[i] - (0.5 * (l - 1.0)) * ((s_last[i] - first) * sc));
+            const double mean_index = (kd + 1.0) - partial_sums / (s[i] * sc);
             const double d_pow = v2 * two_over_one_minus_rounding(zs[i], bases[i]);
-            const double rel = std::isfinite(mean_index) ? d_pow + w_rounding[i] * mean_index
-                                                         : correctable[i] * d_pow;
+            // The ratios' walk moves S by -sum_j t_j rho_j / S (zero untracked).
+            const double ratio_walk = rs[i] / s[i] - rho_k;
+            const double rel = d_pow + w_rounding[i] * mean_index + ratio_walk;
             // Second order as exp(rel) (that of the power exactly so).
             const double corrected = s[i] + s[i] * (rel + rel * (0.5 * rel));
             if (std::fabs(rel) > threshold && std::isfinite(s[i])) s[i] = corrected;

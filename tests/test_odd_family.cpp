@@ -167,6 +167,21 @@ TEST(OddFamily, IntervalArgumentRoundingCorrected) {
     expect_within_ulps(cases, 32.0);
 }
 
+// Next to z = 1 at orders up to 100 the sum is its last terms, which carry
+// the walk of all k ratios' roundings and the rounding of w k times: both
+// were left uncorrected below the threshold of the sums (18 to 26 ulps at
+// these points of tests/data/accuracy_cases*.txt and the accuracy guard's
+// sample).
+TEST(OddFamily, IntervalRatioWalkCorrected) {
+    const odd_case cases[] = {
+        {100, 3, 0x1.fe6e11eabc409p-1, 0x1.d76b29a13e3b5p+391},
+        {90, 1, 0x1.fac384092e929p-1, 0x1.5786c2ad1af4dp+257},
+        {95, 4, 0x1.ffca9495a74bap-1, 0x1.82538dcd7d6e4p+524},
+    };
+    // The products' own walk, some sqrt(2k) roundings.
+    expect_within_ulps(cases, 8.0);
+}
+
 TEST(OddFamily, SymmetricInTheOrders) {
     const std::vector<double> z = {-7.0, -1.0, -0.25, 0.0, 0.6, 1.0, 1.7, 40.0};
     std::vector<double> a_re(z.size(), 0.0), a_im(z.size(), 0.0);

@@ -1,0 +1,31 @@
+// The coefficient ratios of the odd family's terminating sums.  A term is the
+// product of its j ratios, each a rounded double, so the terms carry the sum
+// of the ratios' roundings, a random walk of k steps: at (177, 2) next to
+// z = 1 the leading terms erred by 7 ulps from their ratios alone.  The
+// ratios are exact quotients of integer products, so each one's rounding is
+// known, once per step for all elements, and the sum can be corrected for
+// their walk like for any other known rounding.
+#ifndef QELM_ODD_TERM_RATIOS_H
+#define QELM_ODD_TERM_RATIOS_H
+
+#include "specfun/double_double.h"
+
+namespace qelm {
+
+// e in r = (a1 a2)/(b1 b2) (1 + e), for r the caller's rounded ratio and
+// integer-valued doubles a1, a2, b1, b2 (|a1 a2|, |b1 b2| < 2^995, b1 b2 != 0):
+// the exact products as pairs (two_prod), the quotient's residual exactly
+// from q = fl(num/den), to about 2^-50 relative of e.
+inline double term_ratio_rounding(double r, double a1, double a2, double b1, double b2) {
+    const double_double num = two_prod(a1, a2);
+    const double_double den = two_prod(b1, b2);
+    const double q_hi = num.hi / den.hi;
+    // q - q_hi = (num - q_hi den) / den; num.hi - p.hi is exact (Sterbenz).
+    const double_double p = two_prod(q_hi, den.hi);
+    const double q_lo = ((((num.hi - p.hi) - p.lo) + num.lo) - q_hi * den.lo) / den.hi;
+    return ((r - q_hi) - q_lo) / q_hi;
+}
+
+}  // namespace qelm
+
+#endif
