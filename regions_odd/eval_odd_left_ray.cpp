@@ -119,8 +119,18 @@ void eval_odd_left_ray(const region_batch& batch, const odd_constants& oc) {
     const odd_bound_constants bc = bounded ? make_odd_bound_constants(oc) : odd_bound_constants{};
     if (k == 0) {
         // The sum is its first term, the power (no per-element threshold;
-        // no underflow bound at orders this small).
-        write_corrected_powers(batch, c_minus_1, sum_correction_threshold(0.0, 1.0, 1.0));
+        // no underflow bound at orders this small).  At the lowest orders no
+        // base rounding can reach the threshold: the plain powers.
+        const double threshold = sum_correction_threshold(0.0, 1.0, 1.0);
+        if (base_correction_possible(c_minus_1, threshold)) {
+            write_corrected_powers(batch, c_minus_1, threshold);
+        } else {
+            for_each_element_block(batch, [&](std::int64_t start, std::int64_t block_len) {
+                const std::int64_t* ib = batch.idx + start;
+                for (std::int64_t i = 0; i < block_len; ++i)
+                    w_re[ib[i]] = elem_pow(2.0 / (1.0 - z[ib[i]]), c_minus_1);
+            });
+        }
         return;
     }
     std::int64_t place[element_block];  // positions of the points the sums take
@@ -131,7 +141,7 @@ void eval_odd_left_ray(const region_batch& batch, const odd_constants& oc) {
     double first[element_block];
     double bases[element_block];          // fl(2/(1 - z)), the power's base
     double base_rounding[element_block];  // d of the power's base (odd_powers.h)
-    // The elements whose first term underflowed: place in the block, z, x, F.
+    // The elements whose first term underflowed: position, z, x, F.
     std::int64_t lost[element_block];
     double lost_z[element_block];
     double lost_x[element_block];
@@ -163,25 +173,39 @@ void eval_odd_left_ray(const region_batch& batch, const odd_constants& oc) {
             s[i] = t[i];
             first[i] = t[i];
         }
-        with_block_length(len, [&](auto n) { sum_block(n, xs, t, s, k, c_minus_1, batch.stop); });
         // The plain sum is exact in form wherever its first term is a normal
-        // double; only an underflowed start needs the scaled sum.
+        // double; an underflowed start takes the scaled sum instead.  The
+        // plain elements are moved to the front, the others listed.
+        std::int64_t n_plain = 0;
         std::int64_t n_lost = 0;
         for (std::int64_t i = 0; i < len; ++i) {
-            const double zi = zs[i];
+            if (first[i] < DBL_MIN) {
+                lost[n_lost] = place[i];
+                lost_z[n_lost] = zs[i];
+                lost_x[n_lost] = xs[i];
+                ++n_lost;
+                continue;
+            }
+            place[n_plain] = place[i];
+            xs[n_plain] = xs[i];
+            t[n_plain] = t[i];
+            s[n_plain] = s[i];
+            first[n_plain] = first[i];
+            base_rounding[n_plain] = base_rounding[i];
+            ++n_plain;
+        }
+        if (n_plain > 0) {
+            with_block_length(n_plain,
+                              [&](auto n) { sum_block(n, xs, t, s, k, c_minus_1, batch.stop); });
+        }
+        for (std::int64_t i = 0; i < n_plain; ++i) {
             const double threshold =
                 sum_correction_threshold(static_cast<double>(k), first[i], s[i]);
             w_re[place[i]] = corrected_for_base(s[i], c_minus_1, base_rounding[i], threshold);
-            if (first[i] < DBL_MIN && std::isfinite(zi)) {
-                lost[n_lost] = i;
-                lost_z[n_lost] = zi;
-                lost_x[n_lost] = xs[i];
-                ++n_lost;
-            }
         }
         if (n_lost == 0) return;
         left_ray_scaled_sums(n_lost, lost_z, lost_x, k, c_minus_1, lost_f, batch.stop);
-        for (std::int64_t i = 0; i < n_lost; ++i) w_re[place[lost[i]]] = lost_f[i];
+        for (std::int64_t i = 0; i < n_lost; ++i) w_re[lost[i]] = lost_f[i];
     });
 }
 
