@@ -6,27 +6,35 @@
 // c - v1 = -k.
 //
 // Accuracy: docs/accuracy.md, odd family, z <= -1 (peak 9 ulps for orders up
-// to 10; at orders up to 10^4 a few hundred at v1 >> v2, the sum's own
-// roundings, as the rounding of the power's base 2/(1 - z), magnified c - 1
-// times, is corrected where it exceeds them: regions_odd/odd_powers.h).
+// to 10; far out, from the last term, a few ulps at every order; nearer, at
+// orders up to 10^4, up to about 160 ulps at v1 >> v2 next to z = -20: the
+// sum's own roundings, as the rounding of the power's base 2/(1 - z),
+// magnified c - 1 times, is corrected where it exceeds them:
+// regions_odd/odd_powers.h).
 // Limits: finite z only (z = -Inf, where the terms would form 0 * Inf, is the
 // row odd_minus_infinity); far out the first term underflows and the sum is
 // carried scaled.
-// Cost k + 1 terms per element; at large k an element whose bound F <= u^v2
-// (regions_odd/odd_range_bounds.h) lies below the double range is 0, written
-// without the terms.
+// Cost k + 1 terms per element, far out (at k >= 16) far_terms; at large k an element whose bound F
+// <= u^v2 (regions_odd/odd_range_bounds.h) lies below the double range is 0, written without the
+// terms.
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 
 #include "core/element_block.h"
+#include "core/numeric_constants.h"
 #include "regions_odd/odd_powers.h"
 #include "regions_odd/odd_range_bounds.h"
 #include "regions_odd/odd_regions.h"
+#include "specfun/double_double.h"
+#include "specfun/exp.h"
 #include "specfun/lane_pair.h"
 #include "specfun/log.h"
+#include "specfun/log1p.h"
 #include "specfun/log_bounds.h"
+#include "specfun/log_gamma_pair.h"
 #include "specfun/pow.h"
+#include "specfun/scaled.h"
 #include "specfun/scaled_power.h"
 
 namespace qelm {
@@ -96,6 +104,77 @@ void left_ray_scaled_sums(std::int64_t len, const double* z, const double* x, st
     }
 }
 
+// Far out, |z| >= 2 (c + k) - 1, the same sum is taken from its last term:
+// with y = 1/x = 2/(1 + z) and u^(c-1) x^k = u^v2 (1 - u)^k (u x = -(1 - u)),
+//   F = u^v2 (1 - u)^k a_k (1 + e),  e = sum_{i=1..k} (a_{k-i}/a_k) y^i,
+// all terms positive, a_k = (k+1)_k / (c)_k and the ratio of consecutive
+// terms rho_i |y| with rho_i = (k - i + 1)(c + k - i) / (i (2k + 1 - i)) <=
+// (c + k - 1)/(2i): here (c + k - 1)|y|/2 <= 1/2, so term i is at most
+// 2^-i / i! of a_k and far_terms of them reach 2^-60.  Where the forward sum
+// carries the roundings of up to k products into its largest terms (and
+// multiplies by the same mantissa of x k times, a rounding of one sign when
+// that mantissa is next to 1, as at z = -DBL_MAX), here each factor is formed
+// once: a_k per call from ln Gamma pairs, (1 - u)^k = exp(k ln(1 - u)) with
+// |k ln(1 - u)| < 1/2, u^v2 as a scaled power, so a subnormal F is rounded
+// once, and the base's rounding d (odd_powers.h) moved into the exponent.
+constexpr std::int64_t far_terms = 15;
+constexpr std::int64_t far_min_steps = 16;
+
+// What the far form takes from the orders, formed once per batch.
+struct far_constants {
+    double rho[far_terms];  // rho_1 .. rho_far_terms (0 beyond k)
+    double a_mant;          // a_k = a_mant 2^a_exp
+    std::int64_t a_exp;
+};
+
+far_constants make_far_constants(std::int64_t k, double c_minus_1) {
+    far_constants fc{};
+    const double kd = static_cast<double>(k);
+    const double c = c_minus_1 + 1.0;
+    for (std::int64_t i = 1; i <= far_terms; ++i) {
+        const double id = static_cast<double>(i);
+        fc.rho[i - 1] =
+            i > k ? 0.0 : ((kd - id + 1.0) * (c + kd - id)) / (id * (2.0 * kd + 1.0 - id));
+    }
+    // ln a_k = ln Gamma(2k + 1) + ln Gamma(c) - ln Gamma(k + 1) - ln Gamma(c + k),
+    // split into a power of two and a remainder of at most ln 2 / 2.
+    const double_double log_a = dd_sub(dd_add(log_gamma_pair(2.0 * kd + 1.0), log_gamma_pair(c)),
+                                       dd_add(log_gamma_pair(kd + 1.0), log_gamma_pair(c + kd)));
+    const double n2 = std::floor(log_a.hi / (ln2_hi + ln2_lo) + 0.5);
+    const double_double rest = dd_sub(log_a, double_double{n2 * ln2_hi, n2 * ln2_lo});
+    fc.a_mant = exp_of_pair(fast_two_sum(rest.hi, rest.lo));
+    fc.a_exp = static_cast<std::int64_t>(n2);
+    return fc;
+}
+
+// F at the len points z[i] <= -(2 (c + k) - 1) into f[i].
+void left_ray_far(std::int64_t len, const double* z, double* f, std::int64_t k, double v2,
+                  const far_constants& fc) {
+    double u[element_block];
+    double ay[element_block];
+    double e[element_block];
+    for (std::int64_t i = 0; i < len; ++i) {
+        u[i] = 2.0 / (1.0 - z[i]);
+        ay[i] = 2.0 / (-1.0 - z[i]);
+        e[i] = 0.0;
+    }
+    // e = rho_1 |y| (1 + rho_2 |y| (1 + ...)), innermost first.
+    for (std::int64_t j = far_terms - 1; j >= 0; --j) {
+        const double r = fc.rho[j];
+        for (std::int64_t i = 0; i < len; ++i) e[i] = (r * ay[i]) * (1.0 + e[i]);
+    }
+    const double kd = static_cast<double>(k);
+    for (std::int64_t i = 0; i < len; ++i) {
+        const double d = two_over_one_minus_rounding(z[i], u[i]);
+        // u carries 1 - d of the exact 2/(1 - z): u^v2 by exp(v2 d), (1 - u)^k
+        // by exp(-k u d / (1 - u)).
+        const double log_rest = (v2 * d - (kd * u[i]) * d / (1.0 - u[i])) + kd * elem_log1p(-u[i]);
+        const scaled power = scaled_power(u[i], v2);
+        const double m = (power.m * (fc.a_mant * (1.0 + e[i]))) * elem_exp(log_rest);
+        f[i] = to_double(scaled{m, power.e + fc.a_exp});
+    }
+}
+
 template <typename Len>
 void sum_block(Len len, const double* xs, double* t, double* s, std::int64_t k, double c_minus_1,
                const stop_check& stop) {
@@ -119,8 +198,18 @@ void eval_odd_left_ray(const region_batch& batch, const odd_constants& oc) {
     const odd_bound_constants bc = bounded ? make_odd_bound_constants(oc) : odd_bound_constants{};
     if (k == 0) {
         // The sum is its first term, the power (no per-element threshold;
-        // no underflow bound at orders this small).
-        write_corrected_powers(batch, c_minus_1, sum_correction_threshold(0.0, 1.0, 1.0));
+        // no underflow bound at orders this small).  At the lowest orders no
+        // base rounding can reach the threshold: the plain powers.
+        const double threshold = sum_correction_threshold(0.0, 1.0, 1.0);
+        if (base_correction_possible(c_minus_1, threshold)) {
+            write_corrected_powers(batch, c_minus_1, threshold);
+        } else {
+            for_each_element_block(batch, [&](std::int64_t start, std::int64_t block_len) {
+                const std::int64_t* ib = batch.idx + start;
+                for (std::int64_t i = 0; i < block_len; ++i)
+                    w_re[ib[i]] = elem_pow(2.0 / (1.0 - z[ib[i]]), c_minus_1);
+            });
+        }
         return;
     }
     std::int64_t place[element_block];  // positions of the points the sums take
@@ -131,15 +220,26 @@ void eval_odd_left_ray(const region_batch& batch, const odd_constants& oc) {
     double first[element_block];
     double bases[element_block];          // fl(2/(1 - z)), the power's base
     double base_rounding[element_block];  // d of the power's base (odd_powers.h)
-    // The elements whose first term underflowed: place in the block, z, x, F.
+    // The elements whose first term underflowed: position, z, x, F.
     std::int64_t lost[element_block];
     double lost_z[element_block];
     double lost_x[element_block];
     double lost_f[element_block];
 
+    // The far form where the forward sum would take more steps than the far
+    // form costs; its constants formed once the first far point comes.
+    const bool far = k >= far_min_steps;
+    far_constants fc{};
+    bool far_ready = false;
+    const double far_start = -(2.0 * (c_minus_1 + static_cast<double>(k)) + 1.0);
+    std::int64_t far_place[element_block];
+    double far_z[element_block];
+    double far_f[element_block];
+
     for_each_element_block(batch, [&](std::int64_t start, std::int64_t block_len) {
         const std::int64_t* ib = batch.idx + start;
         std::int64_t len = 0;
+        std::int64_t n_far = 0;
         for (std::int64_t i = 0; i < block_len; ++i) {
             const double zi = z[ib[i]];
             if (bounded &&
@@ -147,10 +247,24 @@ void eval_odd_left_ray(const region_batch& batch, const odd_constants& oc) {
                 w_re[ib[i]] = 0.0;
                 continue;
             }
+            if (far && zi <= far_start) {
+                far_place[n_far] = ib[i];
+                far_z[n_far] = zi;
+                ++n_far;
+                continue;
+            }
             place[len] = ib[i];
             zs[len] = zi;
             xs[len] = batch.x_half[ib[i]];
             ++len;
+        }
+        if (n_far > 0) {
+            if (!far_ready) {
+                fc = make_far_constants(k, c_minus_1);
+                far_ready = true;
+            }
+            left_ray_far(n_far, far_z, far_f, k, oc.v2, fc);
+            for (std::int64_t i = 0; i < n_far; ++i) w_re[far_place[i]] = far_f[i];
         }
         if (len == 0) return;
         // The bases and their roundings in loops of their own, the powers
@@ -163,25 +277,39 @@ void eval_odd_left_ray(const region_batch& batch, const odd_constants& oc) {
             s[i] = t[i];
             first[i] = t[i];
         }
-        with_block_length(len, [&](auto n) { sum_block(n, xs, t, s, k, c_minus_1, batch.stop); });
         // The plain sum is exact in form wherever its first term is a normal
-        // double; only an underflowed start needs the scaled sum.
+        // double; an underflowed start takes the scaled sum instead.  The
+        // plain elements are moved to the front, the others listed.
+        std::int64_t n_plain = 0;
         std::int64_t n_lost = 0;
         for (std::int64_t i = 0; i < len; ++i) {
-            const double zi = zs[i];
+            if (first[i] < DBL_MIN) {
+                lost[n_lost] = place[i];
+                lost_z[n_lost] = zs[i];
+                lost_x[n_lost] = xs[i];
+                ++n_lost;
+                continue;
+            }
+            place[n_plain] = place[i];
+            xs[n_plain] = xs[i];
+            t[n_plain] = t[i];
+            s[n_plain] = s[i];
+            first[n_plain] = first[i];
+            base_rounding[n_plain] = base_rounding[i];
+            ++n_plain;
+        }
+        if (n_plain > 0) {
+            with_block_length(n_plain,
+                              [&](auto n) { sum_block(n, xs, t, s, k, c_minus_1, batch.stop); });
+        }
+        for (std::int64_t i = 0; i < n_plain; ++i) {
             const double threshold =
                 sum_correction_threshold(static_cast<double>(k), first[i], s[i]);
             w_re[place[i]] = corrected_for_base(s[i], c_minus_1, base_rounding[i], threshold);
-            if (first[i] < DBL_MIN && std::isfinite(zi)) {
-                lost[n_lost] = i;
-                lost_z[n_lost] = zi;
-                lost_x[n_lost] = xs[i];
-                ++n_lost;
-            }
         }
         if (n_lost == 0) return;
         left_ray_scaled_sums(n_lost, lost_z, lost_x, k, c_minus_1, lost_f, batch.stop);
-        for (std::int64_t i = 0; i < n_lost; ++i) w_re[place[lost[i]]] = lost_f[i];
+        for (std::int64_t i = 0; i < n_lost; ++i) w_re[lost[i]] = lost_f[i];
     });
 }
 

@@ -82,6 +82,14 @@ inline double sum_correction_threshold(double k, double first, double sum) {
     return sum_threshold_fraction * correction_threshold(2.0 * (k + 1.0) * later_share + 1.0);
 }
 
+// |d| is at most the two roundings of 1 - z and of the quotient, 2^-52 (with
+// 2^-50 of it to spare): a correction at a threshold of |n d| is never applied
+// where n times that is below the threshold, and the caller need not form d.
+constexpr double base_rounding_max = DBL_EPSILON * (1.0 + 0x1p-50);
+inline bool base_correction_possible(double n, double threshold) {
+    return n * base_rounding_max > threshold;
+}
+
 // v exp(n d): v carried with the power n of a base rounded by d (as above)
 // corrected for it, with one rounding more, where |n d| > threshold.
 inline double corrected_for_base(double v, double n, double d, double threshold) {
