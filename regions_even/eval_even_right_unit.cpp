@@ -215,6 +215,14 @@ raised raise_block(Len len, std::int64_t n_small, const double* zz, const double
     return {y, fix};
 }
 
+// 1 - z^2 = hi + lo from z^2 as a pair (split_square) with the one rounding of
+// hi.
+inline double_double one_minus_square(double z) {
+    const double_double sq = split_square(z);
+    const double_double one_minus = fast_two_sum(1.0, -sq.hi);
+    return fast_two_sum(one_minus.hi, one_minus.lo - sq.lo);
+}
+
 // (m + v2) z^2 below this: the recurrence multiplies by 1 instead of about
 // 1/(1 - z^2).
 constexpr double near_one_bound = 0x1p-28;
@@ -268,6 +276,7 @@ void eval_even_right_unit(const region_batch& batch, const even_constants& ec) {
     const std::int64_t m = ec.m;
     const std::int64_t v2 = ec.v2_int;
     const double steps = static_cast<double>(m + v2);
+    const bool no_steps = m == 0 && v2 == 1;
     const bool bounded = steps >= unit_bounds_worth_steps;
     const even_bound_constants bc =
         bounded ? make_even_bound_constants(ec) : even_bound_constants{};
@@ -333,10 +342,15 @@ void eval_even_right_unit(const region_batch& batch, const even_constants& ec) {
         // would round the same way at every step (y (1 + z^2), z^2 below an
         // ulp); there rq is 1 and rel = z^2, as long as the second order,
         // ((m + v2) z^2)^2 / 2, stays below 2^-57.
-        for (std::int64_t i = 0; i < len; ++i) {
+        // At orders (1, 1) no step runs, and only q and c are needed.
+        for (std::int64_t i = 0; no_steps && i < len; ++i) {
+            const double_double q_pair = one_minus_square(zz[i]);
+            q_hi[i] = q_pair.hi;
+            q_rel[i] = q_pair.lo * (1.0 / q_pair.hi);
+        }
+        for (std::int64_t i = 0; !no_steps && i < len; ++i) {
             const double_double sq = split_square(zz[i]);
-            const double_double one_minus = fast_two_sum(1.0, -sq.hi);
-            const double_double q_pair = fast_two_sum(one_minus.hi, one_minus.lo - sq.lo);
+            const double_double q_pair = one_minus_square(zz[i]);
             const double recip = 1.0 / q_pair.hi;
             const double_double unit = two_prod(q_pair.hi, recip);
             const double z_square = sq.hi + sq.lo;
@@ -354,6 +368,8 @@ void eval_even_right_unit(const region_batch& batch, const even_constants& ec) {
         for (std::int64_t i = 0; i < len; ++i) {
             y[i] = (elem_asin(zz[i]) + half_pi) / std::sqrt(q_hi[i]);
             fix[i] = -0.5 * q_rel[i] * y[i];
+        }
+        for (std::int64_t i = 0; !no_steps && i < len; ++i) {
             const double z_square = z_square_of[i];
             if (steps * z_square < near_one_bound) rel[i] = z_square;
         }
