@@ -237,19 +237,6 @@ constexpr double small_z_bound = 0x1p-10;
 // overflow (next to z = 1) cost fewer steps than the set-up.
 constexpr double unit_bounds_worth_steps = 64.0;
 
-// Below this order sum F(0) cannot overflow: F(0) = sqrt(pi) Gamma(a + b - 1/2)
-// / (Gamma(a) Gamma(b)), a + b = (v1 + v2)/2 + 1, is below sqrt(pi) / B(a, b)
-// <= sqrt(pi) (a + b - 1) 2^(a + b - 2), far inside the double range.
-constexpr double centre_finite_below = 2000.0;
-
-// True when F overflows on all of 0 < z < 1: every coefficient of the series
-// is positive, so F grows with x = (1 + z)/2 and F(z) > F(0).  Then the
-// recurrence, whose cost grows with the orders, need not run.
-bool overflows_on_unit_interval(const even_constants& ec) {
-    if (ec.v1 + ec.v2 < centre_finite_below) return false;
-    return log_centre_value(ec.v1, ec.v2).hi > log_overflow;
-}
-
 }  // namespace
 
 // Writes w_re[idx[i]] = F(z[idx[i]]) for the count listed elements (0 < z < 1).
@@ -269,7 +256,9 @@ void eval_even_right_unit(const region_batch& batch, const even_constants& ec) {
     double* const q_hi = aux;
     double* const z_square_of = fix_aux;
 
-    if (overflows_on_unit_interval(ec)) {
+    // Where F(0) overflows F does on all of 0 < z < 1: the recurrence, whose
+    // cost grows with the orders, need not run.
+    if (centre_overflows(ec)) {
         write_real_everywhere(batch, std::numeric_limits<double>::infinity());
         return;
     }
@@ -280,24 +269,7 @@ void eval_even_right_unit(const region_batch& batch, const even_constants& ec) {
     const bool bounded = steps >= unit_bounds_worth_steps;
     const even_bound_constants bc =
         bounded ? make_even_bound_constants(ec) : even_bound_constants{};
-    // F grows with z on 0 < z < 1 (all its series terms do), so an element at
-    // or above a z whose bound proved overflow overflows too, and the bound,
-    // which grows with z as well, cannot prove it at or below a z where it
-    // failed: only the elements between the two are bounded (about 2 ln n of
-    // them in a call of n points in random order), the rest cost a comparison.
-    // Each element's value stays its own: +Inf either way.
-    double proved_from = std::numeric_limits<double>::infinity();
-    double failed_up_to = -std::numeric_limits<double>::infinity();
-    const auto overflows = [&](double zi) {
-        if (zi >= proved_from) return true;
-        if (zi <= failed_up_to) return false;
-        if (proves_overflow(even_unit_log_lower(bc, (1.0 + zi) * 0.5))) {
-            proved_from = zi;
-            return true;
-        }
-        failed_up_to = zi;
-        return false;
-    };
+    unit_overflow_record record;  // the z proven and refuted so far
     for_each_element_block(batch, [&](std::int64_t start, std::int64_t block_len) {
         const std::int64_t* ib = batch.idx + start;
         // The points the recurrence takes, small z (raise_block) first.  Below
@@ -323,7 +295,7 @@ void eval_even_right_unit(const region_batch& batch, const even_constants& ec) {
             for (std::int64_t i = 0; i < block_len; ++i) {
                 const double zi = batch.z[ib[i]];
                 if ((steps * zi < small_z_bound) != (small_pass == 1)) continue;
-                if (overflows(zi)) {
+                if (unit_overflows(bc, zi, (1.0 + zi) * 0.5, record)) {
                     batch.w_re[ib[i]] = std::numeric_limits<double>::infinity();
                     continue;
                 }

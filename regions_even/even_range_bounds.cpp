@@ -84,6 +84,29 @@ log_sum even_unit_log_lower(const even_bound_constants& b, double x) {
     return s;
 }
 
+namespace {
+
+constexpr double centre_finite_below = 2000.0;
+
+}  // namespace
+
+bool centre_overflows(const even_constants& ec) {
+    if (ec.v1 + ec.v2 < centre_finite_below) return false;
+    return log_centre_value(ec.v1, ec.v2).hi > log_overflow;
+}
+
+bool unit_overflows(const even_bound_constants& b, double z, double x,
+                    unit_overflow_record& record) {
+    if (z >= record.proved_from) return true;
+    if (z <= record.failed_up_to) return false;
+    if (proves_overflow(even_unit_log_lower(b, x))) {
+        record.proved_from = z;
+        return true;
+    }
+    record.failed_up_to = z;
+    return false;
+}
+
 std::int64_t gather_ray_in_range(const region_batch& batch, bool bounded,
                                  const even_bound_constants& b, double* u, double* u_lo,
                                  double* log_bound) {

@@ -21,6 +21,8 @@
 #ifndef QELM_EVEN_RANGE_BOUNDS_H
 #define QELM_EVEN_RANGE_BOUNDS_H
 
+#include <cmath>
+
 #include "core/family_constants.h"
 #include "core/region.h"
 #include "specfun/log_bounds.h"
@@ -78,8 +80,32 @@ std::int64_t gather_ray_in_range(const region_batch& batch, bool bounded,
                                  const even_bound_constants& b, double* u, double* u_lo,
                                  double* log_bound);
 
-// A lower bound of ln F(z) for 0 < z < 1 from x = (1 + z)/2.
+// A lower bound of ln F(z) for -1 < z < 1 from x = (1 + z)/2.
 log_sum even_unit_log_lower(const even_bound_constants& b, double x);
+
+// Whether F(0) overflows.  F grows with z on -1 < z < 1 (every term of its
+// series grows with x), so then F overflows on all of 0 < z < 1, and
+// otherwise nowhere on -1 <= z < 0.  Below the order sum 2000 it cannot:
+// F(0) = sqrt(pi) Gamma(a + b - 1/2) / (Gamma(a) Gamma(b)), a + b = (v1 +
+// v2)/2 + 1, is below sqrt(pi) / B(a, b) <= sqrt(pi) (a + b - 1) 2^(a + b -
+// 2), far inside the double range; above it, one ln F(0) pair per call.
+bool centre_overflows(const even_constants& ec);
+
+// As F, the bound even_unit_log_lower grows with z: an element at or above a z
+// whose bound proved overflow overflows too, and the bound cannot prove it at
+// or below a z where it failed.  A call keeps those two z, so that only the
+// elements between them are bounded (about 2 ln n of n points in random
+// order), the others cost a comparison.  Each element's value stays its own
+// (+Inf, or the evaluator's own value, which is then +Inf too).
+struct unit_overflow_record {
+    double proved_from = HUGE_VAL;
+    double failed_up_to = -HUGE_VAL;
+};
+
+// Whether F(z) provably overflows (-1 < z < 1), x = (1 + z)/2; updates the
+// record.
+bool unit_overflows(const even_bound_constants& b, double z, double x,
+                    unit_overflow_record& record);
 
 }  // namespace qelm
 

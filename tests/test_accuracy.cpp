@@ -397,12 +397,11 @@ TEST_P(Accuracy, ErrorsWithinTheBoundsOfTheirRegion) {
     }
 }
 
-// Orders near 2^31 put peaks of index ~1e8 and width beyond 50000 terms into
-// each series region, or beyond the 32-bit index range, so the call notes the
-// cap (there the value can be off by percents, 0.6309 against 0.6667 at
-// (2^31 - 1, 1), z = -1.5, or overflow, +Inf for about 0.1 at z = -10); the same
-// orders where no series is summed or its peak is low, and moderate orders on
-// every series region, give no note.
+// Orders near 2^31 (or 1e8 next to z = 0) put peaks of index ~1e8 and width
+// beyond 50000 terms into each series region, or beyond the 32-bit index range, so the call notes
+// the cap (there the value can be off by percents, 0.6309 against 0.6667 at (2^31 - 1, 1), z =
+// -1.5, or overflow, +Inf for about 0.1 at z = -10); the same orders where no series is summed or
+// its peak is low, and moderate orders on every series region, give no note.
 TEST(SeriesCapNote, SetByACappedSeriesRegionOnly) {
     struct note_case {
         double v1, v2;
@@ -410,7 +409,7 @@ TEST(SeriesCapNote, SetByACappedSeriesRegionOnly) {
         bool capped;
     };
     const note_case cases[] = {
-        {1e9, 1e9, {-0.5}, true},                 // even left unit
+        {1e8, 10.0, {-1e-4}, true},               // even left unit, value 6.1e35
         {2147483647.0, 1.0, {-0.5, -1.5}, true},  // even left interval
         {2147483647.0, 1.0, {1.5}, true},         // even right interval
         {2147483647.0, 1.0, {-10.0}, true},       // left interval, peak index held

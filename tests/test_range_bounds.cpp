@@ -141,10 +141,15 @@ struct edge_case {
 // z = 1 on the odd ray, of Im F on 1 < z < T; underflow of Im F, of Re F on
 // both sides of the even family (m = 0 and m >= 1), of F on both odd rays.
 // Then the even family at orders where only some evaluators' bounds apply,
-// each by its own criterion: 0 < z < 1 at (1000, 1000), the intervals at
+// each by its own criterion: -1 <= z < 0 at (10^6, 10^6) (where F(0)
+// overflows), 0 < z < 1 at (1000, 1000), the intervals at
 // (300, 300) (T = 265.7), the rays at (100, 100) (T = 87.6) and Im F at
 // (200, 200).
 const edge_case edge_cases[] = {
+    {bound_kind::even_unit, side::inside, 1e6, 1e6, -0x1.ff462ea60078ep-1, false,
+     0x1.ffffffff96cb7p+1022},
+    {bound_kind::even_unit, side::beyond, 1e6, 1e6, -0x1.ff45a332cf74ep-1, false, HUGE_VAL},
+    {bound_kind::even_unit, side::far, 1e6, 1e6, -0x1.ff2ddfe091943p-1, false, HUGE_VAL},
     {bound_kind::even_unit, side::inside, 1000, 1000, 0x1.08d8845066b34p-6, false,
      0x1.00000000000a9p+1023},
     {bound_kind::even_unit, side::beyond, 1000, 1000, 0x1.2a58b4ebc7e84p-6, false, HUGE_VAL},

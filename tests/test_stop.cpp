@@ -42,7 +42,7 @@ struct long_case {
 // so of recurrence or series steps, many polling intervals.  The left interval's
 // series is short per point, so it gets many points.
 const long_case long_cases[] = {
-    {"even_right_unit", 4e5, 2, 1e-3, 1},       {"even_left_unit", 1e8, 1e8, -0.5, 1},
+    {"even_right_unit", 4e5, 2, 1e-3, 1},       {"even_left_unit", 1e8, 10, -1e-4, 1},
     {"even_left_interval", 2e4, 2, -2.9, 2048}, {"even_right_interval", 2e5, 2e5, 3.0, 1},
     {"even_left_ray", 400002, 2, -1e6, 1},      {"even_right_ray", 400002, 2, 1e6, 1},
     {"odd_interval", 400001, 2, -0.9, 1},       {"odd_left_ray", 400001, 2, -3.0, 1},
