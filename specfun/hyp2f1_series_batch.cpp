@@ -438,40 +438,66 @@ bool side_sums(double pa, double pb, double pc, const double* u, const double* w
 // into the open groups; where the run closes the group (closes; last_index
 // the index of its last term) the groups join the sums and a pair with an
 // element that met the test is marked in ends.  Returns whether any was.
+template <bool backward, bool closes, int width, typename Len, typename Walk>
+bool grouped_block(Walk& wk, std::int64_t first, Len len, const double* r, double last_index,
+                   pair_end* ends) {
+    constexpr double stop_tol = series_parts::tol_compensated;
+    lane_pair t[width], p[width], q[width], u[width];
+    for (int w = 0; w < width; ++w) {
+        const std::int64_t at = 2 * (first + w);
+        t[w] = lane_load(wk.t + at);
+        p[w] = lane_load(wk.p + at);
+        q[w] = lane_load(wk.q + at);
+        u[w] = lane_load(wk.u + at);
+    }
+    for (std::int64_t l = 0; l < len; ++l) {
+        for (int w = 0; w < width; ++w) {
+            t[w] = backward ? series_parts::backward_step_hi(t[w], u[w], r[l])
+                            : forward_step(t[w], u[w], r[l]);
+            series_parts::group_add(t[w], p[w], q[w]);
+        }
+    }
+    bool any = false;
+    for (int w = 0; w < width; ++w) {
+        const std::int64_t at = 2 * (first + w);
+        lane_store(wk.t + at, t[w]);
+        bool stop = false;
+        if (closes) {
+            lane_pair s = lane_load(wk.s + at);
+            lane_pair comp = lane_load(wk.c + at);
+            lane_pair mom = lane_load(wk.m + at);
+            series_parts::group_flush(s, comp, mom, p[w], q[w], last_index, backward);
+            const lane_mask met = t[w] <= stop_tol * s;
+            stop = (met[0] | met[1]) != 0;
+            lane_store(wk.s + at, s);
+            lane_store(wk.c + at, comp);
+            lane_store(wk.m + at, mom);
+        }
+        ends[first + w] = stop ? stopped : walking;
+        any = any || stop;
+        lane_store(wk.p + at, p[w]);
+        lane_store(wk.q + at, q[w]);
+    }
+    return any;
+}
+
+// grouped_block over the pairs 0..n, two at a time (their chains overlap).
+template <bool backward, bool closes, typename Len, typename Walk>
+bool grouped_pairs(Walk& wk, std::int64_t n, Len len, const double* r, double last_index,
+                   pair_end* ends) {
+    bool any = false;
+    std::int64_t i = 0;
+    for (; i + 2 <= n; i += 2)
+        any = grouped_block<backward, closes, 2>(wk, i, len, r, last_index, ends) || any;
+    if (i < n) any = grouped_block<backward, closes, 1>(wk, i, len, r, last_index, ends) || any;
+    return any;
+}
+
 template <bool backward, typename Len, typename Walk>
 bool grouped_run(Walk& wk, std::int64_t n, Len len, const double* r, bool closes, double last_index,
                  pair_end* ends) {
-    constexpr double stop_tol = series_parts::tol_compensated;
-    bool any = false;
-    for (std::int64_t i = 0; i < n; ++i) {
-        lane_pair t = lane_load(wk.t + 2 * i);
-        lane_pair p = lane_load(wk.p + 2 * i);
-        lane_pair q = lane_load(wk.q + 2 * i);
-        const lane_pair u = lane_load(wk.u + 2 * i);
-        for (std::int64_t l = 0; l < len; ++l) {
-            t = backward ? series_parts::backward_step_hi(t, u, r[l]) : forward_step(t, u, r[l]);
-            series_parts::group_add(t, p, q);
-        }
-        lane_store(wk.t + 2 * i, t);
-        if (closes) {
-            lane_pair s = lane_load(wk.s + 2 * i);
-            lane_pair comp = lane_load(wk.c + 2 * i);
-            lane_pair mom = lane_load(wk.m + 2 * i);
-            series_parts::group_flush(s, comp, mom, p, q, last_index, backward);
-            const lane_mask met = t <= stop_tol * s;
-            const bool stop = (met[0] | met[1]) != 0;
-            ends[i] = stop ? stopped : walking;
-            any = any || stop;
-            lane_store(wk.s + 2 * i, s);
-            lane_store(wk.c + 2 * i, comp);
-            lane_store(wk.m + 2 * i, mom);
-        } else {
-            ends[i] = walking;
-        }
-        lane_store(wk.p + 2 * i, p);
-        lane_store(wk.q + 2 * i, q);
-    }
-    return any;
+    return closes ? grouped_pairs<backward, true>(wk, n, len, r, last_index, ends)
+                  : grouped_pairs<backward, false>(wk, n, len, r, last_index, ends);
 }
 
 // One element's steps first..len-1 of the run, as grouped_run gives them,
