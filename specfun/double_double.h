@@ -13,11 +13,18 @@ struct double_double {
     double lo;
 };
 
+// The rounding error of s = fl(a + b), exactly, for any magnitudes (Knuth);
+// V is double, or a vector of doubles (the same operations per component).
+template <typename V>
+inline V two_sum_error(V a, V b, V s) {
+    const V b_part = s - a;
+    return (a - (s - b_part)) + (b - b_part);
+}
+
 // a + b = hi + lo exactly, hi = fl(a + b) (Knuth's two-sum, any magnitudes).
 inline double_double two_sum(double a, double b) {
     const double s = a + b;
-    const double b_part = s - a;
-    return {s, (a - (s - b_part)) + (b - b_part)};
+    return {s, two_sum_error(a, b, s)};
 }
 
 // a + b = hi + lo exactly, hi = fl(a + b), for |a| >= |b| or a = 0 (Dekker).

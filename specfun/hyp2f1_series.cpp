@@ -479,12 +479,13 @@ double hyp2f1_series(double a, double b, double c, double x, bool want_log, bool
     double mom_b = 0.0;
     if (k >= 1) {
         const inverse_split inv = series_parts::split_inverse(x);
-        const double inv_lo = compensated ? 0.0 : inv.lo;
         const std::int64_t last = last_step_index(true, k);
         double t = 1.0;
         for (std::int64_t j = first_step_index(true, k);; --j) {
             const double jd = static_cast<double>(j);
-            t = backward_step(t, inv.hi, inv_lo, backward_ratio(a, b, c, jd));
+            const double g = backward_ratio(a, b, c, jd);
+            t = compensated ? series_parts::backward_step_hi(t, inv.hi, g)
+                            : backward_step(t, inv.hi, inv.lo, g);
             if (compensated) {
                 mom_b = mom_b + t * jd;
                 s_b = series_parts::compensated_add(s_b, t, comp_b);

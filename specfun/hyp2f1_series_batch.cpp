@@ -61,6 +61,8 @@ struct alignas(16) side_walk {
     double m[C + 2];      // with moments: the sum of n t_n / t_k
     double u[C + 2];      // forward: x; backward: the high part of 1/x
     double w[C + 2];      // backward: the low part of 1/x
+    double p[C + 2];      // grouped sums: the open group's sum of terms
+    double q[C + 2];      // and of its running sums
     double t_end[C + 2];  // a stopped pair's state at the run's end
     double s_end[C + 2];
     double c_end[C + 2];
@@ -78,7 +80,7 @@ struct alignas(16) side_walk {
     // Elements whose first step falls inside a run take their steps up to
     // the run's end on their own and join the walk after it.
     std::int32_t late_job[C];
-    double late_t[C], late_s[C], late_c[C], late_m[C];
+    double late_t[C], late_s[C], late_c[C], late_m[C], late_p[C], late_q[C];
 };
 
 // The index at which an element joins the walk: its side's first step
@@ -108,6 +110,13 @@ inline V add_term(V s, V t, V& comp, V& mom, double n) {
     return s + t;
 }
 
+// A backward step: compensated sums step by the high part of 1/x alone (w is
+// 0 there).
+template <bool compensated, typename V>
+inline V backward_term(V t, V u, V w, double g) {
+    return compensated ? series_parts::backward_step_hi(t, u, g) : backward_step(t, u, w, g);
+}
+
 // One element's steps first..len-1 of the run (factors r, indices of the
 // terms they produce n), testing after each: true, with t, s, comp and mom
 // at that step, at the first that meets the test; false, with them at the
@@ -116,7 +125,7 @@ template <bool backward, int mode>
 bool steps_until_stop(double& t, double& s, double& comp, double& mom, double u, double w,
                       std::int64_t first, std::int64_t len, const double* r, const double* n) {
     for (std::int64_t l = first; l < len; ++l) {
-        t = backward ? backward_step(t, u, w, r[l]) : forward_step(t, u, r[l]);
+        t = backward ? backward_term<mode != sum_plain>(t, u, w, r[l]) : forward_step(t, u, r[l]);
         s = add_term<mode>(s, t, comp, mom, n[l]);
         if (t <= walk_tolerance<mode>() * s) return true;
     }
@@ -156,7 +165,7 @@ bool run_pairs(Walk& wk, const std::int32_t* pair, std::int64_t n, Len len, cons
         const lane_pair w = backward ? lane_load(wk.w + 2 * q) : lane_pair{0.0, 0.0};
         lane_mask met = {0, 0};
         for (std::int64_t l = 0; l < len; ++l) {
-            t = backward ? backward_step(t, u, w, r[l]) : forward_step(t, u, r[l]);
+            t = backward ? backward_term<compensated>(t, u, w, r[l]) : forward_step(t, u, r[l]);
             s = add_term<mode>(s, t, comp, mom, nr[l]);
             if (!falling) met = met | (t <= stop_tol * s);
         }
@@ -252,6 +261,8 @@ void remove_active(Walk& wk, std::int64_t a) {
     wk.s[a] = wk.s[z];
     wk.c[a] = wk.c[z];
     wk.m[a] = wk.m[z];
+    wk.p[a] = wk.p[z];
+    wk.q[a] = wk.q[z];
     wk.u[a] = wk.u[z];
     wk.w[a] = wk.w[z];
     wk.owner[a] = wk.owner[z];
@@ -418,6 +429,252 @@ bool side_sums(double pa, double pb, double pc, const double* u, const double* w
     return any_cut;
 }
 
+// The compensated sums walk in groups (series_parts::group_size): a run is
+// one group, or the part of it before a term cap or after the walk's start,
+// and only a run that closes its group adds the groups' sums into the
+// compensated sums and asks the stopping test.
+
+// Steps the pairs 0..n over the run's factors r[0..len), summing the terms
+// into the open groups; where the run closes the group (closes; last_index
+// the index of its last term) the groups join the sums and a pair with an
+// element that met the test is marked in ends.  Returns whether any was.
+template <bool backward, bool closes, int width, typename Len, typename Walk>
+bool grouped_block(Walk& wk, std::int64_t first, Len len, const double* r, double last_index,
+                   pair_end* ends) {
+    constexpr double stop_tol = series_parts::tol_compensated;
+    lane_pair t[width], p[width], q[width], u[width];
+    for (int w = 0; w < width; ++w) {
+        const std::int64_t at = 2 * (first + w);
+        t[w] = lane_load(wk.t + at);
+        p[w] = lane_load(wk.p + at);
+        q[w] = lane_load(wk.q + at);
+        u[w] = lane_load(wk.u + at);
+    }
+    for (std::int64_t l = 0; l < len; ++l) {
+        for (int w = 0; w < width; ++w) {
+            t[w] = backward ? series_parts::backward_step_hi(t[w], u[w], r[l])
+                            : forward_step(t[w], u[w], r[l]);
+            series_parts::group_add(t[w], p[w], q[w]);
+        }
+    }
+    bool any = false;
+    for (int w = 0; w < width; ++w) {
+        const std::int64_t at = 2 * (first + w);
+        lane_store(wk.t + at, t[w]);
+        bool stop = false;
+        if (closes) {
+            lane_pair s = lane_load(wk.s + at);
+            lane_pair comp = lane_load(wk.c + at);
+            lane_pair mom = lane_load(wk.m + at);
+            series_parts::group_flush(s, comp, mom, p[w], q[w], last_index, backward);
+            const lane_mask met = t[w] <= stop_tol * s;
+            stop = (met[0] | met[1]) != 0;
+            lane_store(wk.s + at, s);
+            lane_store(wk.c + at, comp);
+            lane_store(wk.m + at, mom);
+        }
+        ends[first + w] = stop ? stopped : walking;
+        any = any || stop;
+        lane_store(wk.p + at, p[w]);
+        lane_store(wk.q + at, q[w]);
+    }
+    return any;
+}
+
+// grouped_block over the pairs 0..n, two at a time (their chains overlap).
+template <bool backward, bool closes, typename Len, typename Walk>
+bool grouped_pairs(Walk& wk, std::int64_t n, Len len, const double* r, double last_index,
+                   pair_end* ends) {
+    bool any = false;
+    std::int64_t i = 0;
+    for (; i + 2 <= n; i += 2)
+        any = grouped_block<backward, closes, 2>(wk, i, len, r, last_index, ends) || any;
+    if (i < n) any = grouped_block<backward, closes, 1>(wk, i, len, r, last_index, ends) || any;
+    return any;
+}
+
+template <bool backward, typename Len, typename Walk>
+bool grouped_run(Walk& wk, std::int64_t n, Len len, const double* r, bool closes, double last_index,
+                 pair_end* ends) {
+    return closes ? grouped_pairs<backward, true>(wk, n, len, r, last_index, ends)
+                  : grouped_pairs<backward, false>(wk, n, len, r, last_index, ends);
+}
+
+// One element's steps first..len-1 of the run, as grouped_run gives them,
+// the group closed where the run closes it.
+template <bool backward>
+void grouped_steps(double& t, double& s, double& comp, double& mom, double& p, double& q, double u,
+                   std::int64_t first, std::int64_t len, const double* r, bool closes,
+                   double last_index) {
+    for (std::int64_t l = first; l < len; ++l) {
+        t = backward ? series_parts::backward_step_hi(t, u, r[l]) : forward_step(t, u, r[l]);
+        series_parts::group_add(t, p, q);
+    }
+    if (closes) series_parts::group_flush(s, comp, mom, p, q, last_index, backward);
+}
+
+// side_sums for the compensated sums with moments (the backward side steps
+// by the high part of 1/x alone, u): the same elements, walk and results,
+// grouped.
+template <bool backward, typename Walk>
+bool grouped_side_sums(double pa, double pb, double pc, const double* u, const double* start,
+                       const series_peak* peaks, const std::int32_t* jobs, std::int64_t n_jobs,
+                       Walk& wk, double* sums, double* comps, double* moms,
+                       const stop_check& stop) {
+    constexpr double stop_tol = series_parts::tol_compensated;
+    constexpr std::int64_t group = series_parts::group_size;
+    const std::int64_t dir = backward ? -1 : 1;
+    bool any_cut = false;
+    std::int64_t next = 0;
+    std::int64_t first_alive = 0;  // the earliest joined job still walking
+    std::int64_t index = 0;
+    std::int64_t work = 0;
+    double r[run_max];
+    pair_end* ends = wk.ends;
+    wk.count = 0;
+    while (next < n_jobs || wk.count > 0) {
+        if (wk.count == 0) index = walk_start(backward, peaks[jobs[next]].k);
+        // The run ends where its group does, at the earliest cap among the
+        // walking elements (see side_sums) and, backward, at j = 0 (which
+        // closes a group).
+        std::int64_t len = backward ? index % group + 1 : group - index % group;
+        if (wk.count > 0)
+            len = std::min(
+                len, dir * (last_step_index(backward, peaks[jobs[first_alive]].k) - index) + 1);
+        for (std::int64_t l = 0; l < len; ++l) {
+            const double n = static_cast<double>(index + dir * l);
+            r[l] = backward ? backward_ratio(pa, pb, pc, n) : forward_ratio(pa, pb, pc, n);
+        }
+        const std::int64_t end = index + dir * (len - 1);
+        const bool closes = series_parts::closes_group(backward, end);
+        const double last_index = static_cast<double>(backward ? end : end + 1);
+        // Join every element whose first step falls inside the run.
+        std::int64_t n_late = 0;
+        while (next < n_jobs) {
+            const std::int32_t e = jobs[next];
+            const std::int64_t o = dir * (walk_start(backward, peaks[e].k) - index);
+            if (o >= len) break;
+            double t = backward ? 1.0 : start[e];
+            double s = backward ? 0.0 : t;
+            double comp = 0.0;
+            double mom = backward ? 0.0 : t * (static_cast<double>(peaks[e].k) + 1.0);
+            double p = 0.0;
+            double q = 0.0;
+            wk.alive[next] = true;
+            if (o == 0) {
+                const std::int64_t a = wk.count++;
+                wk.t[a] = t;
+                wk.s[a] = s;
+                wk.c[a] = comp;
+                wk.m[a] = mom;
+                wk.p[a] = p;
+                wk.q[a] = q;
+                wk.u[a] = u[e];
+                wk.owner[a] = e;
+                wk.job[a] = static_cast<std::int32_t>(next);
+            } else {
+                grouped_steps<backward>(t, s, comp, mom, p, q, u[e], o, len, r, closes, last_index);
+                const bool met = closes && t <= stop_tol * s;
+                const bool last = last_step_index(backward, peaks[e].k) == end;
+                if (met || last) {
+                    // Stopped by the test, or at j = 0 (the only last step
+                    // that can fall in its first run, and a group's end).
+                    sums[e] = s;
+                    comps[e] = comp;
+                    moms[e] = mom;
+                    any_cut = any_cut || (!met && side_cut(backward, peaks[e].k, t, s, stop_tol));
+                    wk.alive[next] = false;
+                } else {
+                    wk.late_job[n_late] = static_cast<std::int32_t>(next);
+                    wk.late_t[n_late] = t;
+                    wk.late_s[n_late] = s;
+                    wk.late_c[n_late] = comp;
+                    wk.late_m[n_late] = mom;
+                    wk.late_p[n_late] = p;
+                    wk.late_q[n_late] = q;
+                    ++n_late;
+                }
+            }
+            ++next;
+        }
+        if (wk.count % 2 != 0) {
+            // The pad lane's factor is 0: its NaN terms stay NaN.
+            const std::int64_t a = wk.count;
+            wk.t[a] = nan;
+            wk.s[a] = nan;
+            wk.c[a] = 0.0;
+            wk.m[a] = 0.0;
+            wk.p[a] = 0.0;
+            wk.q[a] = 0.0;
+            wk.u[a] = 0.0;
+        }
+        const std::int64_t pairs = (wk.count + 1) / 2;
+        const bool any_stopped =
+            len == group
+                ? grouped_run<backward>(wk, pairs, std::integral_constant<std::int64_t, group>{}, r,
+                                        closes, last_index, ends)
+                : grouped_run<backward>(wk, pairs, len, r, closes, last_index, ends);
+        wk.n_stopped = 0;
+        if (any_stopped) {
+            for (std::int64_t q = 0; q < pairs; ++q) {
+                if (ends[q] == walking) continue;
+                for (std::int64_t a = 2 * q; a < 2 * q + 2 && a < wk.count; ++a) {
+                    if (!(wk.t[a] <= stop_tol * wk.s[a])) continue;
+                    const std::int32_t e = wk.owner[a];
+                    sums[e] = wk.s[a];
+                    comps[e] = wk.c[a];
+                    moms[e] = wk.m[a];
+                    wk.stopped[wk.n_stopped++] = static_cast<std::int32_t>(a);
+                }
+            }
+        }
+        // Elements at their last allowed step stop there, their open group
+        // closed; the stopped ones leave, the last place first.
+        if (wk.count > 0 && last_step_index(backward, peaks[jobs[first_alive]].k) == end) {
+            std::int32_t* met = wk.met_places;
+            const std::int64_t n_met = wk.n_stopped;
+            for (std::int64_t i = 0; i < n_met; ++i) met[i] = wk.stopped[i];
+            std::int64_t n_stopped = 0;
+            std::int64_t from = 0;
+            for (std::int64_t a = 0; a < wk.count; ++a) {
+                const bool earlier = from < n_met && met[from] == a;
+                if (earlier) ++from;
+                const std::int32_t e = wk.owner[a];
+                if (!earlier && last_step_index(backward, peaks[e].k) == end) {
+                    if (!closes)
+                        series_parts::group_flush(wk.s[a], wk.c[a], wk.m[a], wk.p[a], wk.q[a],
+                                                  last_index, backward);
+                    sums[e] = wk.s[a];
+                    comps[e] = wk.c[a];
+                    moms[e] = wk.m[a];
+                    any_cut = any_cut || side_cut(backward, peaks[e].k, wk.t[a], wk.s[a], stop_tol);
+                }
+                if (earlier || last_step_index(backward, peaks[e].k) == end)
+                    wk.stopped[n_stopped++] = static_cast<std::int32_t>(a);
+            }
+            wk.n_stopped = n_stopped;
+        }
+        for (std::int64_t i = wk.n_stopped - 1; i >= 0; --i) remove_active(wk, wk.stopped[i]);
+        for (std::int64_t i = 0; i < n_late; ++i) {
+            const std::int64_t a = wk.count++;
+            const std::int32_t e = jobs[wk.late_job[i]];
+            wk.t[a] = wk.late_t[i];
+            wk.s[a] = wk.late_s[i];
+            wk.c[a] = wk.late_c[i];
+            wk.m[a] = wk.late_m[i];
+            wk.p[a] = wk.late_p[i];
+            wk.q[a] = wk.late_q[i];
+            wk.u[a] = u[e];
+            wk.owner[a] = e;
+            wk.job[a] = wk.late_job[i];
+        }
+        while (first_alive < next && !wk.alive[first_alive]) ++first_alive;
+        index = end + dir;
+        if (stop_requested_after(stop, work, len * (wk.count + 1))) return any_cut;
+    }
+    return any_cut;
+}
+
 // The per-element state of a chunk.
 struct series_workspace {
     double xs[chunk], x_lo[chunk], inv_hi[chunk], inv_lo[chunk];
@@ -522,12 +779,21 @@ bool series_sorted(double a, double b, double c, const double* x, const double* 
         const bool capped_fwd =
             side_sums<false, sum_plain>(a, b, c, ws.xs, nullptr, ws.s_f, ws.peaks, ws.fwd_jobs,
                                         n_fwd, ws.walk, ws.s_f, ws.c_f, ws.m_f, stop);
-        const bool capped_back_pair = side_sums<true, sum_moments>(
-            a, b, c, ws.inv_hi, ws.inv_lo, nullptr, ws.peaks, ws.back_pair_jobs, n_back_pair,
-            ws.walk, ws.s_b, ws.c_b, ws.m_b, stop);
-        const bool capped_fwd_pair = side_sums<false, sum_moments>(
-            a, b, c, ws.xs, nullptr, ws.s_f, ws.peaks, ws.fwd_pair_jobs, n_fwd_pair, ws.walk,
-            ws.s_f, ws.c_f, ws.m_f, stop);
+        // The logarithm as a pair sums in groups; the value per step (its
+        // sums agree bit for bit with hyp2f1_series).
+        const bool capped_back_pair =
+            log_pair
+                ? grouped_side_sums<true>(a, b, c, ws.inv_hi, nullptr, ws.peaks, ws.back_pair_jobs,
+                                          n_back_pair, ws.walk, ws.s_b, ws.c_b, ws.m_b, stop)
+                : side_sums<true, sum_moments>(a, b, c, ws.inv_hi, ws.inv_lo, nullptr, ws.peaks,
+                                               ws.back_pair_jobs, n_back_pair, ws.walk, ws.s_b,
+                                               ws.c_b, ws.m_b, stop);
+        const bool capped_fwd_pair =
+            log_pair ? grouped_side_sums<false>(a, b, c, ws.xs, ws.s_f, ws.peaks, ws.fwd_pair_jobs,
+                                                n_fwd_pair, ws.walk, ws.s_f, ws.c_f, ws.m_f, stop)
+                     : side_sums<false, sum_moments>(a, b, c, ws.xs, nullptr, ws.s_f, ws.peaks,
+                                                     ws.fwd_pair_jobs, n_fwd_pair, ws.walk, ws.s_f,
+                                                     ws.c_f, ws.m_f, stop);
         capped = capped || capped_back || capped_fwd || capped_back_pair || capped_fwd_pair;
         for (std::int64_t e = 0; e < n; ++e) {
             const series_peak& p = ws.peaks[e];

@@ -164,6 +164,45 @@ inline V compensated_add(V s, V t, V& comp) {
     return sum;
 }
 
+// A compensated side sums its terms in groups of group_size indices, fixed by
+// the index alone (step indices n with the same n / group_size), so that
+// the grouping of an element is the same whatever the elements beside it.
+// Within a group the terms are of one sign and differ by a few factors of the
+// ratio, so their plain sum P errs by a few ulps of P only; P joins the
+// compensated sum once per group, and the group's first moment comes from P
+// and the sum Q of its running sums P_1, ..., P_L (sum l t_l = (L + 1) P -
+// Q), two additions per term instead of the six of a compensated step with
+// its moment.  The stopping test is asked at the end of each group (and at
+// the side's last allowed step) only: the sum never stops sooner than
+// a test after every step would stop it.
+constexpr std::int64_t group_size = 8;
+
+// Whether the step at index n closes its group (backward steps run down).
+inline bool closes_group(bool backward, std::int64_t n) {
+    return backward ? n % group_size == 0 : n % group_size == group_size - 1;
+}
+
+// The term t into its group's sum p and running-sum total q.
+template <typename V>
+inline void group_add(V t, V& p, V& q) {
+    p = p + t;
+    q = q + p;
+}
+
+// A group closed: p into the compensated sum s (its rounding error into
+// comp), its moment into mom, with last_index the index of its last term;
+// p and q start again from 0.
+template <typename V>
+inline void group_flush(V& s, V& comp, V& mom, V& p, V& q, double last_index, bool backward) {
+    const V moment = backward ? (last_index - 1.0) * p + q : (last_index + 1.0) * p - q;
+    const V sum = s + p;
+    comp = comp + two_sum_error(s, p, sum);
+    s = sum;
+    mom = mom + moment;
+    p = V{};
+    q = V{};
+}
+
 // The sums on each side of the peak: the backward side takes t_j / t_k for
 // j = k - 1 down to 0 and stops after the first term within the tolerance
 // (tol, or tol_compensated for a compensated sum) of its sum,
@@ -202,6 +241,14 @@ inline V forward_step(V t, V x, double f) {
 template <typename V>
 inline V backward_step(V t, V inv_hi, V inv_lo, double g) {
     return t * (g * inv_hi + g * inv_lo);
+}
+
+// The next term of a compensated side, t (g_n hi) (side_totals): the same
+// bits as backward_step with lo = 0 (g_n hi + 0 is g_n hi, g_n hi >= 0),
+// without its two operations.
+template <typename V>
+inline V backward_step_hi(V t, V inv_hi, double g) {
+    return t * (g * inv_hi);
 }
 
 // The forward side's first term t_(k+1) / t_k, the step at index k from 1;

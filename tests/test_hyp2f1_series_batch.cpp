@@ -161,6 +161,9 @@ TEST(Hyp2f1SeriesBatchCompany, SameBitsInEveryChunkingAndOrder) {
         // Runs of equal arguments join, walk and stop together.
         for (std::size_t i = 0; i < x.size(); i += 3) x[i] = x[i % 60];
         x[1] = 0.0;
+        // Near 1 the sums stop at the term cap, inside a group of the
+        // logarithm's grouped sums.
+        if (p.x_hi > 0.9) x[2] = 1.0 - 1e-9;
         std::vector<double> all(n), work(n);
         hyp2f1_series_batch(p.a, p.b, p.c, x.data(), n, false, all.data(), {}, work.data());
 
