@@ -142,13 +142,18 @@ connection_factors make_connection_factors(double v2, std::int64_t k) {
 
 // The terminating sum of T2 at len points u[i], all j = 1..k in step: the
 // ratio of consecutive coefficients (v2)_j (-k)_j / ((-2k)_j j!) is formed
-// once per j for all points.  Returns a[i] (unnormalized); term is work space.
-// Returns early, the sums unfinished, once stop holds.
+// once per j for all points.  Returns a[i] (unnormalized) and its first
+// moment moment[i] = sum_j j t_j relative to the same 2^e: summed in the
+// rounded u = u_exact (1 - d), the sum misses d times it to first order
+// (connection_value adds it back).  term is work space.  Returns early, the
+// sums unfinished, once stop holds.
 void terminating_sums(std::int64_t len, const double* __restrict u, double v2, std::int64_t k,
-                      scaled* __restrict a, double* __restrict term, const stop_check& stop) {
+                      scaled* __restrict a, double* __restrict moment, double* __restrict term,
+                      const stop_check& stop) {
     const double kd = static_cast<double>(k);
     for (std::int64_t i = 0; i < len; ++i) {
         a[i] = scaled{1.0, 0};
+        moment[i] = 0.0;
         term[i] = 1.0;
     }
     std::int64_t work = 0;
@@ -156,7 +161,21 @@ void terminating_sums(std::int64_t len, const double* __restrict u, double v2, s
         if (stop_requested_after(stop, work, len)) return;
         const double jd = static_cast<double>(j);
         const double coef = ((v2 + jd - 1.0) * (kd - jd + 1.0)) / ((2.0 * kd - jd + 1.0) * jd);
-        add_scaled_terms(len, coef, u, term, a);
+        for (std::int64_t i = 0; i < len; ++i) {
+            double t = term[i] * coef * u[i];
+            double m = a[i].m + t;
+            double mo = moment[i] + jd * t;
+            std::int64_t e = a[i].e;
+            if (m > rescale_above) {
+                m *= rescale_down;
+                t *= rescale_down;
+                mo *= rescale_down;
+                e += rescale_bits;
+            }
+            a[i] = scaled{m, e};
+            moment[i] = mo;
+            term[i] = t;
+        }
     }
 }
 
@@ -456,11 +475,21 @@ void connection_t1_sums(std::int64_t len, const double* u, const double* z,
 // terms are magnified in their sum (infinite for an unconverged T1).
 // u_rounding is d in fl(2/(1 + z)) = u (1 - d) (regions_odd/odd_powers.h):
 // the powers u^v2 and u^v1 of the rounded u, which would carry it v2 and v1
-// times (hundreds of ulps at orders near 10^4), are corrected for it.
+// times (hundreds of ulps at orders near 10^4), are corrected for it, and so
+// is T2's sum by d times its first moment a_moment where that exceeds the
+// sum's own roundings (its mean index is in the hundreds at v2 u of
+// hundreds).
 odd_right_ray_form connection_value(double u, double u_rounding, double v1, double v2,
                                     std::int64_t k, const connection_factors& cf, scaled a,
-                                    scaled b, bool converged, bool b_with_power) {
+                                    double a_moment, scaled b, bool converged, bool b_with_power) {
     const double kd = static_cast<double>(k);
+    // The first moment's correction, d times the mean index relative, where
+    // it exceeds the sum's own noise: its terms carry three roundings a
+    // ratio, but the realized error of the sum stayed within 0.8 sqrt(mean
+    // index) eps on orders to 10^4 (the threshold of half a rounding an index).
+    const double mean_index = a_moment / a.m;
+    if (std::fabs(u_rounding * mean_index) > correction_threshold(0.5 * mean_index))
+        a.m += u_rounding * a_moment;
     const scaled u_v2 = scaled_power(u, v2);
     const scaled u_v2_corrected{corrected_for_base(u_v2.m, v2, u_rounding, 0.0), u_v2.e};
     scaled t2 = multiply(multiply(cf.c2, u_v2_corrected), normalize(a));
@@ -711,25 +740,26 @@ bool right_ray_limit(const odd_bound_constants& bc, const odd_right_ray_bounds& 
     return false;
 }
 
-// From this k on, the Euler recurrence's own roundings (about six a step, at
-// random: sqrt(6 k) ulps and several times that at the worst points, 517 ulps
-// at (10000, 1) next to z = 20) exceed those of the connection formula where
-// T2 dominates it and its sum is short: T1 at most T2 / 16 by the bounds (the
-// loss below 1.07), and v2 u <= 1, so that the terms of T2's sum, whose
-// ratios (v2 + j - 1)(k - j + 1) / ((2k - j + 1) j) u fall with j from about
-// v2 u / 2, fall at least by half each.  There the sum is a few terms of
-// little rounding, and the rounding of u, which it carries about its mean
-// index times, below an ulp; the power of u is corrected for it
-// (connection_value).  There the connection formula is taken without the
-// recurrence, for k terms of T2 in place of the recurrence's k steps.
-// Elsewhere the connection formula's sum is long, its noise like the
-// recurrence's, and the rounding of u carried a mean index of hundreds of
-// times: the recurrence is kept.
+// From this k on, the Euler recurrence's own roundings (about six a step,
+// correlated from step to step at a fixed x: 612 ulps at (8395, 36) next to
+// z = 20, tens of ulps typically) exceed those of the connection formula
+// where T2 dominates it and its sum is short: T1 at most T2 / 16 by the
+// bounds (the loss below 1.07), and v2 u <= connection_sum_reach.  The terms
+// of T2's sum, whose ratios (v2 + j - 1)(k - j + 1) / ((2k - j + 1) j) u fall
+// with j, peak near j = v2 u / (2 - u), so its mean index is below about
+// v2 u: positive terms carrying a few roundings per index, and the rounding
+// of u that mean index times, which its first moment removes
+// (connection_value).  On orders to 10^4 the connection formula there errs by
+// at most 7 ulps (the recurrence up to 98); at v2 u of 64 and more its errors
+// reach the recurrence's typical ones (about 18 ulps), and the recurrence is
+// kept.  There the connection formula is taken without the recurrence, for k
+// terms of T2 in place of the recurrence's k steps.
 constexpr std::int64_t connection_preferred_from_k = 500;
+constexpr double connection_sum_reach = 16.0;
 constexpr double log_dominance_factor = 2.772588722239781;  // ln 16
 
 bool connection_preferred_at(const odd_right_ray_bounds& r, double v2, double z) {
-    return v2 * (2.0 / (1.0 + z)) <= 1.0 &&
+    return v2 * (2.0 / (1.0 + z)) <= connection_sum_reach &&
            upper_end(r.t1_upper) + log_dominance_factor < lower_end(r.t2_lower);
 }
 
@@ -759,6 +789,7 @@ void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
     double cand_z[element_block];
     double cand_terms[element_block];  // the connection series' estimated terms
     scaled a[element_block];
+    double a_moment[element_block];
     scaled b[element_block];
     bool converged[element_block];
     bool by_polynomial[element_block];
@@ -863,15 +894,15 @@ void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
             cf = make_connection_factors(v2, k);
             have_factors = true;
         }
-        terminating_sums(n_cand, u, v2, k, a, term, batch.stop);
+        terminating_sums(n_cand, u, v2, k, a, a_moment, term, batch.stop);
         connection_t1_sums(n_cand, u, cand_z, cand_terms, oc.v1, v2, k, cf, b, converged,
                            by_polynomial, work, batch.stop);
         if (stop_requested(batch)) return;
         for (std::int64_t c = 0; c < n_cand; ++c) {
             capped = capped || !converged[c];
             const double d = two_over_one_minus_rounding(-cand_z[c], u[c]);
-            const odd_right_ray_form conn = connection_value(u[c], d, oc.v1, v2, k, cf, a[c], b[c],
-                                                             converged[c], by_polynomial[c]);
+            const odd_right_ray_form conn = connection_value(
+                u[c], d, oc.v1, v2, k, cf, a[c], a_moment[c], b[c], converged[c], by_polynomial[c]);
             if (conn.loss * switch_margin < cand_loss[c])
                 w_re[place[cand[c]]] = conn.value;
             else if (cand[c] >= len_euler)  // taken without the recurrence, in vain
@@ -904,12 +935,12 @@ odd_right_ray_form odd_right_ray_connection(const odd_constants& oc, double z,
                                             connection_t1_sum way) {
     const double u = 2.0 / (1.0 + z);
     const connection_factors cf = make_connection_factors(oc.v2, oc.k);
-    double term = 0.0;
+    double term = 0.0, a_moment = 0.0;
     scaled a{}, b{};
     bool converged = true;
     t1_work work;
     bool by_polynomial = (way == connection_t1_sum::polynomial);
-    terminating_sums(1, &u, oc.v2, oc.k, &a, &term, stop_check{});
+    terminating_sums(1, &u, oc.v2, oc.k, &a, &a_moment, &term, stop_check{});
     if (way == connection_t1_sum::series) {
         connection_series(1, &u, oc.v1, oc.k, &work.b_m[0], &work.b_e[0], &converged, work.live,
                           work.term, stop_check{});
@@ -922,8 +953,8 @@ odd_right_ray_form odd_right_ray_connection(const odd_constants& oc, double z,
         connection_t1_sums(1, &u, &z, &terms, oc.v1, oc.v2, oc.k, cf, &b, &converged,
                            &by_polynomial, work, stop_check{});
     }
-    return connection_value(u, two_over_one_minus_rounding(-z, u), oc.v1, oc.v2, oc.k, cf, a, b,
-                            converged, by_polynomial);
+    return connection_value(u, two_over_one_minus_rounding(-z, u), oc.v1, oc.v2, oc.k, cf, a,
+                            a_moment, b, converged, by_polynomial);
 }
 
 }  // namespace qelm
