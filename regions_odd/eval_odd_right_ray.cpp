@@ -83,13 +83,11 @@ constexpr double exact_difference_below = 3.0;
 // P_k(x) = P_k + rho x P_k' with x P_k' = k (P_k - P_(k-1)) (from x F' =
 // a (F(a + 1) - F), DLMF 15.5(ii), at a = -k), the recurrence's last two
 // values; above z = 3, where the power is taken of the rounded 1 - x too,
-// (1 - x)^-n = (1 - x~)^-n (1 - rho n x/(x - 1)).  The correction is applied
-// where it exceeds the recurrence's own rounding errors (six a step, their
-// signs at random: regions_odd/odd_powers.h), so that it decides the
-// result's error; a few operations per element.
-inline double euler_roundings(std::int64_t k) {
-    return 6.0 * (static_cast<double>(k) + 1.0);
-}
+// (1 - x)^-n = (1 - x~)^-n (1 - rho n x/(x - 1)).  The correction is always
+// applied, a few operations per element: applied only where it exceeded a
+// bound of the recurrence's own roundings (2 sqrt(6 (k + 1)) + 4 eps), it
+// was left out where it was as large as the result's whole error (139 ulps
+// at (1501, 234), 18 at (41, 28)).
 
 // Terms of 2F1(v1, k + 1; 2k + 2; u) are added until they fall below this
 // fraction of the sum, at most connection_max_terms of them.
@@ -676,7 +674,7 @@ struct euler_result {
 
 template <euler_argument Arg>
 euler_result euler_value(double z, double y, double p_prev, double p, double bound, std::int64_t k,
-                         double v2, double threshold, const stop_check& stop) {
+                         double v2, const stop_check& stop) {
     const double n = v2 + static_cast<double>(k);
     std::int64_t p_exp = 0;
     // Where the recurrence left the normal range (overflow, NaN from 0 * inf,
@@ -695,7 +693,7 @@ euler_result euler_value(double z, double y, double p_prev, double p, double bou
     if (Arg == euler_argument::rounded_x && rho != 0.0 && std::isfinite(p)) {
         double dp = static_cast<double>(k) * (p - p_prev) * rho;
         if (!(z < exact_difference_below)) dp -= p * (rho * (n * (x / (x - 1.0))));
-        if (std::fabs(dp) > threshold * std::fabs(p)) p += dp;
+        if (std::isfinite(dp)) p += dp;
     }
     const double pw = elem_pow(one_minus_x, n);
     double value;
@@ -803,7 +801,6 @@ void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
     // double range is formed scaled, a step per 1022 units of v2 + k.
     const bool bounded = kd + v2 >= bounds_worth_steps;
     const bool connection_preferred = k >= connection_preferred_from_k;
-    const double threshold = correction_threshold(euler_roundings(k));
     const odd_bound_constants bc =
         (bounded || connection_preferred) ? make_odd_bound_constants(oc) : odd_bound_constants{};
     // Per element of a block: the form it takes first (0: the recurrence in
@@ -861,10 +858,10 @@ void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
         for (std::int64_t i = 0; i < len_euler; ++i) {
             const double zi = z[place[i]];
             const euler_result euler =
-                i < o ? euler_value<euler_argument::rounded_x>(
-                            zi, ys[i], p_prev[i], p_cur[i], m_cur[i], k, v2, threshold, batch.stop)
-                      : euler_value<euler_argument::x_minus_1>(
-                            zi, ys[i], p_prev[i], p_cur[i], m_cur[i], k, v2, threshold, batch.stop);
+                i < o ? euler_value<euler_argument::rounded_x>(zi, ys[i], p_prev[i], p_cur[i],
+                                                               m_cur[i], k, v2, batch.stop)
+                      : euler_value<euler_argument::x_minus_1>(zi, ys[i], p_prev[i], p_cur[i],
+                                                               m_cur[i], k, v2, batch.stop);
             w_re[place[i]] = euler.form.value;
             // An exact zero of P_k is kept: no other form can do better there.
             if (!(euler.form.loss <= euler_loss_limit) && !euler.p_zero && std::isfinite(zi)) {
@@ -914,20 +911,19 @@ void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
 
 odd_right_ray_form odd_right_ray_euler(const odd_constants& oc, double z) {
     double p_prev = 0.0, p_cur = 0.0, m_prev = 0.0, m_cur = 0.0;
-    const double threshold = correction_threshold(euler_roundings(oc.k));
     if (z < x_minus_1_below) {
         const double y = (z - 1.0) * 0.5;
         euler_block<euler_argument::x_minus_1>(std::int64_t{1}, &y, &p_prev, &p_cur, &m_prev,
                                                &m_cur, oc.k, oc.v2, stop_check{});
         return euler_value<euler_argument::x_minus_1>(z, y, p_prev, p_cur, m_cur, oc.k, oc.v2,
-                                                      threshold, stop_check{})
+                                                      stop_check{})
             .form;
     }
     const double x = (z + 1.0) * 0.5;
     euler_block<euler_argument::rounded_x>(std::int64_t{1}, &x, &p_prev, &p_cur, &m_prev, &m_cur,
                                            oc.k, oc.v2, stop_check{});
     return euler_value<euler_argument::rounded_x>(z, x, p_prev, p_cur, m_cur, oc.k, oc.v2,
-                                                  threshold, stop_check{})
+                                                  stop_check{})
         .form;
 }
 
