@@ -138,13 +138,17 @@ connection_factors make_connection_factors(double v2, std::int64_t k) {
             ratio_product(kd, 2.0 * kd + 1.0, 1, static_cast<std::int64_t>(v2) - 1)};
 }
 
-// The terminating sum of T2 at len points u[i], all j = 1..k in step: the
+// The terminating sum of T2 at len points u[i], the j = 1..k in step: the
 // ratio of consecutive coefficients (v2)_j (-k)_j / ((-2k)_j j!) is formed
 // once per j for all points.  Returns a[i] (unnormalized) and its first
 // moment moment[i] = sum_j j t_j relative to the same 2^e: summed in the
 // rounded u = u_exact (1 - d), the sum misses d times it to first order
-// (connection_value adds it back).  term is work space.  Returns early, the
-// sums unfinished, once stop holds.
+// (connection_value adds it back).  The term ratios fall with j, so once
+// every point's ratio is at most 1/2 and its term below series_tol of its
+// sum (less than a quarter of an ulp of it, with the rest of the terms
+// together), the later terms could not change the sums: they stop there
+// (far out after a few dozen of the k terms).  term is work space.  Returns
+// early, the sums unfinished, once stop holds.
 void terminating_sums(std::int64_t len, const double* __restrict u, double v2, std::int64_t k,
                       scaled* __restrict a, double* __restrict moment, double* __restrict term,
                       const stop_check& stop) {
@@ -155,10 +159,12 @@ void terminating_sums(std::int64_t len, const double* __restrict u, double v2, s
         term[i] = 1.0;
     }
     std::int64_t work = 0;
-    for (std::int64_t j = 1; j <= k; ++j) {
+    bool all_negligible = false;
+    for (std::int64_t j = 1; j <= k && !all_negligible; ++j) {
         if (stop_requested_after(stop, work, len)) return;
         const double jd = static_cast<double>(j);
         const double coef = ((v2 + jd - 1.0) * (kd - jd + 1.0)) / ((2.0 * kd - jd + 1.0) * jd);
+        all_negligible = true;
         for (std::int64_t i = 0; i < len; ++i) {
             double t = term[i] * coef * u[i];
             double m = a[i].m + t;
@@ -170,6 +176,7 @@ void terminating_sums(std::int64_t len, const double* __restrict u, double v2, s
                 mo *= rescale_down;
                 e += rescale_bits;
             }
+            all_negligible = all_negligible && coef * u[i] <= 0.5 && t <= series_tol * m;
             a[i] = scaled{m, e};
             moment[i] = mo;
             term[i] = t;
@@ -263,12 +270,17 @@ constexpr double series_tol_log = 41.588830833596716;
 // until below series_tol of the sum, so at least series_tol_log / -ln u
 // terms more (infinitely many at u = 1).  Far out, as t_j ~ j^a u^j (a = v1 - k - 2), they take j =
 // s j_p with a (s - 1 - ln s) = series_tol_log (j_p about a / -ln u there).
-double connection_series_terms(double v1, double kd, double u) {
+// A caller that only asks whether the terms reach `enough` gets the first
+// estimate once it does, without the second's Newton steps.
+double connection_series_terms(double v1, double kd, double u,
+                               double enough = std::numeric_limits<double>::infinity()) {
     const double minus_log_u = -elem_log(u);
     // u rounds to 1 next to z = 1: the terms never fall.
     if (!(minus_log_u > 0.0)) return std::numeric_limits<double>::infinity();
     const double peak =
         larger_root(1.0 - u, (2.0 * kd + 1.0) - u * ((v1 + kd) - 1.0), -u * ((v1 - 1.0) * kd));
+    const double past_peak = peak + series_tol_log / minus_log_u;
+    if (past_peak >= enough) return past_peak;
     const double a = (v1 - kd) - 2.0;
     double stretch = 1.0;
     if (a > 0.0) {
@@ -279,7 +291,7 @@ double connection_series_terms(double v1, double kd, double u) {
         for (int i = 0; i < 8; ++i)
             stretch -= ((stretch - 1.0) - elem_log(stretch) - c) / (1.0 - 1.0 / stretch);
     }
-    return std::fmax(peak + series_tol_log / minus_log_u, stretch * (a / minus_log_u));
+    return std::fmax(past_peak, stretch * (a / minus_log_u));
 }
 
 // Whether 2F1(v1, k + 1; 2k + 2; u) is summed by Pfaff's polynomial rather
@@ -716,6 +728,13 @@ odd_right_ray_bounds right_ray_bounds(const odd_bound_constants& bc, double z) {
     return odd_right_ray_log_bounds(bc, u, elem_log(u), elem_log((z - 1.0) / (z + 1.0)));
 }
 
+// The bounds of right_ray_bounds but T1's lower one, for the test that T2
+// dominates.
+odd_right_ray_bounds right_ray_dominance_bounds(const odd_bound_constants& bc, double z) {
+    const double u = 2.0 / (1.0 + z);
+    return odd_right_ray_dominance_bounds(bc, elem_log(u), elem_log((z - 1.0) / (z + 1.0)));
+}
+
 bool right_ray_limit(const odd_bound_constants& bc, const odd_right_ray_bounds& r, double& limit) {
     const double sign_t2 = (std::fmod(bc.v2, 2.0) == 1.0) ? -1.0 : 1.0;
     const double sign_t1 = (std::fmod(bc.v2 + bc.k, 2.0) == 1.0) ? -1.0 : 1.0;
@@ -738,7 +757,7 @@ bool right_ray_limit(const odd_bound_constants& bc, const odd_right_ray_bounds& 
     return false;
 }
 
-// From this k on, the Euler recurrence's own roundings (about six a step,
+// At large k the Euler recurrence's own roundings (about six a step,
 // correlated from step to step at a fixed x: 612 ulps at (8395, 36) next to
 // z = 20, tens of ulps typically) exceed those of the connection formula
 // where T2 dominates it and its sum is short: T1 at most T2 / 16 by the
@@ -750,15 +769,31 @@ bool right_ray_limit(const odd_bound_constants& bc, const odd_right_ray_bounds& 
 // (connection_value).  On orders to 10^4 the connection formula there errs by
 // at most 7 ulps (the recurrence up to 98); at v2 u of 64 and more its errors
 // reach the recurrence's typical ones (about 18 ulps), and the recurrence is
-// kept.  There the connection formula is taken without the recurrence, for k
-// terms of T2 in place of the recurrence's k steps.
+// kept.  There the connection formula is taken without the recurrence: T2's
+// terms until they no longer count, T1's polynomial of v2 - 1 terms (or its
+// shorter series) and four powers, in place of the recurrence's k steps.
+// That is cheaper from k = connection_cheaper_from_k on, and from
+// connection_preferred_from_k on where T1's polynomial is short, v2 <= k / 8
+// (at (500, 99), k = 200, it took 1.3 times the recurrence's time; at
+// (403, 2) 0.9 times).
 constexpr std::int64_t connection_preferred_from_k = 500;
+constexpr std::int64_t connection_cheaper_from_k = 500;
+constexpr double short_polynomial_share = 0.125;
+
+bool connection_preferred_for(std::int64_t k, double v2) {
+    return k >= connection_cheaper_from_k ||
+           (k >= connection_preferred_from_k &&
+            v2 <= short_polynomial_share * static_cast<double>(k));
+}
 constexpr double connection_sum_reach = 16.0;
 constexpr double log_dominance_factor = 2.772588722239781;  // ln 16
 
-bool connection_preferred_at(const odd_right_ray_bounds& r, double v2, double z) {
-    return v2 * (2.0 / (1.0 + z)) <= connection_sum_reach &&
-           upper_end(r.t1_upper) + log_dominance_factor < lower_end(r.t2_lower);
+bool t2_sum_short(double v2, double z) {
+    return v2 * (2.0 / (1.0 + z)) <= connection_sum_reach;
+}
+
+bool t2_dominates(const odd_right_ray_bounds& r) {
+    return upper_end(r.t1_upper) + log_dominance_factor < lower_end(r.t2_lower);
 }
 
 }  // namespace
@@ -800,7 +835,7 @@ void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
     // The recurrence takes k steps, and a power (1 - x)^(v2 + k) beyond the
     // double range is formed scaled, a step per 1022 units of v2 + k.
     const bool bounded = kd + v2 >= bounds_worth_steps;
-    const bool connection_preferred = k >= connection_preferred_from_k;
+    const bool connection_preferred = connection_preferred_for(k, v2);
     const odd_bound_constants bc =
         (bounded || connection_preferred) ? make_odd_bound_constants(oc) : odd_bound_constants{};
     // Per element of a block: the form it takes first (0: the recurrence in
@@ -812,14 +847,20 @@ void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
         for (std::int64_t i = 0; i < block_len; ++i) {
             const double zi = z[ib[i]];
             form[i] = zi < x_minus_1_below ? 1 : 0;
-            if (!bounded && !connection_preferred) continue;
+            if (!connection_preferred && !bounded) continue;
+            const bool short_sum =
+                connection_preferred && std::isfinite(zi) && t2_sum_short(v2, zi);
+            if (!bounded) {
+                // Only the dominance test: T1's lower bound is not needed.
+                if (short_sum && t2_dominates(right_ray_dominance_bounds(bc, zi))) form[i] = 2;
+                continue;
+            }
             const odd_right_ray_bounds r = right_ray_bounds(bc, zi);
             double limit = 0.0;
-            if (bounded && right_ray_limit(bc, r, limit)) {
+            if (right_ray_limit(bc, r, limit)) {
                 w_re[ib[i]] = limit;
                 form[i] = -1;
-            } else if (connection_preferred && std::isfinite(zi) &&
-                       connection_preferred_at(r, v2, zi)) {
+            } else if (short_sum && t2_dominates(r)) {
                 form[i] = 2;
             }
         }
@@ -882,7 +923,8 @@ void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
             cand_loss[n_cand] = std::numeric_limits<double>::infinity();
             u[n_cand] = 2.0 / (1.0 + zi);
             cand_z[n_cand] = zi;
-            cand_terms[n_cand] = connection_series_terms(oc.v1, kd, u[n_cand]);
+            // Used only to choose T1's polynomial (v2 - 1 terms) or series.
+            cand_terms[n_cand] = connection_series_terms(oc.v1, kd, u[n_cand], v2 - 1.0);
             ++n_cand;
         }
         if (n_cand == 0) return;
