@@ -776,7 +776,7 @@ bool right_ray_limit(const odd_bound_constants& bc, const odd_right_ray_bounds& 
 // connection_preferred_from_k on where T1's polynomial is short, v2 <= k / 8
 // (at (500, 99), k = 200, it took 1.3 times the recurrence's time; at
 // (403, 2) 0.9 times).
-constexpr std::int64_t connection_preferred_from_k = 500;
+constexpr std::int64_t connection_preferred_from_k = 200;
 constexpr std::int64_t connection_cheaper_from_k = 500;
 constexpr double short_polynomial_share = 0.125;
 
