@@ -21,10 +21,10 @@
 // transformation is DLMF 15.8.1.
 //
 // Accuracy: docs/accuracy.md, odd family, z > 1 (peak 1 ulp for orders up to
-// 10, about 10 at orders 11 to 100 next to z = 1; next to a zero of F within
-// about 1 ulp of z; at orders near 10^4 below about 80, the connection
-// formula being taken where the recurrence's own roundings would exceed its
-// own, the rounding of x being corrected).
+// 10 on the data, 4 on a random sample; about 10 at orders 11 to 100 next to
+// z = 1; next to a zero of F within about 1 ulp of z; at orders to 10^4
+// below about 90, the connection formula being taken where the recurrence's
+// own roundings would exceed its own, the rounding of x being corrected).
 // Limits: just above z = 1 the value grows like (z - 1)^-(c-1) and overflows;
 // where the recurrence leaves the double range it is run again rescaled.
 // Cost k steps per element, plus for the elements where the recurrence
