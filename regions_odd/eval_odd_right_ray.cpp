@@ -21,10 +21,10 @@
 // transformation is DLMF 15.8.1.
 //
 // Accuracy: docs/accuracy.md, odd family, z > 1 (peak 1 ulp for orders up to
-// 10, about 10 at orders 11 to 100 next to z = 1; next to a zero of F within
-// about 1 ulp of z; at orders near 10^4 below about 80, the connection
-// formula being taken where the recurrence's own roundings would exceed its
-// own, the rounding of x being corrected).
+// 10 on the data, 4 on a random sample; about 10 at orders 11 to 100 next to
+// z = 1; next to a zero of F within about 1 ulp of z; at orders to 10^4
+// below about 90, the connection formula being taken where the recurrence's
+// own roundings would exceed its own, the rounding of x being corrected).
 // Limits: just above z = 1 the value grows like (z - 1)^-(c-1) and overflows;
 // where the recurrence leaves the double range it is run again rescaled.
 // Cost k steps per element, plus for the elements where the recurrence
@@ -83,13 +83,11 @@ constexpr double exact_difference_below = 3.0;
 // P_k(x) = P_k + rho x P_k' with x P_k' = k (P_k - P_(k-1)) (from x F' =
 // a (F(a + 1) - F), DLMF 15.5(ii), at a = -k), the recurrence's last two
 // values; above z = 3, where the power is taken of the rounded 1 - x too,
-// (1 - x)^-n = (1 - x~)^-n (1 - rho n x/(x - 1)).  The correction is applied
-// where it exceeds the recurrence's own rounding errors (six a step, their
-// signs at random: regions_odd/odd_powers.h), so that it decides the
-// result's error; a few operations per element.
-inline double euler_roundings(std::int64_t k) {
-    return 6.0 * (static_cast<double>(k) + 1.0);
-}
+// (1 - x)^-n = (1 - x~)^-n (1 - rho n x/(x - 1)).  The correction is always
+// applied, a few operations per element: applied only where it exceeded a
+// bound of the recurrence's own roundings (2 sqrt(6 (k + 1)) + 4 eps), it
+// was left out where it was as large as the result's whole error (139 ulps
+// at (1501, 234), 18 at (41, 28)).
 
 // Terms of 2F1(v1, k + 1; 2k + 2; u) are added until they fall below this
 // fraction of the sum, at most connection_max_terms of them.
@@ -140,23 +138,49 @@ connection_factors make_connection_factors(double v2, std::int64_t k) {
             ratio_product(kd, 2.0 * kd + 1.0, 1, static_cast<std::int64_t>(v2) - 1)};
 }
 
-// The terminating sum of T2 at len points u[i], all j = 1..k in step: the
+// The terminating sum of T2 at len points u[i], the j = 1..k in step: the
 // ratio of consecutive coefficients (v2)_j (-k)_j / ((-2k)_j j!) is formed
-// once per j for all points.  Returns a[i] (unnormalized); term is work space.
-// Returns early, the sums unfinished, once stop holds.
+// once per j for all points.  Returns a[i] (unnormalized) and its first
+// moment moment[i] = sum_j j t_j relative to the same 2^e: summed in the
+// rounded u = u_exact (1 - d), the sum misses d times it to first order
+// (connection_value adds it back).  The term ratios fall with j, so once
+// every point's ratio is at most 1/2 and its term below series_tol of its
+// sum (less than a quarter of an ulp of it, with the rest of the terms
+// together), the later terms could not change the sums: they stop there
+// (far out after a few dozen of the k terms).  term is work space.  Returns
+// early, the sums unfinished, once stop holds.
 void terminating_sums(std::int64_t len, const double* __restrict u, double v2, std::int64_t k,
-                      scaled* __restrict a, double* __restrict term, const stop_check& stop) {
+                      scaled* __restrict a, double* __restrict moment, double* __restrict term,
+                      const stop_check& stop) {
     const double kd = static_cast<double>(k);
     for (std::int64_t i = 0; i < len; ++i) {
         a[i] = scaled{1.0, 0};
+        moment[i] = 0.0;
         term[i] = 1.0;
     }
     std::int64_t work = 0;
-    for (std::int64_t j = 1; j <= k; ++j) {
+    bool all_negligible = false;
+    for (std::int64_t j = 1; j <= k && !all_negligible; ++j) {
         if (stop_requested_after(stop, work, len)) return;
         const double jd = static_cast<double>(j);
         const double coef = ((v2 + jd - 1.0) * (kd - jd + 1.0)) / ((2.0 * kd - jd + 1.0) * jd);
-        add_scaled_terms(len, coef, u, term, a);
+        all_negligible = true;
+        for (std::int64_t i = 0; i < len; ++i) {
+            double t = term[i] * coef * u[i];
+            double m = a[i].m + t;
+            double mo = moment[i] + jd * t;
+            std::int64_t e = a[i].e;
+            if (m > rescale_above) {
+                m *= rescale_down;
+                t *= rescale_down;
+                mo *= rescale_down;
+                e += rescale_bits;
+            }
+            all_negligible = all_negligible && coef * u[i] <= 0.5 && t <= series_tol * m;
+            a[i] = scaled{m, e};
+            moment[i] = mo;
+            term[i] = t;
+        }
     }
 }
 
@@ -246,12 +270,17 @@ constexpr double series_tol_log = 41.588830833596716;
 // until below series_tol of the sum, so at least series_tol_log / -ln u
 // terms more (infinitely many at u = 1).  Far out, as t_j ~ j^a u^j (a = v1 - k - 2), they take j =
 // s j_p with a (s - 1 - ln s) = series_tol_log (j_p about a / -ln u there).
-double connection_series_terms(double v1, double kd, double u) {
+// A caller that only asks whether the terms reach `enough` gets the first
+// estimate once it does, without the second's Newton steps.
+double connection_series_terms(double v1, double kd, double u,
+                               double enough = std::numeric_limits<double>::infinity()) {
     const double minus_log_u = -elem_log(u);
     // u rounds to 1 next to z = 1: the terms never fall.
     if (!(minus_log_u > 0.0)) return std::numeric_limits<double>::infinity();
     const double peak =
         larger_root(1.0 - u, (2.0 * kd + 1.0) - u * ((v1 + kd) - 1.0), -u * ((v1 - 1.0) * kd));
+    const double past_peak = peak + series_tol_log / minus_log_u;
+    if (past_peak >= enough) return past_peak;
     const double a = (v1 - kd) - 2.0;
     double stretch = 1.0;
     if (a > 0.0) {
@@ -262,7 +291,7 @@ double connection_series_terms(double v1, double kd, double u) {
         for (int i = 0; i < 8; ++i)
             stretch -= ((stretch - 1.0) - elem_log(stretch) - c) / (1.0 - 1.0 / stretch);
     }
-    return std::fmax(peak + series_tol_log / minus_log_u, stretch * (a / minus_log_u));
+    return std::fmax(past_peak, stretch * (a / minus_log_u));
 }
 
 // Whether 2F1(v1, k + 1; 2k + 2; u) is summed by Pfaff's polynomial rather
@@ -456,11 +485,21 @@ void connection_t1_sums(std::int64_t len, const double* u, const double* z,
 // terms are magnified in their sum (infinite for an unconverged T1).
 // u_rounding is d in fl(2/(1 + z)) = u (1 - d) (regions_odd/odd_powers.h):
 // the powers u^v2 and u^v1 of the rounded u, which would carry it v2 and v1
-// times (hundreds of ulps at orders near 10^4), are corrected for it.
+// times (hundreds of ulps at orders near 10^4), are corrected for it, and so
+// is T2's sum by d times its first moment a_moment where that exceeds the
+// sum's own roundings (its mean index is in the hundreds at v2 u of
+// hundreds).
 odd_right_ray_form connection_value(double u, double u_rounding, double v1, double v2,
                                     std::int64_t k, const connection_factors& cf, scaled a,
-                                    scaled b, bool converged, bool b_with_power) {
+                                    double a_moment, scaled b, bool converged, bool b_with_power) {
     const double kd = static_cast<double>(k);
+    // The first moment's correction, d times the mean index relative, where
+    // it exceeds the sum's own noise: its terms carry three roundings a
+    // ratio, but the realized error of the sum stayed within 0.8 sqrt(mean
+    // index) eps on orders to 10^4 (the threshold of half a rounding an index).
+    const double mean_index = a_moment / a.m;
+    if (std::fabs(u_rounding * mean_index) > correction_threshold(0.5 * mean_index))
+        a.m += u_rounding * a_moment;
     const scaled u_v2 = scaled_power(u, v2);
     const scaled u_v2_corrected{corrected_for_base(u_v2.m, v2, u_rounding, 0.0), u_v2.e};
     scaled t2 = multiply(multiply(cf.c2, u_v2_corrected), normalize(a));
@@ -647,7 +686,7 @@ struct euler_result {
 
 template <euler_argument Arg>
 euler_result euler_value(double z, double y, double p_prev, double p, double bound, std::int64_t k,
-                         double v2, double threshold, const stop_check& stop) {
+                         double v2, const stop_check& stop) {
     const double n = v2 + static_cast<double>(k);
     std::int64_t p_exp = 0;
     // Where the recurrence left the normal range (overflow, NaN from 0 * inf,
@@ -666,7 +705,7 @@ euler_result euler_value(double z, double y, double p_prev, double p, double bou
     if (Arg == euler_argument::rounded_x && rho != 0.0 && std::isfinite(p)) {
         double dp = static_cast<double>(k) * (p - p_prev) * rho;
         if (!(z < exact_difference_below)) dp -= p * (rho * (n * (x / (x - 1.0))));
-        if (std::fabs(dp) > threshold * std::fabs(p)) p += dp;
+        if (std::isfinite(dp)) p += dp;
     }
     const double pw = elem_pow(one_minus_x, n);
     double value;
@@ -687,6 +726,13 @@ euler_result euler_value(double z, double y, double p_prev, double p, double bou
 odd_right_ray_bounds right_ray_bounds(const odd_bound_constants& bc, double z) {
     const double u = 2.0 / (1.0 + z);
     return odd_right_ray_log_bounds(bc, u, elem_log(u), elem_log((z - 1.0) / (z + 1.0)));
+}
+
+// The bounds of right_ray_bounds but T1's lower one, for the test that T2
+// dominates.
+odd_right_ray_bounds right_ray_dominance_bounds(const odd_bound_constants& bc, double z) {
+    const double u = 2.0 / (1.0 + z);
+    return odd_right_ray_dominance_bounds(bc, elem_log(u), elem_log((z - 1.0) / (z + 1.0)));
 }
 
 bool right_ray_limit(const odd_bound_constants& bc, const odd_right_ray_bounds& r, double& limit) {
@@ -711,26 +757,43 @@ bool right_ray_limit(const odd_bound_constants& bc, const odd_right_ray_bounds& 
     return false;
 }
 
-// From this k on, the Euler recurrence's own roundings (about six a step, at
-// random: sqrt(6 k) ulps and several times that at the worst points, 517 ulps
-// at (10000, 1) next to z = 20) exceed those of the connection formula where
-// T2 dominates it and its sum is short: T1 at most T2 / 16 by the bounds (the
-// loss below 1.07), and v2 u <= 1, so that the terms of T2's sum, whose
-// ratios (v2 + j - 1)(k - j + 1) / ((2k - j + 1) j) u fall with j from about
-// v2 u / 2, fall at least by half each.  There the sum is a few terms of
-// little rounding, and the rounding of u, which it carries about its mean
-// index times, below an ulp; the power of u is corrected for it
-// (connection_value).  There the connection formula is taken without the
-// recurrence, for k terms of T2 in place of the recurrence's k steps.
-// Elsewhere the connection formula's sum is long, its noise like the
-// recurrence's, and the rounding of u carried a mean index of hundreds of
-// times: the recurrence is kept.
-constexpr std::int64_t connection_preferred_from_k = 500;
+// At large k the Euler recurrence's own roundings (about six a step,
+// correlated from step to step at a fixed x: 612 ulps at (8395, 36) next to
+// z = 20, tens of ulps typically) exceed those of the connection formula
+// where T2 dominates it and its sum is short: T1 at most T2 / 16 by the
+// bounds (the loss below 1.07), and v2 u <= connection_sum_reach.  The terms
+// of T2's sum, whose ratios (v2 + j - 1)(k - j + 1) / ((2k - j + 1) j) u fall
+// with j, peak near j = v2 u / (2 - u), so its mean index is below about
+// v2 u: positive terms carrying a few roundings per index, and the rounding
+// of u that mean index times, which its first moment removes
+// (connection_value).  On orders to 10^4 the connection formula there errs by
+// at most 7 ulps (the recurrence up to 98); at v2 u of 64 and more its errors
+// reach the recurrence's typical ones (about 18 ulps), and the recurrence is
+// kept.  There the connection formula is taken without the recurrence: T2's
+// terms until they no longer count, T1's polynomial of v2 - 1 terms (or its
+// shorter series) and four powers, in place of the recurrence's k steps.
+// That is cheaper from k = connection_cheaper_from_k on, and from
+// connection_preferred_from_k on where T1's polynomial is short, v2 <= k / 8
+// (at (500, 99), k = 200, it took 1.3 times the recurrence's time; at
+// (403, 2) 0.9 times).
+constexpr std::int64_t connection_preferred_from_k = 200;
+constexpr std::int64_t connection_cheaper_from_k = 500;
+constexpr double short_polynomial_share = 0.125;
+
+bool connection_preferred_for(std::int64_t k, double v2) {
+    return k >= connection_cheaper_from_k ||
+           (k >= connection_preferred_from_k &&
+            v2 <= short_polynomial_share * static_cast<double>(k));
+}
+constexpr double connection_sum_reach = 16.0;
 constexpr double log_dominance_factor = 2.772588722239781;  // ln 16
 
-bool connection_preferred_at(const odd_right_ray_bounds& r, double v2, double z) {
-    return v2 * (2.0 / (1.0 + z)) <= 1.0 &&
-           upper_end(r.t1_upper) + log_dominance_factor < lower_end(r.t2_lower);
+bool t2_sum_short(double v2, double z) {
+    return v2 * (2.0 / (1.0 + z)) <= connection_sum_reach;
+}
+
+bool t2_dominates(const odd_right_ray_bounds& r) {
+    return upper_end(r.t1_upper) + log_dominance_factor < lower_end(r.t2_lower);
 }
 
 }  // namespace
@@ -759,6 +822,7 @@ void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
     double cand_z[element_block];
     double cand_terms[element_block];  // the connection series' estimated terms
     scaled a[element_block];
+    double a_moment[element_block];
     scaled b[element_block];
     bool converged[element_block];
     bool by_polynomial[element_block];
@@ -771,8 +835,7 @@ void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
     // The recurrence takes k steps, and a power (1 - x)^(v2 + k) beyond the
     // double range is formed scaled, a step per 1022 units of v2 + k.
     const bool bounded = kd + v2 >= bounds_worth_steps;
-    const bool connection_preferred = k >= connection_preferred_from_k;
-    const double threshold = correction_threshold(euler_roundings(k));
+    const bool connection_preferred = connection_preferred_for(k, v2);
     const odd_bound_constants bc =
         (bounded || connection_preferred) ? make_odd_bound_constants(oc) : odd_bound_constants{};
     // Per element of a block: the form it takes first (0: the recurrence in
@@ -784,14 +847,20 @@ void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
         for (std::int64_t i = 0; i < block_len; ++i) {
             const double zi = z[ib[i]];
             form[i] = zi < x_minus_1_below ? 1 : 0;
-            if (!bounded && !connection_preferred) continue;
+            if (!connection_preferred && !bounded) continue;
+            const bool short_sum =
+                connection_preferred && std::isfinite(zi) && t2_sum_short(v2, zi);
+            if (!bounded) {
+                // Only the dominance test: T1's lower bound is not needed.
+                if (short_sum && t2_dominates(right_ray_dominance_bounds(bc, zi))) form[i] = 2;
+                continue;
+            }
             const odd_right_ray_bounds r = right_ray_bounds(bc, zi);
             double limit = 0.0;
-            if (bounded && right_ray_limit(bc, r, limit)) {
+            if (right_ray_limit(bc, r, limit)) {
                 w_re[ib[i]] = limit;
                 form[i] = -1;
-            } else if (connection_preferred && std::isfinite(zi) &&
-                       connection_preferred_at(r, v2, zi)) {
+            } else if (short_sum && t2_dominates(r)) {
                 form[i] = 2;
             }
         }
@@ -830,10 +899,10 @@ void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
         for (std::int64_t i = 0; i < len_euler; ++i) {
             const double zi = z[place[i]];
             const euler_result euler =
-                i < o ? euler_value<euler_argument::rounded_x>(
-                            zi, ys[i], p_prev[i], p_cur[i], m_cur[i], k, v2, threshold, batch.stop)
-                      : euler_value<euler_argument::x_minus_1>(
-                            zi, ys[i], p_prev[i], p_cur[i], m_cur[i], k, v2, threshold, batch.stop);
+                i < o ? euler_value<euler_argument::rounded_x>(zi, ys[i], p_prev[i], p_cur[i],
+                                                               m_cur[i], k, v2, batch.stop)
+                      : euler_value<euler_argument::x_minus_1>(zi, ys[i], p_prev[i], p_cur[i],
+                                                               m_cur[i], k, v2, batch.stop);
             w_re[place[i]] = euler.form.value;
             // An exact zero of P_k is kept: no other form can do better there.
             if (!(euler.form.loss <= euler_loss_limit) && !euler.p_zero && std::isfinite(zi)) {
@@ -854,7 +923,8 @@ void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
             cand_loss[n_cand] = std::numeric_limits<double>::infinity();
             u[n_cand] = 2.0 / (1.0 + zi);
             cand_z[n_cand] = zi;
-            cand_terms[n_cand] = connection_series_terms(oc.v1, kd, u[n_cand]);
+            // Used only to choose T1's polynomial (v2 - 1 terms) or series.
+            cand_terms[n_cand] = connection_series_terms(oc.v1, kd, u[n_cand], v2 - 1.0);
             ++n_cand;
         }
         if (n_cand == 0) return;
@@ -863,15 +933,15 @@ void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
             cf = make_connection_factors(v2, k);
             have_factors = true;
         }
-        terminating_sums(n_cand, u, v2, k, a, term, batch.stop);
+        terminating_sums(n_cand, u, v2, k, a, a_moment, term, batch.stop);
         connection_t1_sums(n_cand, u, cand_z, cand_terms, oc.v1, v2, k, cf, b, converged,
                            by_polynomial, work, batch.stop);
         if (stop_requested(batch)) return;
         for (std::int64_t c = 0; c < n_cand; ++c) {
             capped = capped || !converged[c];
             const double d = two_over_one_minus_rounding(-cand_z[c], u[c]);
-            const odd_right_ray_form conn = connection_value(u[c], d, oc.v1, v2, k, cf, a[c], b[c],
-                                                             converged[c], by_polynomial[c]);
+            const odd_right_ray_form conn = connection_value(
+                u[c], d, oc.v1, v2, k, cf, a[c], a_moment[c], b[c], converged[c], by_polynomial[c]);
             if (conn.loss * switch_margin < cand_loss[c])
                 w_re[place[cand[c]]] = conn.value;
             else if (cand[c] >= len_euler)  // taken without the recurrence, in vain
@@ -883,20 +953,19 @@ void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
 
 odd_right_ray_form odd_right_ray_euler(const odd_constants& oc, double z) {
     double p_prev = 0.0, p_cur = 0.0, m_prev = 0.0, m_cur = 0.0;
-    const double threshold = correction_threshold(euler_roundings(oc.k));
     if (z < x_minus_1_below) {
         const double y = (z - 1.0) * 0.5;
         euler_block<euler_argument::x_minus_1>(std::int64_t{1}, &y, &p_prev, &p_cur, &m_prev,
                                                &m_cur, oc.k, oc.v2, stop_check{});
         return euler_value<euler_argument::x_minus_1>(z, y, p_prev, p_cur, m_cur, oc.k, oc.v2,
-                                                      threshold, stop_check{})
+                                                      stop_check{})
             .form;
     }
     const double x = (z + 1.0) * 0.5;
     euler_block<euler_argument::rounded_x>(std::int64_t{1}, &x, &p_prev, &p_cur, &m_prev, &m_cur,
                                            oc.k, oc.v2, stop_check{});
     return euler_value<euler_argument::rounded_x>(z, x, p_prev, p_cur, m_cur, oc.k, oc.v2,
-                                                  threshold, stop_check{})
+                                                  stop_check{})
         .form;
 }
 
@@ -904,12 +973,12 @@ odd_right_ray_form odd_right_ray_connection(const odd_constants& oc, double z,
                                             connection_t1_sum way) {
     const double u = 2.0 / (1.0 + z);
     const connection_factors cf = make_connection_factors(oc.v2, oc.k);
-    double term = 0.0;
+    double term = 0.0, a_moment = 0.0;
     scaled a{}, b{};
     bool converged = true;
     t1_work work;
     bool by_polynomial = (way == connection_t1_sum::polynomial);
-    terminating_sums(1, &u, oc.v2, oc.k, &a, &term, stop_check{});
+    terminating_sums(1, &u, oc.v2, oc.k, &a, &a_moment, &term, stop_check{});
     if (way == connection_t1_sum::series) {
         connection_series(1, &u, oc.v1, oc.k, &work.b_m[0], &work.b_e[0], &converged, work.live,
                           work.term, stop_check{});
@@ -922,8 +991,8 @@ odd_right_ray_form odd_right_ray_connection(const odd_constants& oc, double z,
         connection_t1_sums(1, &u, &z, &terms, oc.v1, oc.v2, oc.k, cf, &b, &converged,
                            &by_polynomial, work, stop_check{});
     }
-    return connection_value(u, two_over_one_minus_rounding(-z, u), oc.v1, oc.v2, oc.k, cf, a, b,
-                            converged, by_polynomial);
+    return connection_value(u, two_over_one_minus_rounding(-z, u), oc.v1, oc.v2, oc.k, cf, a,
+                            a_moment, b, converged, by_polynomial);
 }
 
 }  // namespace qelm

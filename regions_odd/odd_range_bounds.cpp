@@ -67,15 +67,22 @@ log_sum odd_left_ray_log_upper(const odd_bound_constants& b, double log_u) {
     return s;
 }
 
-odd_right_ray_bounds odd_right_ray_log_bounds(const odd_bound_constants& b, double u, double log_u,
-                                              double log_y) {
+odd_right_ray_bounds odd_right_ray_dominance_bounds(const odd_bound_constants& b, double log_u,
+                                                    double log_y) {
     odd_right_ray_bounds r;
     add_power(r.t2_upper, b.v2, log_u);
     r.t2_lower = plus(b.log_c2, r.t2_upper);
+    add_power(r.t1_upper, b.v1, log_u);
+    r.t1_upper = plus(b.log_c1, r.t1_upper);
+    add_power(r.t1_upper, -(b.v2 + b.k), log_y);
+    return r;
+}
+
+odd_right_ray_bounds odd_right_ray_log_bounds(const odd_bound_constants& b, double u, double log_u,
+                                              double log_y) {
+    odd_right_ray_bounds r = odd_right_ray_dominance_bounds(b, log_u, log_y);
     log_sum power_u;
     add_power(power_u, b.v1, log_u);
-    r.t1_upper = plus(b.log_c1, power_u);
-    add_power(r.t1_upper, -(b.v2 + b.k), log_y);
     const double kp1 = b.k + 1.0;
     const double j = gauss_peak_index(b.v1, kp1, 2.0 * kp1, u, connection_peak_index_max);
     r.t1_lower = plus(b.log_c1, power_u);

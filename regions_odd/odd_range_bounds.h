@@ -54,6 +54,11 @@ struct odd_right_ray_bounds {
 odd_right_ray_bounds odd_right_ray_log_bounds(const odd_bound_constants& b, double u, double log_u,
                                               double log_y);
 
+// The same without t1_lower (left empty), which takes the Gamma values of
+// T1's largest term: enough to tell where one term dominates the other.
+odd_right_ray_bounds odd_right_ray_dominance_bounds(const odd_bound_constants& b, double log_u,
+                                                    double log_y);
+
 }  // namespace qelm
 
 #endif

@@ -166,11 +166,14 @@ TEST(OddRightRay, KeepsTheEulerFormNextToOne) {
 // The recurrence runs at the rounded x = fl(1 + z)/2; at k = 0 F is the power
 // (1 - x)^-v2 alone, and above z = 3 that rounding, magnified v2 times, once
 // cost 1.5e3 ulps at (1000, 999) and 1.6e4 at (10000, 9999) at these points
-// (references from tests/data/accuracy_cases.txt and accuracy_cases_large.txt).
+// (references from tests/data/accuracy_cases.txt and accuracy_cases_large.txt);
+// at (41, 28) the correction, left out below a bound of the recurrence's own
+// roundings, was the whole error, 18 ulps (exact rationals, tools/reference.py).
 TEST(OddRightRay, RoundedArgumentCorrectedAtLargeOrders) {
     const reference_case cases[] = {
         {1000, 999, 0x1.c4cb81b8cfb0bp+1, -0x1.f14f70cbd01c2p-344},
         {10000, 9999, 0x1.8a237098a89bdp+1, -0x1.a7398c0102e8fp-561},
+        {41, 28, 0x1.fc6c93f0183ddp+6, 0x1.32730a0dec3ddp-180},
     };
     // The power's rounding, the correction's and the quotient's.
     expect_within_ulps(cases, 4.0);
@@ -180,9 +183,18 @@ TEST(OddRightRay, RoundedArgumentCorrectedAtLargeOrders) {
 // at (10000, 1) next to z = 20, where T2 dominates the connection formula; and
 // the connection formula's Pfaff polynomial, summed in the rounded 2/(z - 1),
 // carried that rounding about its mean degree (864) times: 363 ulps at
-// (6001, 2000).  References from tests/data/accuracy_cases_large.txt.
+// (6001, 2000).  The recurrence's roundings, correlated from step to step
+// at a fixed x, also reached 612 ulps at (8395, 36) and 315 at (3781, 46)
+// next to z = 20, where T2's sum is a few terms though v2 u > 1; at
+// (1501, 234) the correction of x's rounding was left out (139 ulps).
+// References from tests/data/accuracy_cases_large.txt and exact rationals
+// (tools/reference.py).
 TEST(OddRightRay, AccurateAtLargeKFarFromOne) {
     const reference_case cases[] = {
+        {8395, 36, 0x1.4000000000002p+4, 0x1.704e5df3c6598p-156},
+        {8395, 36, 0x1.3fffffffffffep+4, 0x1.704e5df3c663ep-156},
+        {3781, 46, 0x1.3fffffffffffep+4, 0x1.84c6edcf2e483p-199},
+        {1501, 234, 0x1.e707f1fe95af9p+3, 0x1.387ca2ec89e0fp-893},
         {10000, 1, 0x1.3fffffffffffep+4, -0x1.99a40f826bb0bp-5},
         {10000, 1, 0x1.4000000000002p+4, -0x1.99a40f826bb06p-5},
         {9999, 2, 0x1.4000000000002p+4, 0x1.47c730bec94fbp-9},
