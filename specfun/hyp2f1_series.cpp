@@ -221,8 +221,10 @@ void fill_index_pair(double a, double b, double c, std::int32_t k, peak_index_pa
                      series_parts::log_gamma_base& base) {
     const series_parts::log_gamma_base& lg = base_log_gamma_pairs(a, b, c, base);
     const double kd = static_cast<double>(k);
-    const double_double up = dd_add(dd_sub(log_gamma_pair(a + kd), lg.la_pair),
-                                    dd_sub(log_gamma_pair(b + kd), lg.lb_pair));
+    // Equal orders (a = b) share their log-Gamma pair.
+    const double_double la_k = log_gamma_pair(a + kd);
+    const double_double lb_k = b == a ? la_k : log_gamma_pair(b + kd);
+    const double_double up = dd_add(dd_sub(la_k, lg.la_pair), dd_sub(lb_k, lg.lb_pair));
     const double_double down =
         dd_add(dd_sub(log_gamma_pair(c + kd), lg.lc_pair), log_gamma_pair(kd + 1.0));
     part.g_pair = dd_sub(up, down);
@@ -285,7 +287,13 @@ void series_peak_term(double a, double b, double c, double x, std::int32_t k, bo
                       double x_lo, bool log_pair) {
     const double kd = static_cast<double>(k);
 
-    log_gamma_base local_base{};
+    // Without a cache the constant half is formed for this element alone
+    // (filled only where it is missing, so left unset otherwise).
+    log_gamma_base local_base;
+    if (cache == nullptr) {
+        local_base.filled = false;
+        local_base.pairs_filled = false;
+    }
     log_gamma_base& base = cache != nullptr ? cache->base : local_base;
     peak_index_part local;
     local.filled = false;

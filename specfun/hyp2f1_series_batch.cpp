@@ -743,11 +743,15 @@ bool series_sorted(double a, double b, double c, const double* x, const double* 
             ws.m_b[e] = 0.0;
             ws.s_f[e] = series_parts::first_forward_term(a, b, c, xe, k);
             ws.m_f[e] = ws.s_f[e] * (static_cast<double>(k) + 1.0);
-            if (k >= 1) {
+            if (k >= 1 && ws.peaks[e].compensated) {
+                // Compensated sums step by g_j hi alone (side_totals): hi,
+                // the rounded 1/x, is split_inverse's without its remainder.
+                ws.inv_hi[e] = 1.0 / xe;
+                ws.inv_lo[e] = 0.0;
+            } else if (k >= 1) {
                 const series_parts::inverse_split inv = series_parts::split_inverse(xe);
                 ws.inv_hi[e] = inv.hi;
-                // Compensated sums step by g_j hi alone (side_totals).
-                ws.inv_lo[e] = ws.peaks[e].compensated ? 0.0 : inv.lo;
+                ws.inv_lo[e] = inv.lo;
             }
             order[e] = e;
         }
