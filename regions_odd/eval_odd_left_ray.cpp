@@ -6,11 +6,11 @@
 // c - v1 = -k.
 //
 // Accuracy: docs/accuracy.md, odd family, z <= -1 (peak 9 ulps for orders up
-// to 10; far out, from the last term, a few ulps at every order; nearer, at
-// orders up to 10^4, up to about 160 ulps at v1 >> v2 next to z = -20: the
-// sum's own roundings, as the rounding of the power's base 2/(1 - z),
-// magnified c - 1 times, is corrected where it exceeds them:
-// regions_odd/odd_powers.h).
+// to 100, where k <= fed_back_terms; far out, from the last term, a few ulps
+// at every order; nearer, at orders up to 10^4, up to about 160 ulps at
+// v1 >> v2 next to z = -20: the sum's own roundings, as the rounding of the
+// power's base 2/(1 - z), magnified c - 1 times, is corrected where it
+// exceeds them: regions_odd/odd_powers.h).
 // Limits: finite z only (z = -Inf, where the terms would form 0 * Inf, is the
 // row odd_minus_infinity); far out the first term underflows and the sum is
 // carried scaled.
