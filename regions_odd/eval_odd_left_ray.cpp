@@ -6,11 +6,11 @@
 // c - v1 = -k.
 //
 // Accuracy: docs/accuracy.md, odd family, z <= -1 (peak 9 ulps for orders up
-// to 10; far out, from the last term, a few ulps at every order; nearer, at
-// orders up to 10^4, up to about 160 ulps at v1 >> v2 next to z = -20: the
-// sum's own roundings, as the rounding of the power's base 2/(1 - z),
-// magnified c - 1 times, is corrected where it exceeds them:
-// regions_odd/odd_powers.h).
+// to 100, where k <= fed_back_terms; far out, from the last term, a few ulps
+// at every order; nearer, at orders up to 10^4, up to about 160 ulps at
+// v1 >> v2 next to z = -20: the sum's own roundings, as the rounding of the
+// power's base 2/(1 - z), magnified c - 1 times, is corrected where it
+// exceeds them: regions_odd/odd_powers.h).
 // Limits: finite z only (z = -Inf, where the terms would form 0 * Inf, is the
 // row odd_minus_infinity); far out the first term underflows and the sum is
 // carried scaled.
@@ -26,6 +26,7 @@
 #include "regions_odd/odd_powers.h"
 #include "regions_odd/odd_range_bounds.h"
 #include "regions_odd/odd_regions.h"
+#include "regions_odd/odd_term_ratios.h"
 #include "specfun/double_double.h"
 #include "specfun/exp.h"
 #include "specfun/lane_pair.h"
@@ -41,10 +42,35 @@ namespace qelm {
 
 namespace {
 
-// Ratio of consecutive coefficients, (j - k - 1)(k + j) / (j (c + j - 1)).
-inline double left_ray_ratio(std::int64_t j, std::int64_t k, double c_minus_1) {
-    return ((static_cast<double>(j - k) - 1.0) * static_cast<double>(k + j)) /
-           static_cast<double>(j) / (c_minus_1 + static_cast<double>(j));
+// Up to this many terms the ratios are rounded with feedback (their walk, about
+// an ulp of F at (90, 1), removed) and the power is corrected for its
+// base's rounding whatever its size: what remains, the products' own walk of
+// 2k roundings, stays within a few ulps ((90, 1) next to z = -20 from 27 ulps
+// to 7).  Beyond it that walk, which is not known, grows to tens of ulps: a
+// new draw of the ratios' roundings is a new draw of the value's error of the
+// same size, and the terms and the threshold are left as they were.
+constexpr std::int64_t fed_back_terms = 50;
+
+// The ratios of consecutive coefficients, (j - k - 1)(k + j) / (j (c + j - 1)),
+// taken for j = 1, 2, .. in turn: at k <= fed_back_terms rounded with the
+// feedback of odd_term_ratios.h, else as the quotient's three roundings.
+struct left_ray_ratios {
+    std::int64_t k;
+    double c_minus_1;
+    ratio_feedback fb;
+    double next(std::int64_t j) {
+        const double a1 = static_cast<double>(j - k) - 1.0;
+        const double a2 = static_cast<double>(k + j);
+        const double jd = static_cast<double>(j);
+        if (k <= fed_back_terms) return next_fed_back_ratio(fb, a1, a2, jd, c_minus_1 + jd);
+        return (a1 * a2) / jd / (c_minus_1 + jd);
+    }
+};
+
+// The least relative base correction applied to a sum of k + 1 terms whose
+// first term is first (odd_powers.h); at k <= fed_back_terms every one.
+inline double left_ray_threshold(std::int64_t k, double first, double sum) {
+    return k <= fed_back_terms ? 0.0 : sum_correction_threshold(static_cast<double>(k), first, sum);
 }
 
 // Far out on the ray the first term (2/(1 - z))^(c-1) underflows although F,
@@ -86,9 +112,10 @@ void left_ray_scaled_sums(std::int64_t len, const double* z, const double* x, st
         x_exp[g][h] = xe;
     }
     std::int64_t work = 0;
+    left_ray_ratios ratios{k, c_minus_1, {}};
     for (std::int64_t j = 1; j <= k; ++j) {
         if (stop_requested_after(stop, work, len)) return;
-        const double r = left_ray_ratio(j, k, c_minus_1);
+        const double r = ratios.next(j);
         for (std::int64_t g = 0; g < n_pairs; ++g) {
             t[g] = (t[g] * r) * x_mant[g];
             s[g] = s[g] * x_scale[g] + t[g];
@@ -99,7 +126,7 @@ void left_ray_scaled_sums(std::int64_t len, const double* z, const double* x, st
     for (std::int64_t i = 0; i < len; ++i) {
         const double m = corrected_for_base(s[i / 2][i % 2], c_minus_1,
                                             two_over_one_minus_rounding(z[i], 2.0 / (1.0 - z[i])),
-                                            sum_correction_threshold(static_cast<double>(k)));
+                                            left_ray_threshold(k, 0.0, 1.0));
         f[i] = to_double(scaled{m, e[i / 2][i % 2]});
     }
 }
@@ -179,9 +206,10 @@ template <typename Len>
 void sum_block(Len len, const double* xs, double* t, double* s, std::int64_t k, double c_minus_1,
                const stop_check& stop) {
     std::int64_t work = 0;
+    left_ray_ratios ratios{k, c_minus_1, {}};
     for (std::int64_t j = 1; j <= k; ++j) {
         if (stop_requested_after(stop, work, len)) return;
-        add_series_term(len, xs, t, s, left_ray_ratio(j, k, c_minus_1));
+        add_series_term(len, xs, t, s, ratios.next(j));
     }
 }
 
@@ -303,8 +331,7 @@ void eval_odd_left_ray(const region_batch& batch, const odd_constants& oc) {
                               [&](auto n) { sum_block(n, xs, t, s, k, c_minus_1, batch.stop); });
         }
         for (std::int64_t i = 0; i < n_plain; ++i) {
-            const double threshold =
-                sum_correction_threshold(static_cast<double>(k), first[i], s[i]);
+            const double threshold = left_ray_threshold(k, first[i], s[i]);
             w_re[place[i]] = corrected_for_base(s[i], c_minus_1, base_rounding[i], threshold);
         }
         if (n_lost == 0) return;

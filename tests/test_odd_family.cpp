@@ -3,6 +3,7 @@
 // rational arithmetic on the double z, rounded once).
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "qelm/qelm.h"
+#include "regions_odd/odd_term_ratios.h"
 #include "test_util.h"
 
 namespace {
@@ -180,6 +182,46 @@ TEST(OddFamily, IntervalRatioWalkCorrected) {
     };
     // The products' own walk, some sqrt(2k) roundings.
     expect_within_ulps(cases, 8.0);
+}
+
+// On the left ray at orders up to 100 next to z = -20 the power's base
+// rounding (up to 17 ulps at k = 44) was left uncorrected below the
+// threshold, where the ratios' walk and the products' roundings could hide
+// it: 25 to 32 ulps at these points of tests/data/accuracy_cases_large.txt,
+// the accuracy guard's sample and a random draw at (99, 2).
+TEST(OddFamily, LeftRayPowerCorrectedAtModerateOrders) {
+    const odd_case cases[] = {
+        {90, 1, -0x1.40000035afe53p+4, 0x1.9e30ba3c6b0f7p-5},
+        {90, 1, -0x1.3fffffca501adp+4, 0x1.9e30bac763b20p-5},
+        {95, 4, -0x1.40000035afe53p+4, 0x1.d22254dfd327cp-18},
+        {99, 2, -0x1.0accdfd980640p+4, 0x1.e5e913a16f703p-9},
+    };
+    // The products' own walk, some sqrt(2k) roundings.
+    expect_within_ulps(cases, 8.0);
+}
+
+// Ratios rounded with feedback keep their product within about an ulp of the
+// exact one over a long walk, where the plainly rounded quotients drift: the
+// left ray's ratios at k = 4999 (v1 = 10000, v2 = 1), each one's rounding
+// found independently by term_ratio_rounding.
+TEST(OddFamily, FedBackRatiosDoNotWalk) {
+    const double k = 4999.0;
+    const double c_minus_1 = 5000.0;
+    qelm::ratio_feedback fb;
+    double fed_back_walk = 0.0;
+    double plain_walk = 0.0;
+    double worst = 0.0;
+    for (double j = 1.0; j <= k; j += 1.0) {
+        const double a1 = (j - k) - 1.0, a2 = k + j, b2 = c_minus_1 + j;
+        const double r = qelm::next_fed_back_ratio(fb, a1, a2, j, b2);
+        fed_back_walk += qelm::term_ratio_rounding(r, a1, a2, j, b2);
+        plain_walk += qelm::term_ratio_rounding((a1 * a2) / j / b2, a1, a2, j, b2);
+        worst = std::fmax(worst, std::fabs(fed_back_walk));
+    }
+    EXPECT_LE(worst, 1.5 * DBL_EPSILON);
+    // The plain walk of 5000 roundings drifts well beyond that (the fixture
+    // shows the fault the feedback removes).
+    EXPECT_GT(std::fabs(plain_walk), 4.0 * DBL_EPSILON);
 }
 
 TEST(OddFamily, SymmetricInTheOrders) {
