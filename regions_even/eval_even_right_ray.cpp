@@ -57,8 +57,8 @@ void eval_even_right_ray(const region_batch& batch, const even_constants& ec) {
     double* u_lo = scratch + count;
     double* s1 = scratch + 2 * count;
     double* work = scratch + 3 * count;
-    double* s2 = scratch + 6 * count;
-    double* log_bound = scratch + 7 * count;
+    double* s2 = scratch + 7 * count;
+    double* log_bound = scratch + 8 * count;
     // Free again once the real parts are written.
     double* im = s1;
     double* t = work;
