@@ -406,27 +406,41 @@ log_series_outcome ray_sums(std::int64_t count, double* u, double* u_lo,
 
     // First terms u^v2 exp(a_fin) and u^v1 exp(b_log) as exp of one pair:
     // the order times ln u by dd_scale (a rounded ln u would cost v |ln u|
-    // ulps) plus the Gamma ratio's pair, one log_pair_of and two exp_of_pair
-    // per element.  The first bracket L_0 likewise from bracket_constant and
+    // ulps) plus the Gamma ratio's pair, one log_pair_of and two exp of a
+    // pair per element.  The first bracket L_0 likewise from bracket_constant and
     // ln u in pairs, rounded once: the series multiplies its absolute error
     // by the sum of its coefficients over its value.
     const double scaled_u = scaled_below_u(rc);
     const double_double scale_log = {static_cast<double>(rescale_bits) * ln2_hi,
                                      static_cast<double>(rescale_bits) * ln2_lo};
+    // In two loops: the exponents first (into term and s1, coef and s2 as
+    // hi and lo), then exp of all of them, so that the exps of different
+    // elements overlap instead of each waiting for its ln u.
     for (std::int64_t i = 0; i < count; ++i) {
-        if (u[i] == 0.0) {  // z infinite: first terms 0, L_0 = +Inf, as u^v and -ln u give
-            term[i] = 0.0;
+        if (u[i] == 0.0) {  // z infinite: L_0 = +Inf, as -ln u gives
             bracket[i] = std::numeric_limits<double>::infinity();
-            coef[i] = 0.0;
             continue;
         }
         const double_double log_u = ray_log_argument({u[i], u_lo[i]});
         const double_double shift = u[i] < scaled_u ? scale_log : double_double{0.0, 0.0};
-        term[i] = (rc.m == 0)
-                      ? 0.0
-                      : s1_sign * exp_of_pair(dd_add(dd_add(dd_scale(v2, log_u), rc.a_fin), shift));
+        if (rc.m != 0) {
+            const double_double e = dd_add(dd_add(dd_scale(v2, log_u), rc.a_fin), shift);
+            term[i] = e.hi;
+            s1[i] = e.lo;
+        }
         bracket[i] = dd_sub(rc.bracket_constant, log_u).hi;
-        coef[i] = exp_of_pair(dd_add(dd_add(dd_scale(v1, log_u), rc.b_log), shift)) * s2_factor;
+        const double_double e = dd_add(dd_add(dd_scale(v1, log_u), rc.b_log), shift);
+        coef[i] = e.hi;
+        s2[i] = e.lo;
+    }
+    for (std::int64_t i = 0; i < count; ++i) {
+        if (u[i] == 0.0) {  // z infinite: first terms 0, as u^v gives
+            term[i] = 0.0;
+            coef[i] = 0.0;
+            continue;
+        }
+        term[i] = (rc.m == 0) ? 0.0 : s1_sign * elementary::exp_pair(term[i], s1[i]);
+        coef[i] = elementary::exp_pair(coef[i], s2[i]) * s2_factor;
     }
     if (rc.m == 0) {
         for (std::int64_t i = 0; i < count; ++i) s1[i] = 0.0;
