@@ -20,6 +20,7 @@
 #include "core/numeric_constants.h"
 #include "regions_even/even_range_bounds.h"
 #include "regions_even/even_regions.h"
+#include "specfun/exp.h"
 #include "specfun/log.h"
 #include "specfun/log_bounds.h"
 #include "specfun/log_gamma_pair.h"
@@ -108,9 +109,9 @@ void eval_even_right_ray(const region_batch& batch, const even_constants& ec) {
                 upper_end(even_imag_log_upper(bc, elem_log(ui), elem_log((zi - 1.0) / (zi + 1.0))));
             if (log_im_upper[i] < log_underflow) continue;
         }
-        if (!(zi < inf)) {  // z = +Inf: every term 0
-            t[n] = sign_2 * 0.0;
-            im[n] = t[n];
+        if (!(zi < inf)) {  // z = +Inf: every term 0 (exp of -Inf)
+            t[n] = -inf;
+            im[n] = 0.0;
             q[n] = 0.0;
             q_lo[n] = 0.0;
             ++n;
@@ -121,8 +122,8 @@ void eval_even_right_ray(const region_batch& batch, const even_constants& ec) {
             ray_log_argument(bound_re ? ray_argument(zi) : double_double{u[i], u_lo[i]});
         const double_double log_z_1 = ray_log_argument({z_1.hi, z_1.lo});
         const double_double e = dd_add(dd_sub(dd_scale(c_1, log_u), dd_scale(rc.h, log_z_1)), b_im);
-        t[n] = sign_2 * exp_of_pair(e);
-        im[n] = t[n];
+        t[n] = e.hi;  // the exponent's pair in t and im until the next loop
+        im[n] = e.lo;
         // q enters the terms k >= 1 only: at v2 = 1 the part is its first term.
         if (v2_int > 1) {
             const double_double w = two_over(z_1);
@@ -130,6 +131,12 @@ void eval_even_right_ray(const region_batch& batch, const even_constants& ec) {
             q_lo[n] = -w.lo;
         }
         ++n;
+    }
+    // The first terms' exps in a loop of their own, so that the elements'
+    // exps overlap instead of each waiting for its two logarithms.
+    for (std::int64_t i = 0; i < n; ++i) {
+        t[i] = sign_2 * elementary::exp_pair(t[i], im[i]);
+        im[i] = t[i];
     }
     // t_k = t_{k-1} q p_k, p_k = (k - v2)(m + k - 1/2) / ((2m + k) k): numerator
     // and denominator exact below 2^53, one rounding; q's low part carried.
