@@ -79,7 +79,7 @@ double ray_passes(const std::vector<double>& z, double v1, double v2) {
         u_lo[i] = ui.lo;
     }
     return qelm::ray_sums(static_cast<std::int64_t>(n), u.data(), u_lo.data(), sc, 1.0,
-                          1.0 / qelm::pi, work.data(), s1.data(), s2.data())
+                          1.0 / qelm::pi, work.data(), s1.data(), s2.data(), nullptr, nullptr)
         .passes;
 }
 

@@ -49,7 +49,7 @@ void eval_even_left_ray(const region_batch& batch, const even_constants& ec) {
 
     if (n > 0) {
         const log_series_outcome series =
-            ray_sums(n, u, u_lo, rc.sums, 1.0, r, work, s1, s2, batch.stop);
+            ray_sums(n, u, u_lo, rc.sums, 1.0, r, work, s1, s2, nullptr, nullptr, batch.stop);
         if (stop_requested(batch)) return;
         if (series.pending != 0) *batch.notes |= note_series_capped;
     }

@@ -395,7 +395,8 @@ double scaled_below_u(const ray_sum_constants& rc) {
 
 log_series_outcome ray_sums(std::int64_t count, double* u, double* u_lo,
                             const ray_sum_constants& constants, double s1_sign, double s2_factor,
-                            double* work, double* s1, double* s2, const stop_check& stop) {
+                            double* work, double* s1, double* s2, const double* log_u_hi,
+                            const double* log_u_lo, const stop_check& stop) {
     double* term = work;
     double* bracket = work + count;
     double* coef = work + 2 * count;
@@ -421,7 +422,8 @@ log_series_outcome ray_sums(std::int64_t count, double* u, double* u_lo,
             bracket[i] = std::numeric_limits<double>::infinity();
             continue;
         }
-        const double_double log_u = ray_log_argument({u[i], u_lo[i]});
+        const double_double log_u = log_u_hi != nullptr ? double_double{log_u_hi[i], log_u_lo[i]}
+                                                        : ray_log_argument({u[i], u_lo[i]});
         const double_double shift = u[i] < scaled_u ? scale_log : double_double{0.0, 0.0};
         if (rc.m != 0) {
             const double_double e = dd_add(dd_add(dd_scale(v2, log_u), rc.a_fin), shift);

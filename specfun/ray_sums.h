@@ -139,11 +139,15 @@ double_double ray_log_argument(double_double u);
 // Both sums of the rays at `count` points u = u[i] + u_lo[i] (ray_argument):
 // S1 with its terms times s1_sign, S2 with its terms times s2_factor, into s1
 // and s2.  work holds 4 * count doubles; u and u_lo are reordered while the
-// logarithmic series runs and put back on return.  Returns early, the sums
-// unfinished, once stop holds.
+// logarithmic series runs and put back on return.  log_u_hi, log_u_lo, if not
+// null, hold ray_log_argument of each u, which is then not formed again; they
+// may be work + count and work + 2 * count (each element's read before that
+// element's entries there are written).  Returns early, the sums unfinished,
+// once stop holds.
 log_series_outcome ray_sums(std::int64_t count, double* u, double* u_lo,
                             const ray_sum_constants& rc, double s1_sign, double s2_factor,
-                            double* work, double* s1, double* s2, const stop_check& stop = {});
+                            double* work, double* s1, double* s2, const double* log_u_hi,
+                            const double* log_u_lo, const stop_check& stop = {});
 
 }  // namespace qelm
 

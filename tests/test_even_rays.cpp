@@ -267,7 +267,7 @@ TEST(EvenRays, StoppedElementsKeepTheirBits) {
             }
             const log_series_outcome o =
                 ray_sums(static_cast<std::int64_t>(count), u.data(), u_lo.data(), sc, 1.0, 1.0,
-                         work.data(), s1.data(), s2.data());
+                         work.data(), s1.data(), s2.data(), nullptr, nullptr);
             for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(u[i], ray_argument(zs[i]).hi);
             return o.passes;
         };
