@@ -64,9 +64,10 @@ bool is_even(double v1, double v2) {
     return std::fmod(v1 + v2, 2.0) == 0.0;
 }
 
-// Passes the logarithmic series of a ray runs for these points (the regions
-// stop all their elements at one pass), summed as the ray evaluators sum it
-// (the rays' signs do not change the passes).
+// Passes the logarithmic series of a ray runs for these points (the common
+// last pass, which fixes every element's sum; an element whose sum can no
+// longer change stops earlier), summed as the ray evaluators sum it (the
+// rays' signs do not change the passes).
 double ray_passes(const std::vector<double>& z, double v1, double v2) {
     const qelm::even_constants ec = qelm::make_even_constants(v1, v2);
     const qelm::ray_constants rc = qelm::make_ray_constants(ec);

@@ -116,10 +116,11 @@ constexpr double retire_smallest_sum = 0x1p-960;
 
 // The per-pass constants of the tail bound after pass k: g_hat >= g_i for
 // every i > k, and 3/(k+1) >= |L_i - L_{i-1}|.  g_i = A_i B_i with
-// A_i = (v1+i-1)/(2m+i) = 1 + (v2-1)/(2m+i) decreasing in i (v2 >= 1) and
-// B_i = (m+i-1/2)/i, decreasing for m >= 1 and below 1 for m = 0, so
-// g_hat = A_{k+1} max(B_{k+1}, 1), rounded up by a relative 2^-48.  Each of
-// the four reciprocals of L's increment is at most 2/i (m + i - 1/2 >= i/2).
+// A_i = (v1+i-1)/(2m+i) = 1 + (v2-1)/(2m+i) and B_i = 1 + (m-1/2)/i, each
+// either falling with i (v2 >= 1; m >= 1) or below 1 and rising towards it,
+// so g_hat = max(A_{k+1}, 1) max(B_{k+1}, 1), rounded up by a relative
+// 2^-48.  Each of the four reciprocals of L's increment is at most 2/i
+// (v1 >= 1, m + i - 1/2 >= i/2).
 struct retire_bound {
     double g_hat;
     double three_over_k_1;
@@ -129,7 +130,7 @@ retire_bound retire_bound_after(std::int32_t k, double v1, std::int64_t m) {
     const double k_1 = static_cast<double>(k) + 1.0;
     const double a = (v1 + static_cast<double>(k)) / static_cast<double>(2 * m + k + 1);
     const double b = (static_cast<double>(m + k) + 0.5) / k_1;
-    return {(a * (b > 1.0 ? b : 1.0)) * (1.0 + 0x1p-48), 3.0 / k_1};
+    return {((a > 1.0 ? a : 1.0) * (b > 1.0 ? b : 1.0)) * (1.0 + 0x1p-48), 3.0 / k_1};
 }
 
 inline double magnitude(double x) {
