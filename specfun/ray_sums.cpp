@@ -161,6 +161,55 @@ inline bool log_series_retirable(const retire_bound& b, double u, double d, doub
            size >= retire_smallest_sum && size <= std::numeric_limits<double>::max();
 }
 
+// The arrays of the logarithmic series' elements.
+struct series_arrays {
+    const double* u;
+    const double* u_lo;
+    const double* bracket_0;
+    double* coef;
+    double* sum;
+    double* sum_lo;
+};
+
+// One pass of the elements [begin, end) two at a time in lane pairs, each
+// component the scalar arithmetic of run_log_series' tail loop; returns the
+// number of converged elements (log_series_pending's complement) if counted,
+// else 0.  c_k = c_{k-1} g_k (u + u_lo): the rounding of u would otherwise
+// grow by one unit per pass.  An element whose coefficient is 0
+// (underflowed, or z infinite) adds only 0 * L from then on: its sum cannot
+// change, so it counts as converged.  The count is kept as doubles (1.0 under each
+// mask, a or b as a + b - ab: a mask fed to an integer count, or two masks
+// or-ed, cost GCC a round trip through the integer registers for each lane).
+// A converged element adds 0 to its compensation, as the tail loop adds
+// nothing.
+template <bool counted>
+inline std::int64_t log_series_pass_pairs(const series_arrays& a, std::int64_t begin,
+                                          std::int64_t end, double ratio, double d_k,
+                                          double d_k_lo) {
+    const lane_pair one = {1.0, 1.0};
+    const lane_pair zero = {0.0, 0.0};
+    lane_pair converged_pairs = zero;
+    for (std::int64_t i = begin; i < end; i += 2) {
+        const lane_pair t = lane_load(a.coef + i) * ratio;
+        const lane_pair s = t * lane_load(a.u + i) + t * lane_load(a.u_lo + i);
+        const lane_pair d = s * ((lane_load(a.bracket_0 + i) + d_k) + d_k_lo);
+        const lane_pair old = lane_load(a.sum + i);
+        const lane_pair total = old + d;
+        const lane_pair d_part = total - old;
+        const lane_pair error = (old - (total - d_part)) + (d - d_part);
+        lane_store(a.coef + i, s);
+        lane_store(a.sum + i, total);
+        const lane_mask small = lane_abs(d) < log_series_tolerance * lane_abs(total);
+        lane_store(a.sum_lo + i, lane_load(a.sum_lo + i) + lane_select(small, zero, error));
+        if (counted) {
+            const lane_pair is_small = lane_select(small, one, zero);
+            const lane_pair is_zero = lane_select(s == 0.0, one, zero);
+            converged_pairs = converged_pairs + ((is_small + is_zero) - is_small * is_zero);
+        }
+    }
+    return static_cast<std::int64_t>(converged_pairs[0] + converged_pairs[1]);
+}
+
 // Buckets of u for the ordering: an eighth of an octave each, from u >= 1/2
 // (bucket 0) down to 2^-8 (smaller u in the last).  An element whose first
 // term cannot retire (0, tiny, not finite: retire_smallest_sum) goes first,
@@ -249,44 +298,30 @@ log_series_outcome run_log_series(std::int64_t count, double* u, double* u_lo, d
     // a sixteenth of their mass and more.
     double_double increments{0.0, 0.0};
     for (std::int32_t k = 1; k <= max_passes; ++k) {
-        if (stop_requested_after(stop, work, active)) return finish({k - 1, pending});
+        if (stop_requested_after(stop, work, active)) return finish({k - 1, active});
         const log_series_pass p = log_series_pass_at(k, v1, m);
         const retire_bound rb = retire_bound_after(k, v1, m);
         increments = dd_add(increments, log_series_increment(k, v1, m));
         const double d_k = increments.hi;
         const double d_k_lo = increments.lo;
-        // Elements two at a time in lane pairs, each component the scalar
-        // arithmetic of the tail loop; the test that of log_series_pending.
-        // c_k = c_{k-1} g_k (u + u_lo): the rounding of u would otherwise grow
-        // by one unit per pass.  An element whose coefficient is 0
-        // (underflowed, or z infinite) adds only 0 * L from here on: its sum
-        // cannot change, so it does not hold the passes of the others.
-        // The test counts its complement, the converged elements, as doubles
-        // (1.0 under each mask, a or b as a + b - ab: a mask fed to an integer
-        // count, or two masks or-ed, cost GCC a round trip through the
-        // integer registers for each lane).  A converged element adds 0 to
-        // its compensation, as the tail loop adds nothing.
-        const lane_pair one = {1.0, 1.0};
-        const lane_pair zero = {0.0, 0.0};
-        lane_pair converged_pairs = zero;
-        std::int64_t i = 0;
-        for (; i + 2 <= active; i += 2) {
-            const lane_pair t = lane_load(coef + i) * p.ratio;
-            const lane_pair s = t * lane_load(u + i) + t * lane_load(u_lo + i);
-            const lane_pair d = s * ((lane_load(bracket_0 + i) + d_k) + d_k_lo);
-            const lane_pair old = lane_load(sum + i);
-            const lane_pair total = old + d;
-            const lane_pair d_part = total - old;
-            const lane_pair error = (old - (total - d_part)) + (d - d_part);
-            lane_store(coef + i, s);
-            lane_store(sum + i, total);
-            const lane_mask small = lane_abs(d) < log_series_tolerance * lane_abs(total);
-            lane_store(sum_lo + i, lane_load(sum_lo + i) + lane_select(small, zero, error));
-            const lane_pair is_small = lane_select(small, one, zero);
-            const lane_pair is_zero = lane_select(s == 0.0, one, zero);
-            converged_pairs = converged_pairs + ((is_small + is_zero) - is_small * is_zero);
+        // Elements two at a time (log_series_pass_pairs).  Ordered, the first
+        // pair holds the largest u and mostly the last element to converge:
+        // while one of it is pending, the others' convergence is not counted.
+        const std::int64_t pairs_end = active - active % 2;
+        const std::int64_t first_end = pairs_end < 2 ? pairs_end : 2;
+        const series_arrays arrays_k{u, u_lo, bracket_0, coef, sum, sum_lo};
+        std::int64_t converged =
+            log_series_pass_pairs<true>(arrays_k, 0, first_end, p.ratio, d_k, d_k_lo);
+        const bool counted = !ordered || converged == first_end || k == max_passes;
+        if (counted) {
+            converged +=
+                log_series_pass_pairs<true>(arrays_k, first_end, pairs_end, p.ratio, d_k, d_k_lo);
+        } else {
+            log_series_pass_pairs<false>(arrays_k, first_end, pairs_end, p.ratio, d_k, d_k_lo);
         }
-        pending = i - static_cast<std::int64_t>(converged_pairs[0] + converged_pairs[1]);
+        // Uncounted, pending is only known to be nonzero.
+        pending = counted ? pairs_end - converged : active;
+        std::int64_t i = pairs_end;
         for (; i < active; ++i) {
             const double t = coef[i] * p.ratio;
             coef[i] = t * u[i] + t * u_lo[i];
