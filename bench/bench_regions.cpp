@@ -73,7 +73,7 @@ double ray_passes(const std::vector<double>& z, double v1, double v2) {
     const qelm::ray_constants rc = qelm::make_ray_constants(ec);
     const qelm::ray_sum_constants& sc = rc.sums;
     const std::size_t n = z.size();
-    std::vector<double> u(n), u_lo(n), s1(n), s2(n), work(4 * n);
+    std::vector<double> u(n), u_lo(n), s1(n), s2(n), work(5 * n);
     for (std::size_t i = 0; i < n; ++i) {
         const qelm::double_double ui = qelm::ray_argument(std::fabs(z[i]));
         u[i] = ui.hi;

@@ -42,8 +42,8 @@ void eval_even_left_ray(const region_batch& batch, const even_constants& ec) {
     double* u_lo = scratch + count;
     double* s1 = scratch + 2 * count;
     double* work = scratch + 3 * count;
-    double* s2 = scratch + 7 * count;
-    double* log_bound = scratch + 8 * count;
+    double* s2 = scratch + 8 * count;
+    double* log_bound = scratch + 9 * count;
 
     const std::int64_t n = gather_ray_in_range(batch, bounded, bc, u, u_lo, log_bound);
 

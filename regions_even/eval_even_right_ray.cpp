@@ -58,8 +58,8 @@ void eval_even_right_ray(const region_batch& batch, const even_constants& ec) {
     double* u_lo = scratch + count;
     double* s1 = scratch + 2 * count;
     double* work = scratch + 3 * count;
-    double* s2 = scratch + 7 * count;
-    double* log_bound = scratch + 8 * count;
+    double* s2 = scratch + 8 * count;
+    double* log_bound = scratch + 9 * count;
     // The imaginary part goes first, in arrays that ray_sums uses later, and
     // leaves ln u of every gathered element for ray_sums where they are the
     // elements in order (no bound on the real part): its input arrays are
@@ -68,7 +68,7 @@ void eval_even_right_ray(const region_batch& batch, const even_constants& ec) {
     double* im = s1;
     double* q = work + 3 * count;
     double* q_lo = s2;
-    double* log_im_upper = scratch + 9 * count;
+    double* log_im_upper = work + 4 * count;
     double* log_u_hi = work + count;
     double* log_u_lo = work + 2 * count;
     const bool reuse_log_u = !bound_re;

@@ -211,13 +211,13 @@ inline std::int64_t log_series_pass_pairs(const series_arrays& a, std::int64_t b
 }
 
 // Buckets of u for the ordering: an eighth of an octave each, from u >= 1/2
-// (bucket 0) down to 2^-8 (smaller u in the last).  An element whose first
-// term cannot retire (0, tiny, not finite: retire_smallest_sum) goes first,
+// (bucket 0) down to 2^-8 (smaller u in the last).  An element whose sum
+// cannot retire (0, tiny, not finite: retire_smallest_sum) goes first,
 // so that it does not hold the retiring of the others behind it.
 constexpr std::int64_t u_buckets = 64;
 
-inline std::int64_t u_bucket(double u, double first_term) {
-    const double size = std::fabs(first_term);
+inline std::int64_t u_bucket(double u, double sum) {
+    const double size = std::fabs(sum);
     if (!(size >= retire_smallest_sum && size <= std::numeric_limits<double>::max())) return 0;
     std::uint64_t bits;
     std::memcpy(&bits, &u, sizeof bits);
@@ -276,16 +276,15 @@ log_series_outcome run_log_series(std::int64_t count, double* u, double* u_lo, d
     // all elements to the common last pass, at the cost of the passes it
     // needs (a third of the common count on the rays' benchmark points, whose
     // |z| spans two decades).  order[j] is the original position of element j.
+    // The ordering waits for pass log_series_order_pass: a series that ends
+    // sooner (at large orders far out) would not repay it.
     std::int64_t active = count;
-    const bool ordered = count >= log_series_ordered_from;
-    double* const arrays[5] = {u, u_lo, sum, bracket_0, coef};
-    if (ordered) {
-        order_by_falling_u(count, arrays, 5, order, sum_lo);
-        for (std::int64_t j = 0; j < count; ++j) sum_lo[j] = 0.0;
-    }
+    bool ordered = false;
+    double* const arrays[6] = {u, u_lo, sum, bracket_0, coef, sum_lo};
+    double* temp = order + count;
     const auto finish = [&](log_series_outcome outcome) {
         for (std::int64_t j = 0; j < count; ++j) sum[j] += sum_lo[j];
-        if (ordered) restore_order(count, arrays, 3, order, bracket_0);
+        if (ordered) restore_order(count, arrays, 3, order, temp);
         return outcome;
     };
     // L_k = L_0 + D_k, D_k the sum of the pass increments, common to all
@@ -299,6 +298,10 @@ log_series_outcome run_log_series(std::int64_t count, double* u, double* u_lo, d
     double_double increments{0.0, 0.0};
     for (std::int32_t k = 1; k <= max_passes; ++k) {
         if (stop_requested_after(stop, work, active)) return finish({k - 1, active});
+        if (k == log_series_order_pass && count >= log_series_ordered_from) {
+            order_by_falling_u(count, arrays, 6, order, temp);
+            ordered = true;
+        }
         const log_series_pass p = log_series_pass_at(k, v1, m);
         const retire_bound rb = retire_bound_after(k, v1, m);
         increments = dd_add(increments, log_series_increment(k, v1, m));

@@ -208,7 +208,7 @@ TEST(EvenRays, PassLimitAndEarlyStop) {
         double u_run[] = {u[0], u[1]};
         double u_lo[] = {0.0, 0.0};
         double sum_lo[] = {0.0, 0.0};
-        double order[2];
+        double order[4];
         const log_series_outcome o =
             run_log_series(2, u_run, u_lo, bracket, coef, sum, sum_lo, order, ec.v1, ec.m, cap);
         switch (sc) {
@@ -257,7 +257,7 @@ TEST(EvenRays, StoppedElementsKeepTheirBits) {
         auto sums = [&](const std::vector<double>& zs, std::vector<double>& s1,
                         std::vector<double>& s2) {
             const std::size_t count = zs.size();
-            std::vector<double> u(count), u_lo(count), work(4 * count);
+            std::vector<double> u(count), u_lo(count), work(5 * count);
             s1.assign(count, 0.0);
             s2.assign(count, 0.0);
             for (std::size_t i = 0; i < count; ++i) {
@@ -313,9 +313,9 @@ TEST(EvenRays, SeriesWithMassRescalesExactly) {
 
     // The rays' form (brackets and u in pairs), run for as many passes,
     // agrees to the split point's own measure, eps times the mass.
-    double u_run = u, zero = 0.0, bracket = bracket_0, order = 0.0;
+    double u_run = u, zero = 0.0, bracket = bracket_0, order[2];
     double coef = 0x1p-512, sum = coef * bracket_0, sum_lo = 0.0;
-    run_log_series(1, &u_run, &zero, &bracket, &coef, &sum, &sum_lo, &order, v1, m,
+    run_log_series(1, &u_run, &zero, &bracket, &coef, &sum, &sum_lo, order, v1, m,
                    prescaled.outcome.passes);
     EXPECT_NEAR(sum, prescaled.series.sum, 1e-13 * prescaled.series.sum_abs);
     EXPECT_NEAR(coef, prescaled.series.coef, 1e-12 * std::fabs(prescaled.series.coef));
