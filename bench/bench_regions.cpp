@@ -64,22 +64,23 @@ bool is_even(double v1, double v2) {
     return std::fmod(v1 + v2, 2.0) == 0.0;
 }
 
-// Passes the logarithmic series of a ray runs for these points (the regions
-// stop all their elements at one pass), summed as the ray evaluators sum it
-// (the rays' signs do not change the passes).
+// Passes the logarithmic series of a ray runs for these points (the common
+// last pass, which fixes every element's sum; an element whose sum can no
+// longer change stops earlier), summed as the ray evaluators sum it (the
+// rays' signs do not change the passes).
 double ray_passes(const std::vector<double>& z, double v1, double v2) {
     const qelm::even_constants ec = qelm::make_even_constants(v1, v2);
     const qelm::ray_constants rc = qelm::make_ray_constants(ec);
     const qelm::ray_sum_constants& sc = rc.sums;
     const std::size_t n = z.size();
-    std::vector<double> u(n), u_lo(n), s1(n), s2(n), work(3 * n);
+    std::vector<double> u(n), u_lo(n), s1(n), s2(n), work(5 * n);
     for (std::size_t i = 0; i < n; ++i) {
         const qelm::double_double ui = qelm::ray_argument(std::fabs(z[i]));
         u[i] = ui.hi;
         u_lo[i] = ui.lo;
     }
     return qelm::ray_sums(static_cast<std::int64_t>(n), u.data(), u_lo.data(), sc, 1.0,
-                          1.0 / qelm::pi, work.data(), s1.data(), s2.data())
+                          1.0 / qelm::pi, work.data(), s1.data(), s2.data(), nullptr, nullptr)
         .passes;
 }
 

@@ -22,7 +22,7 @@ namespace qelm {
 // Scratch the driver provides: scratch_arrays arrays of `count` doubles each,
 // laid out one after the other (array j starts at scratch + j * count), for the
 // region's gathered elements.  Nothing passes through it between regions.
-constexpr int scratch_arrays = 8;
+constexpr int scratch_arrays = 10;
 
 // What an evaluation may note without failing (bits, or-ed together).
 enum region_note : std::uint32_t {

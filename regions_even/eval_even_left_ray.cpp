@@ -10,10 +10,11 @@
 // cancellation where its brackets change sign multiplies).
 // Limits: finite z only (z = -Inf, where u = 0 and ln u = -Inf, is the row
 // even_minus_infinity); the value underflows to 0 far out for large orders.
-// Cost 2m terms of S1 and the passes of S2 (until every element of the ray
-// has converged, at most 10000, a cut-off noted as note_series_capped); at
-// large orders a value that the bound of regions_even/even_range_bounds.h
-// places below the double range is written as 0 without the sums.
+// Cost 2m terms of S1 and the passes of S2 (each element's until its sum is
+// final, all until every element of the ray has converged, at most 10000, a
+// cut-off noted as note_series_capped); at large orders a value that the
+// bound of regions_even/even_range_bounds.h places below the double range is
+// written as 0 without the sums.
 #include <cmath>
 
 #include "core/numeric_constants.h"
@@ -41,14 +42,14 @@ void eval_even_left_ray(const region_batch& batch, const even_constants& ec) {
     double* u_lo = scratch + count;
     double* s1 = scratch + 2 * count;
     double* work = scratch + 3 * count;
-    double* s2 = scratch + 6 * count;
-    double* log_bound = scratch + 7 * count;
+    double* s2 = scratch + 8 * count;
+    double* log_bound = scratch + 9 * count;
 
     const std::int64_t n = gather_ray_in_range(batch, bounded, bc, u, u_lo, log_bound);
 
     if (n > 0) {
         const log_series_outcome series =
-            ray_sums(n, u, u_lo, rc.sums, 1.0, r, work, s1, s2, batch.stop);
+            ray_sums(n, u, u_lo, rc.sums, 1.0, r, work, s1, s2, nullptr, nullptr, batch.stop);
         if (stop_requested(batch)) return;
         if (series.pending != 0) *batch.notes |= note_series_capped;
     }

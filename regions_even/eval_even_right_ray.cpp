@@ -20,6 +20,7 @@
 #include "core/numeric_constants.h"
 #include "regions_even/even_range_bounds.h"
 #include "regions_even/even_regions.h"
+#include "specfun/exp.h"
 #include "specfun/log.h"
 #include "specfun/log_bounds.h"
 #include "specfun/log_gamma_pair.h"
@@ -57,20 +58,102 @@ void eval_even_right_ray(const region_batch& batch, const even_constants& ec) {
     double* u_lo = scratch + count;
     double* s1 = scratch + 2 * count;
     double* work = scratch + 3 * count;
-    double* s2 = scratch + 6 * count;
-    double* log_bound = scratch + 7 * count;
-    // Free again once the real parts are written.
-    double* im = s1;
+    double* s2 = scratch + 8 * count;
+    double* log_bound = scratch + 9 * count;
+    // The imaginary part goes first, in arrays that ray_sums uses later, and
+    // leaves ln u of every gathered element for ray_sums where they are the
+    // elements in order (no bound on the real part): its input arrays are
+    // ray_sums' own bracket and coefficient arrays (read before written).
     double* t = work;
-    double* log_im_upper = scratch + 5 * count;
-    double* q = log_bound;
+    double* im = s1;
+    double* q = work + 3 * count;
     double* q_lo = s2;
+    double* log_im_upper = work + 4 * count;
+    double* log_u_hi = work + count;
+    double* log_u_lo = work + 2 * count;
+    const bool reuse_log_u = !bound_re;
 
-    std::int64_t n = gather_ray_in_range(batch, bound_re, bc, u, u_lo, log_bound);
+    const std::int64_t n = gather_ray_in_range(batch, bound_re, bc, u, u_lo, log_bound);
 
+    // Imaginary part: the terms of the polynomial all carry the sign (-1)^(m+v2).
+    // Its first term exp(b_log + v1 ln u - h ln(1 - u)), with 1 - u = u (z - 1)/2,
+    // is exp(b_log + h ln 2 + (c - 1) ln u - h ln(z - 1)): ln u from the pair
+    // u, z - 1 exact (two_sum), the products by dd_scale and the sum in pairs,
+    // so that neither the Gamma ratio nor a rounded logarithm times an order
+    // reaches the value (about 2 log_pair_of per element).  q = u/(u - 1) =
+    // -2/(z - 1) as a pair: its rounding would grow by one unit per term.
+    const double_double b_im = dd_add(rc.sums.b_log, dd_scale(rc.h, {ln2_hi, ln2_lo}));
+    const double c_1 = rc.c - 1.0;
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    std::int64_t n_im = 0;
+    // Without the real part's bound every element was gathered in order, so
+    // u[i] + u_lo[i] is this element's ray_argument (one two_over less), and
+    // its ln u is the one the real part's first terms want (one log less).
+    for (std::int64_t i = 0; i < count; ++i) {
+        const double zi = z[idx[i]];
+        log_im_upper[i] = 0.0;
+        if (bound_im) {
+            const double ui = 2.0 / (zi + 1.0);
+            log_im_upper[i] =
+                upper_end(even_imag_log_upper(bc, elem_log(ui), elem_log((zi - 1.0) / (zi + 1.0))));
+            if (log_im_upper[i] < log_underflow) continue;
+        }
+        if (!(zi < inf)) {  // z = +Inf: every term 0 (exp of -Inf)
+            t[n_im] = -inf;
+            im[n_im] = 0.0;
+            q[n_im] = 0.0;
+            q_lo[n_im] = 0.0;
+            ++n_im;
+            continue;
+        }
+        const double_double z_1 = two_sum(zi, -1.0);
+        const double_double log_u =
+            ray_log_argument(bound_re ? ray_argument(zi) : double_double{u[i], u_lo[i]});
+        if (reuse_log_u) {
+            log_u_hi[i] = log_u.hi;
+            log_u_lo[i] = log_u.lo;
+        }
+        const double_double log_z_1 = ray_log_argument({z_1.hi, z_1.lo});
+        const double_double e = dd_add(dd_sub(dd_scale(c_1, log_u), dd_scale(rc.h, log_z_1)), b_im);
+        t[n_im] = e.hi;  // the exponent's pair in t and im until the next loop
+        im[n_im] = e.lo;
+        // q enters the terms k >= 1 only: at v2 = 1 the part is its first term.
+        if (v2_int > 1) {
+            const double_double w = two_over(z_1);
+            q[n_im] = -w.hi;
+            q_lo[n_im] = -w.lo;
+        }
+        ++n_im;
+    }
+    // The first terms' exps in a loop of their own, so that the elements'
+    // exps overlap instead of each waiting for its two logarithms.
+    for (std::int64_t i = 0; i < n_im; ++i) {
+        t[i] = sign_2 * elementary::exp_pair(t[i], im[i]);
+        im[i] = t[i];
+    }
+    // t_k = t_{k-1} q p_k, p_k = (k - v2)(m + k - 1/2) / ((2m + k) k): numerator
+    // and denominator exact below 2^53, one rounding; q's low part carried.
+    std::int64_t polled = 0;
+    for (std::int64_t k = 1; k <= v2_int - 1 && n_im > 0; ++k) {
+        if (stop_requested_after(batch.stop, polled, n_im)) return;
+        const double p = (static_cast<double>(k - v2_int) * (static_cast<double>(m + k) - 0.5)) /
+                         ((two_m + static_cast<double>(k)) * static_cast<double>(k));
+        for (std::int64_t i = 0; i < n_im; ++i) {
+            t[i] = (q[i] * p) * t[i] + (q_lo[i] * p) * t[i];
+            im[i] += t[i];
+        }
+    }
+    // An underflowed part is the zero of the terms' sign (q_lo p t may be a
+    // zero of the other sign).
+    for (std::int64_t i = 0, j = 0; i < count; ++i) {
+        double part = 0.0;
+        if (!(log_im_upper[i] < log_underflow)) part = im[j++];
+        w_im[idx[i]] = (part == 0.0) ? sign_2 * 0.0 : part;
+    }
     if (n > 0) {
         const log_series_outcome series =
-            ray_sums(n, u, u_lo, rc.sums, sign_1, r, work, s1, s2, batch.stop);
+            ray_sums(n, u, u_lo, rc.sums, sign_1, r, work, s1, s2, reuse_log_u ? log_u_hi : nullptr,
+                     reuse_log_u ? log_u_lo : nullptr, batch.stop);
         if (stop_requested(batch)) return;
         if (series.pending != 0) *batch.notes |= note_series_capped;
     }
@@ -84,71 +167,6 @@ void eval_even_right_ray(const region_batch& batch, const even_constants& ec) {
             ++j;
         }
         w_re[idx[i]] = (re == 0.0) ? sign_1 * 0.0 : re;
-    }
-
-    // Imaginary part: the terms of the polynomial all carry the sign (-1)^(m+v2).
-    // Its first term exp(b_log + v1 ln u - h ln(1 - u)), with 1 - u = u (z - 1)/2,
-    // is exp(b_log + h ln 2 + (c - 1) ln u - h ln(z - 1)): ln u from the pair
-    // u, z - 1 exact (two_sum), the products by dd_scale and the sum in pairs,
-    // so that neither the Gamma ratio nor a rounded logarithm times an order
-    // reaches the value (about 2 log_pair_of per element).  q = u/(u - 1) =
-    // -2/(z - 1) as a pair: its rounding would grow by one unit per term.
-    const double_double b_im = dd_add(rc.sums.b_log, dd_scale(rc.h, {ln2_hi, ln2_lo}));
-    const double c_1 = rc.c - 1.0;
-    constexpr double inf = std::numeric_limits<double>::infinity();
-    n = 0;
-    // Without the real part's bound every element was gathered in order, so
-    // u[i] + u_lo[i] is still this element's ray_argument (one two_over less).
-    for (std::int64_t i = 0; i < count; ++i) {
-        const double zi = z[idx[i]];
-        log_im_upper[i] = 0.0;
-        if (bound_im) {
-            const double ui = 2.0 / (zi + 1.0);
-            log_im_upper[i] =
-                upper_end(even_imag_log_upper(bc, elem_log(ui), elem_log((zi - 1.0) / (zi + 1.0))));
-            if (log_im_upper[i] < log_underflow) continue;
-        }
-        if (!(zi < inf)) {  // z = +Inf: every term 0
-            t[n] = sign_2 * 0.0;
-            im[n] = t[n];
-            q[n] = 0.0;
-            q_lo[n] = 0.0;
-            ++n;
-            continue;
-        }
-        const double_double z_1 = two_sum(zi, -1.0);
-        const double_double log_u =
-            ray_log_argument(bound_re ? ray_argument(zi) : double_double{u[i], u_lo[i]});
-        const double_double log_z_1 = ray_log_argument({z_1.hi, z_1.lo});
-        const double_double e = dd_add(dd_sub(dd_scale(c_1, log_u), dd_scale(rc.h, log_z_1)), b_im);
-        t[n] = sign_2 * exp_of_pair(e);
-        im[n] = t[n];
-        // q enters the terms k >= 1 only: at v2 = 1 the part is its first term.
-        if (v2_int > 1) {
-            const double_double w = two_over(z_1);
-            q[n] = -w.hi;
-            q_lo[n] = -w.lo;
-        }
-        ++n;
-    }
-    // t_k = t_{k-1} q p_k, p_k = (k - v2)(m + k - 1/2) / ((2m + k) k): numerator
-    // and denominator exact below 2^53, one rounding; q's low part carried.
-    std::int64_t polled = 0;
-    for (std::int64_t k = 1; k <= v2_int - 1 && n > 0; ++k) {
-        if (stop_requested_after(batch.stop, polled, n)) return;
-        const double p = (static_cast<double>(k - v2_int) * (static_cast<double>(m + k) - 0.5)) /
-                         ((two_m + static_cast<double>(k)) * static_cast<double>(k));
-        for (std::int64_t i = 0; i < n; ++i) {
-            t[i] = (q[i] * p) * t[i] + (q_lo[i] * p) * t[i];
-            im[i] += t[i];
-        }
-    }
-    // An underflowed part is the zero of the terms' sign (q_lo p t may be a
-    // zero of the other sign).
-    for (std::int64_t i = 0, j = 0; i < count; ++i) {
-        double part = 0.0;
-        if (!(log_im_upper[i] < log_underflow)) part = im[j++];
-        w_im[idx[i]] = (part == 0.0) ? sign_2 * 0.0 : part;
     }
 }
 

@@ -89,17 +89,27 @@ inline double log_series_first_bracket(const ray_digammas& psi, double log_u) {
 void ray_finite_sum(std::int64_t count, const double* u, double* term, double* sum, std::int32_t v2,
                     std::int32_t m, const stop_check& stop = {});
 
+// From this many elements on, and from this pass on, the logarithmic series
+// orders its elements by u and stops each one once its sum is final
+// (run_log_series).
+constexpr std::int64_t log_series_ordered_from = 16;
+constexpr std::int32_t log_series_order_pass = 4;
+
 // Advances the logarithmic series of `count` elements together, passes
 // k = 1, 2, ..., until every element has converged (a NaN ratio never does; an
 // element whose coefficient is 0 can no longer change and is not waited for)
 // or max_passes have run.  u + u_lo is u (ray_argument), bracket_0 L_0; coef
-// and sum hold the first coefficient and S2 = coef * L_0 of each element and
-// are updated in place; sum_lo (0 on entry) receives the compensation, which
-// is added to sum on return.  Returns early, the sums unfinished, once stop
-// holds.
-log_series_outcome run_log_series(std::int64_t count, const double* u, const double* u_lo,
-                                  const double* bracket_0, double* coef, double* sum,
-                                  double* sum_lo, double v1, std::int32_t m,
+// and sum hold the first coefficient and S2 = coef * L_0 of each element, and
+// sum receives the sums; sum_lo (0 on entry) receives the compensation, which
+// is added to sum on return.  Each sum is that of running all elements to the
+// last pass, but from log_series_ordered_from elements on an element stops
+// once no later term can change its sum: the elements are reordered while the
+// passes run, u, u_lo and sum put back on return, and bracket_0, coef, sum_lo
+// and order (2 * count doubles) left as work (below that count coef holds the
+// last coefficients).  Returns early, the sums unfinished, once stop holds.
+log_series_outcome run_log_series(std::int64_t count, double* u, double* u_lo, double* bracket_0,
+                                  double* coef, double* sum, double* sum_lo, double* order,
+                                  double v1, std::int32_t m,
                                   std::int32_t max_passes = log_series_max_passes,
                                   const stop_check& stop = {});
 
@@ -130,11 +140,16 @@ double_double ray_log_argument(double_double u);
 
 // Both sums of the rays at `count` points u = u[i] + u_lo[i] (ray_argument):
 // S1 with its terms times s1_sign, S2 with its terms times s2_factor, into s1
-// and s2.  work holds 3 * count doubles.  Returns early, the sums unfinished, once stop
-// holds.
-log_series_outcome ray_sums(std::int64_t count, const double* u, const double* u_lo,
+// and s2.  work holds 5 * count doubles; u and u_lo are reordered while the
+// logarithmic series runs and put back on return.  log_u_hi, log_u_lo, if not
+// null, hold ray_log_argument of each u, which is then not formed again; they
+// may be work + count and work + 2 * count (each element's read before that
+// element's entries there are written).  Returns early, the sums unfinished,
+// once stop holds.
+log_series_outcome ray_sums(std::int64_t count, double* u, double* u_lo,
                             const ray_sum_constants& rc, double s1_sign, double s2_factor,
-                            double* work, double* s1, double* s2, const stop_check& stop = {});
+                            double* work, double* s1, double* s2, const double* log_u_hi,
+                            const double* log_u_lo, const stop_check& stop = {});
 
 }  // namespace qelm
 

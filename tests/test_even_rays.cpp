@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "core/family_constants.h"
@@ -204,10 +205,12 @@ TEST(EvenRays, PassLimitAndEarlyStop) {
         }
         if (sc == nan_coefficient) coef[1] = nan;
         const std::int32_t cap = sc == short_cap ? 3 : log_series_max_passes;
-        const double u_lo[] = {0.0, 0.0};
+        double u_run[] = {u[0], u[1]};
+        double u_lo[] = {0.0, 0.0};
         double sum_lo[] = {0.0, 0.0};
+        double order[4];
         const log_series_outcome o =
-            run_log_series(2, u, u_lo, bracket, coef, sum, sum_lo, ec.v1, ec.m, cap);
+            run_log_series(2, u_run, u_lo, bracket, coef, sum, sum_lo, order, ec.v1, ec.m, cap);
         switch (sc) {
             case converging:
             case infinite_z:
@@ -233,6 +236,51 @@ TEST(EvenRays, PassLimitAndEarlyStop) {
     const ray_result r = eval_ray(4, 2, {-1e100, -10.0});
     EXPECT_NEAR(r.re[0], 2.5e-200, allowance_ulps(4, 1e100) * ulp_of(2.5e-200));
     EXPECT_NEAR(r.re[1], 0.02371571614, 6e-10 * 0.02371571614);
+}
+
+// The series stops each element once no later pass can change its sum (the
+// elements ordered by u, the smallest stopping first): every element must keep
+// the bits of a run to the common last pass, as in a run beside the slowest
+// element alone (too few elements to be ordered), and the pass count must stay.
+// Points log-spaced over the ray from T outward, one near the double range's
+// top and one where the first terms are formed scaled.
+TEST(EvenRays, StoppedElementsKeepTheirBits) {
+    for (const auto& orders : {std::pair<double, double>{3, 1}, {2, 2}, {40, 10}, {1000, 2}}) {
+        SCOPED_TRACE(orders.first);
+        const even_constants ec = make_even(orders.first, orders.second);
+        const ray_sum_constants sc = make_ray_constants(ec).sums;
+        std::vector<double> z;
+        for (int i = 0; i < 61; ++i) z.push_back(ec.t_split * std::pow(10.0, i / 15.0));
+        z.push_back(1e300);
+        z.push_back(1e160);
+        const std::int64_t n = static_cast<std::int64_t>(z.size());
+        auto sums = [&](const std::vector<double>& zs, std::vector<double>& s1,
+                        std::vector<double>& s2) {
+            const std::size_t count = zs.size();
+            std::vector<double> u(count), u_lo(count), work(5 * count);
+            s1.assign(count, 0.0);
+            s2.assign(count, 0.0);
+            for (std::size_t i = 0; i < count; ++i) {
+                const double_double a = ray_argument(zs[i]);
+                u[i] = a.hi;
+                u_lo[i] = a.lo;
+            }
+            const log_series_outcome o =
+                ray_sums(static_cast<std::int64_t>(count), u.data(), u_lo.data(), sc, 1.0, 1.0,
+                         work.data(), s1.data(), s2.data(), nullptr, nullptr);
+            for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(u[i], ray_argument(zs[i]).hi);
+            return o.passes;
+        };
+        std::vector<double> s1, s2, p1, p2;
+        const std::int32_t passes = sums(z, s1, s2);
+        // The slowest element is the one at T (largest u).
+        for (std::int64_t i = 1; i < n; ++i) {
+            SCOPED_TRACE(z[i]);
+            EXPECT_EQ(sums({z[0], z[i]}, p1, p2), passes);
+            EXPECT_TRUE(qelm_test::same_bits(p2[1], s2[i]));
+            EXPECT_TRUE(qelm_test::same_bits(p1[1], s1[i]));
+        }
+    }
 }
 
 // The split point's form of the passes: the arithmetic of the rays' form, with
@@ -265,9 +313,10 @@ TEST(EvenRays, SeriesWithMassRescalesExactly) {
 
     // The rays' form (brackets and u in pairs), run for as many passes,
     // agrees to the split point's own measure, eps times the mass.
-    const double zero = 0.0;
+    double u_run = u, zero = 0.0, bracket = bracket_0, order[2];
     double coef = 0x1p-512, sum = coef * bracket_0, sum_lo = 0.0;
-    run_log_series(1, &u, &zero, &bracket_0, &coef, &sum, &sum_lo, v1, m, prescaled.outcome.passes);
+    run_log_series(1, &u_run, &zero, &bracket, &coef, &sum, &sum_lo, order, v1, m,
+                   prescaled.outcome.passes);
     EXPECT_NEAR(sum, prescaled.series.sum, 1e-13 * prescaled.series.sum_abs);
     EXPECT_NEAR(coef, prescaled.series.coef, 1e-12 * std::fabs(prescaled.series.coef));
 }
