@@ -6,11 +6,11 @@
 // c - v1 = -k.
 //
 // Accuracy: docs/accuracy.md, odd family, z <= -1 (peak 9 ulps for orders up
-// to 100, where k <= fed_back_terms; far out, from the last term, a few ulps
-// at every order; nearer, at orders up to 10^4, up to about 160 ulps at
-// v1 >> v2 next to z = -20: the sum's own roundings, as the rounding of the
-// power's base 2/(1 - z), magnified c - 1 times, is corrected where it
-// exceeds them: regions_odd/odd_powers.h).
+// to 100; far out, from the last term, a few ulps at every order; nearer, at
+// orders up to 10^4, up to about 60 ulps at v1 >> v2 next to z = -20: the
+// products' own roundings, the ratios' walk and the rounding of the power's
+// base 2/(1 - z), magnified c - 1 times, being removed: left_ray_ratios,
+// regions_odd/odd_powers.h).
 // Limits: finite z only (z = -Inf, where the terms would form 0 * Inf, is the
 // row odd_minus_infinity); far out the first term underflows and the sum is
 // carried scaled.
@@ -42,18 +42,23 @@ namespace qelm {
 
 namespace {
 
-// Up to this many terms the ratios are rounded with feedback (their walk, about
-// an ulp of F at (90, 1), removed) and the power is corrected for its
-// base's rounding whatever its size: what remains, the products' own walk of
-// 2k roundings, stays within a few ulps ((90, 1) next to z = -20 from 27 ulps
-// to 7).  Beyond it that walk, which is not known, grows to tens of ulps: a
-// new draw of the ratios' roundings is a new draw of the value's error of the
-// same size, and the terms and the threshold are left as they were.
-constexpr std::int64_t fed_back_terms = 50;
+// The ratios are rounded with feedback (odd_term_ratios.h: each one from the
+// exact quotient times the error of the product before it, so that their
+// walk, about sqrt(k) ulps, is gone) and the power is corrected for its
+// base's rounding whatever its size.  What remains is the products' own walk
+// of 2k roundings: at (90, 1) next to z = -20 7 ulps (27 before), at orders
+// 1001..10^4 peaks of 57-63 (152-160) and an rms error of 7-9 ulps (19-23).
+// Elements whose error the old rounding had happened to cancel get a new draw
+// of that walk (up to 48 ulps, where they had 15): measured over the data and
+// the random sample the error falls, peak, mean and rms.  Per element no cost
+// (the ratios are the call's), per call a few operations a ratio.
+
+// Every base correction is applied (threshold 0): with the ratios fed back
+// it is no longer hidden in the sum's own rounding.
+constexpr double left_ray_threshold = 0.0;
 
 // The ratios of consecutive coefficients, (j - k - 1)(k + j) / (j (c + j - 1)),
-// taken for j = 1, 2, .. in turn: at k <= fed_back_terms rounded with the
-// feedback of odd_term_ratios.h, else as the quotient's three roundings.
+// taken for j = 1, 2, .. in turn, fed back.
 struct left_ray_ratios {
     std::int64_t k;
     double c_minus_1;
@@ -62,16 +67,9 @@ struct left_ray_ratios {
         const double a1 = static_cast<double>(j - k) - 1.0;
         const double a2 = static_cast<double>(k + j);
         const double jd = static_cast<double>(j);
-        if (k <= fed_back_terms) return next_fed_back_ratio(fb, a1, a2, jd, c_minus_1 + jd);
-        return (a1 * a2) / jd / (c_minus_1 + jd);
+        return next_fed_back_ratio(fb, a1, a2, jd, c_minus_1 + jd);
     }
 };
-
-// The least relative base correction applied to a sum of k + 1 terms whose
-// first term is first (odd_powers.h); at k <= fed_back_terms every one.
-inline double left_ray_threshold(std::int64_t k, double first, double sum) {
-    return k <= fed_back_terms ? 0.0 : sum_correction_threshold(static_cast<double>(k), first, sum);
-}
 
 // Far out on the ray the first term (2/(1 - z))^(c-1) underflows although F,
 // which decays only like |z|^-v2, is representable: the same sum is carried
@@ -126,7 +124,7 @@ void left_ray_scaled_sums(std::int64_t len, const double* z, const double* x, st
     for (std::int64_t i = 0; i < len; ++i) {
         const double m = corrected_for_base(s[i / 2][i % 2], c_minus_1,
                                             two_over_one_minus_rounding(z[i], 2.0 / (1.0 - z[i])),
-                                            left_ray_threshold(k, 0.0, 1.0));
+                                            left_ray_threshold);
         f[i] = to_double(scaled{m, e[i / 2][i % 2]});
     }
 }
@@ -245,7 +243,6 @@ void eval_odd_left_ray(const region_batch& batch, const odd_constants& oc) {
     double xs[element_block];
     double t[element_block];
     double s[element_block];
-    double first[element_block];
     double bases[element_block];          // fl(2/(1 - z)), the power's base
     double base_rounding[element_block];  // d of the power's base (odd_powers.h)
     // The elements whose first term underflowed: position, z, x, F.
@@ -303,7 +300,6 @@ void eval_odd_left_ray(const region_batch& batch, const odd_constants& oc) {
         for (std::int64_t i = 0; i < len; ++i) {
             t[i] = elem_pow(bases[i], c_minus_1);
             s[i] = t[i];
-            first[i] = t[i];
         }
         // The plain sum is exact in form wherever its first term is a normal
         // double; an underflowed start takes the scaled sum instead.  The
@@ -311,7 +307,7 @@ void eval_odd_left_ray(const region_batch& batch, const odd_constants& oc) {
         std::int64_t n_plain = 0;
         std::int64_t n_lost = 0;
         for (std::int64_t i = 0; i < len; ++i) {
-            if (first[i] < DBL_MIN) {
+            if (t[i] < DBL_MIN) {
                 lost[n_lost] = place[i];
                 lost_z[n_lost] = zs[i];
                 lost_x[n_lost] = xs[i];
@@ -322,7 +318,6 @@ void eval_odd_left_ray(const region_batch& batch, const odd_constants& oc) {
             xs[n_plain] = xs[i];
             t[n_plain] = t[i];
             s[n_plain] = s[i];
-            first[n_plain] = first[i];
             base_rounding[n_plain] = base_rounding[i];
             ++n_plain;
         }
@@ -331,8 +326,8 @@ void eval_odd_left_ray(const region_batch& batch, const odd_constants& oc) {
                               [&](auto n) { sum_block(n, xs, t, s, k, c_minus_1, batch.stop); });
         }
         for (std::int64_t i = 0; i < n_plain; ++i) {
-            const double threshold = left_ray_threshold(k, first[i], s[i]);
-            w_re[place[i]] = corrected_for_base(s[i], c_minus_1, base_rounding[i], threshold);
+            w_re[place[i]] =
+                corrected_for_base(s[i], c_minus_1, base_rounding[i], left_ray_threshold);
         }
         if (n_lost == 0) return;
         left_ray_scaled_sums(n_lost, lost_z, lost_x, k, c_minus_1, lost_f, batch.stop);

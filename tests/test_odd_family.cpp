@@ -200,6 +200,20 @@ TEST(OddFamily, LeftRayPowerCorrectedAtModerateOrders) {
     expect_within_ulps(cases, 8.0);
 }
 
+// The same at orders up to 10^4 (the ratios fed back and the base correction
+// applied at every k): 38 to 152 ulps at these points of
+// tests/data/accuracy_cases_large.txt before, a few now; the products' own
+// walk of 2k roundings, tens of ulps at k = 5000 (63 at (10000, 1) next to
+// z = -20), stays.
+TEST(OddFamily, LeftRayPowerCorrectedAtLargeOrders) {
+    const odd_case cases[] = {
+        {287, 2, -20.000000000000004, 0.0025262488406199044},
+        {5000, 1, -20.000000000000007, 0.05000997698042462},
+        {6001, 2000, -1.0400817508433495, 1.6350326630699584e-26},
+    };
+    expect_within_ulps(cases, 16.0);
+}
+
 // Ratios rounded with feedback keep their product within about an ulp of the
 // exact one over a long walk, where the plainly rounded quotients drift: the
 // left ray's ratios at k = 4999 (v1 = 10000, v2 = 1), each one's rounding
