@@ -102,13 +102,20 @@ inline double corrected_for_base(double v, double n, double d, double threshold)
 
 // Writes (2/(1 - z))^n, corrected for its base's rounding where |n d| >
 // threshold, at the batch's positions (finite z < 1): F of the left ray and
-// the interval at k = 0, where their sums are the first term alone.
+// the interval at k = 0, where their sums are the first term alone.  Where
+// no base rounding can reach the threshold, the plain powers.
 inline void write_corrected_powers(const region_batch& batch, double n, double threshold) {
     double zs[element_block];
     double bases[element_block];
     double powers[element_block];
+    const bool correct = base_correction_possible(n, threshold);
     for_each_element_block(batch, [&](std::int64_t start, std::int64_t block_len) {
         const std::int64_t* ib = batch.idx + start;
+        if (!correct) {
+            for (std::int64_t i = 0; i < block_len; ++i)
+                batch.w_re[ib[i]] = elem_pow(2.0 / (1.0 - batch.z[ib[i]]), n);
+            return;
+        }
         // The bases in a loop of their own, which vectorizes; the powers and
         // their corrections each in one after it.
         for (std::int64_t i = 0; i < block_len; ++i) zs[i] = batch.z[ib[i]];
