@@ -114,6 +114,19 @@ void sum_block(Len len, const double* w, double* t, double* s, double* ps, doubl
     *rho_k = rho;
 }
 
+// powers[i] = elem_pow(bases[i], n) for len bases > 1 (the same bits): at
+// n = 1 and 2, where elem_pow is one IEEE operation, in loops that vectorize.
+inline void powers_of_bases(std::int64_t len, const double* __restrict bases, double n,
+                            double* __restrict powers) {
+    if (n == 1.0) {
+        for (std::int64_t i = 0; i < len; ++i) powers[i] = bases[i];
+    } else if (n == 2.0) {
+        for (std::int64_t i = 0; i < len; ++i) powers[i] = bases[i] * bases[i];
+    } else {
+        for (std::int64_t i = 0; i < len; ++i) powers[i] = elem_pow(bases[i], n);
+    }
+}
+
 }  // namespace
 
 // Writes F(z) at the positions idx[0..count) (all with -1 < z < 1).  Works in
@@ -176,8 +189,8 @@ void eval_odd_interval(const region_batch& batch, const odd_constants& oc) {
             w_rounding[i] = interval_argument_rounding(zi, w[i]);
             bases[i] = 2.0 / (1.0 - zi);
         }
+        powers_of_bases(len, bases, v2, t);
         for (std::int64_t i = 0; i < len; ++i) {
-            t[i] = elem_pow(bases[i], v2);
             s[i] = t[i];
             t_first[i] = t[i];
             ps[i] = 0.0;
@@ -199,13 +212,16 @@ void eval_odd_interval(const region_batch& batch, const odd_constants& oc) {
             const double partial_sums =
                 first * sc + (l * ps[i] - (0.5 * (l - 1.0)) * ((s_last[i] - first) * sc));
             const double mean_index = (kd + 1.0) - partial_sums / (s[i] * sc);
-            const double d_pow = v2 * two_over_one_minus_rounding(zs[i], bases[i]);
+            const double d_pow = v2 * interval_base_rounding(zs[i], bases[i]);
             // The ratios' walk moves S by -sum_j t_j rho_j / S (zero untracked).
             const double ratio_walk = rs[i] / s[i] - rho_k;
             const double rel = d_pow + w_rounding[i] * mean_index + ratio_walk;
             // Second order as exp(rel) (that of the power exactly so).
-            const double corrected = s[i] + s[i] * (rel + rel * (0.5 * rel));
-            if (std::fabs(rel) > threshold && std::isfinite(s[i])) s[i] = corrected;
+            // t, no longer needed, holds the corrected value, stored whether
+            // or not it is taken: a selection, so that the loop vectorizes.
+            t[i] = s[i] + s[i] * (rel + rel * (0.5 * rel));
+            const bool apply = (std::fabs(rel) > threshold) & (std::fabs(s[i]) <= DBL_MAX);
+            s[i] = apply ? t[i] : s[i];
         }
         for (std::int64_t i = 0; i < len; ++i) batch.w_re[place[i]] = s[i];
     });

@@ -25,6 +25,15 @@ namespace qelm {
 // d in b = fl(2/(1 - z)) = (2/(1 - z)) (1 - d), given z and b as the caller
 // formed it (2.0 / (1.0 - z)), for finite z < 1 with 1 - z normal, to about
 // 2^-50 relative of d.
+// d from b and 1 - z = h + l exactly (h = fl(1 - z)), for |b|, h < 2^995.
+inline double base_rounding_of(double b, double_double one_minus) {
+    // 2 - b (h + l) = (2 - p.hi) - p.lo - b l, with 2 - p.hi exact (Sterbenz:
+    // b h is within an ulp of 2), and d = that / (b (h + l)) = that / 2 to a
+    // relative 2^-51.
+    const double_double p = two_prod(b, one_minus.hi);
+    return (((2.0 - p.hi) - p.lo) - b * one_minus.lo) * 0.5;
+}
+
 inline double two_over_one_minus_rounding(double z, double b) {
     double_double one_minus = two_sum(1.0, -z);  // h + l exactly, h = fl(1 - z)
     // Far out on the left ray (h up to 2^1024) b h is formed from b 2^512 and
@@ -34,11 +43,13 @@ inline double two_over_one_minus_rounding(double z, double b) {
         one_minus.hi *= rescale_down;
         one_minus.lo *= rescale_down;
     }
-    // 2 - b (h + l) = (2 - p.hi) - p.lo - b l, with 2 - p.hi exact (Sterbenz:
-    // b h is within an ulp of 2), and d = that / (b (h + l)) = that / 2 to a
-    // relative 2^-51.
-    const double_double p = two_prod(b, one_minus.hi);
-    return (((2.0 - p.hi) - p.lo) - b * one_minus.lo) * 0.5;
+    return base_rounding_of(b, one_minus);
+}
+
+// The same for -1 < z < 1 (1 - z < 2: no scaling), in a form without
+// branches, so that element loops vectorize.
+inline double interval_base_rounding(double z, double b) {
+    return base_rounding_of(b, two_sum(1.0, -z));
 }
 
 // e in w = (1 + z)/(z - 1) = fl(w) (1 + e), given z and w as the caller formed
