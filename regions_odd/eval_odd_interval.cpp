@@ -165,7 +165,7 @@ void eval_odd_interval(const region_batch& batch, const odd_constants& oc) {
     double rs[element_block];
     double s_last[element_block];
     double t_first[element_block];
-    double w_rounding[element_block];
+    double w_residual[element_block];  // e of w times w fl(z - 1) (odd_powers.h)
 
     for_each_element_block(batch, [&](std::int64_t start, std::int64_t block_len) {
         const std::int64_t* ib = batch.idx + start;
@@ -186,7 +186,7 @@ void eval_odd_interval(const region_batch& batch, const odd_constants& oc) {
         for (std::int64_t i = 0; i < len; ++i) {
             const double zi = zs[i];
             w[i] = (1.0 + zi) / (zi - 1.0);
-            w_rounding[i] = interval_argument_rounding(zi, w[i]);
+            w_residual[i] = interval_argument_residual(zi, w[i]);
             bases[i] = 2.0 / (1.0 - zi);
         }
         powers_of_bases(len, bases, v2, t);
@@ -211,11 +211,18 @@ void eval_odd_interval(const region_batch& batch, const odd_constants& oc) {
             const double sc = partial_sum_scale;
             const double partial_sums =
                 first * sc + (l * ps[i] - (0.5 * (l - 1.0)) * ((s_last[i] - first) * sc));
-            const double mean_index = (kd + 1.0) - partial_sums / (s[i] * sc);
+            // The three quotients (w's rounding, and two by S) from one
+            // reciprocal: a few roundings of the corrections, 10^-31 of S.
+            const double scaled_sum = s[i] * sc;
+            const double w_denominator = w[i] * (zs[i] - 1.0);
+            const double reciprocal = 1.0 / (w_denominator * scaled_sum);
+            const double over_sum = w_denominator * reciprocal;  // 1/(S sc)
+            const double w_rounding = w_residual[i] * (scaled_sum * reciprocal);
+            const double mean_index = (kd + 1.0) - partial_sums * over_sum;
             const double d_pow = v2 * interval_base_rounding(zs[i], bases[i]);
             // The ratios' walk moves S by -sum_j t_j rho_j / S (zero untracked).
-            const double ratio_walk = rs[i] / s[i] - rho_k;
-            const double rel = d_pow + w_rounding[i] * mean_index + ratio_walk;
+            const double ratio_walk = (rs[i] * sc) * over_sum - rho_k;
+            const double rel = d_pow + w_rounding * mean_index + ratio_walk;
             // Second order as exp(rel) (that of the power exactly so).
             // t, no longer needed, holds the corrected value, stored whether
             // or not it is taken: a selection, so that the loop vectorizes.

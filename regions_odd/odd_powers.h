@@ -52,16 +52,21 @@ inline double interval_base_rounding(double z, double b) {
     return base_rounding_of(b, two_sum(1.0, -z));
 }
 
+// The residual (1 + z) - w (z - 1) for w as below, to about 2^-50 relative:
+// e = residual / (w fl(z - 1)).
+inline double interval_argument_residual(double z, double w) {
+    const double_double num = two_sum(1.0, z);
+    const double_double den = two_sum(z, -1.0);
+    const double_double p = two_prod(w, den.hi);
+    return (((num.hi - p.hi) - p.lo) + num.lo) - w * den.lo;
+}
+
 // e in w = (1 + z)/(z - 1) = fl(w) (1 + e), given z and w as the caller formed
 // it ((1.0 + z) / (z - 1.0)), for -1 < z < 1, to about 2^-50 relative of e:
 // from 1 + z and z - 1 as two-sums and the exact residual of w (z - 1)
 // (two-product).
 inline double interval_argument_rounding(double z, double w) {
-    const double_double num = two_sum(1.0, z);
-    const double_double den = two_sum(z, -1.0);
-    const double_double p = two_prod(w, den.hi);
-    const double residual = (((num.hi - p.hi) - p.lo) + num.lo) - w * den.lo;
-    return residual / (w * den.hi);
+    return interval_argument_residual(z, w) / (w * (z - 1.0));
 }
 
 // A value carrying r roundings of its own, their signs at random, errs by
