@@ -161,6 +161,7 @@ void eval_odd_interval(const region_batch& batch, const odd_constants& oc) {
     double s[element_block];
     double zs[element_block];
     double bases[element_block];  // fl(2/(1 - z)), the power's base
+    double d_pow[element_block];  // v2 d, the power's error from its base's (odd_powers.h)
     double ps[element_block];
     double rs[element_block];
     double s_last[element_block];
@@ -186,8 +187,10 @@ void eval_odd_interval(const region_batch& batch, const odd_constants& oc) {
         for (std::int64_t i = 0; i < len; ++i) {
             const double zi = zs[i];
             w[i] = (1.0 + zi) / (zi - 1.0);
-            w_residual[i] = interval_argument_residual(zi, w[i]);
             bases[i] = 2.0 / (1.0 - zi);
+            const interval_rounding e = interval_roundings(zi, w[i], bases[i]);
+            w_residual[i] = e.w_residual;
+            d_pow[i] = v2 * e.base;
         }
         powers_of_bases(len, bases, v2, t);
         for (std::int64_t i = 0; i < len; ++i) {
@@ -219,10 +222,9 @@ void eval_odd_interval(const region_batch& batch, const odd_constants& oc) {
             const double over_sum = w_denominator * reciprocal;  // 1/(S sc)
             const double w_rounding = w_residual[i] * (scaled_sum * reciprocal);
             const double mean_index = (kd + 1.0) - partial_sums * over_sum;
-            const double d_pow = v2 * interval_base_rounding(zs[i], bases[i]);
             // The ratios' walk moves S by -sum_j t_j rho_j / S (zero untracked).
             const double ratio_walk = (rs[i] * sc) * over_sum - rho_k;
-            const double rel = d_pow + w_rounding * mean_index + ratio_walk;
+            const double rel = d_pow[i] + w_rounding * mean_index + ratio_walk;
             // Second order as exp(rel) (that of the power exactly so).
             // t, no longer needed, holds the corrected value, stored whether
             // or not it is taken: a selection, so that the loop vectorizes.
