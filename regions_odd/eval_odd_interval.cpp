@@ -114,6 +114,19 @@ void sum_block(Len len, const double* w, double* t, double* s, double* ps, doubl
     *rho_k = rho;
 }
 
+// powers[i] = elem_pow(bases[i], n) for len bases > 1 (the same bits): at
+// n = 1 and 2, where elem_pow is one IEEE operation, in loops that vectorize.
+inline void powers_of_bases(std::int64_t len, const double* __restrict bases, double n,
+                            double* __restrict powers) {
+    if (n == 1.0) {
+        for (std::int64_t i = 0; i < len; ++i) powers[i] = bases[i];
+    } else if (n == 2.0) {
+        for (std::int64_t i = 0; i < len; ++i) powers[i] = bases[i] * bases[i];
+    } else {
+        for (std::int64_t i = 0; i < len; ++i) powers[i] = elem_pow(bases[i], n);
+    }
+}
+
 }  // namespace
 
 // Writes F(z) at the positions idx[0..count) (all with -1 < z < 1).  Works in
@@ -148,11 +161,12 @@ void eval_odd_interval(const region_batch& batch, const odd_constants& oc) {
     double s[element_block];
     double zs[element_block];
     double bases[element_block];  // fl(2/(1 - z)), the power's base
+    double d_pow[element_block];  // v2 d, the power's error from its base's (odd_powers.h)
     double ps[element_block];
     double rs[element_block];
     double s_last[element_block];
     double t_first[element_block];
-    double w_rounding[element_block];
+    double w_residual[element_block];  // e of w times w fl(z - 1) (odd_powers.h)
 
     for_each_element_block(batch, [&](std::int64_t start, std::int64_t block_len) {
         const std::int64_t* ib = batch.idx + start;
@@ -173,11 +187,13 @@ void eval_odd_interval(const region_batch& batch, const odd_constants& oc) {
         for (std::int64_t i = 0; i < len; ++i) {
             const double zi = zs[i];
             w[i] = (1.0 + zi) / (zi - 1.0);
-            w_rounding[i] = interval_argument_rounding(zi, w[i]);
             bases[i] = 2.0 / (1.0 - zi);
+            const interval_rounding e = interval_roundings(zi, w[i], bases[i]);
+            w_residual[i] = e.w_residual;
+            d_pow[i] = v2 * e.base;
         }
+        powers_of_bases(len, bases, v2, t);
         for (std::int64_t i = 0; i < len; ++i) {
-            t[i] = elem_pow(bases[i], v2);
             s[i] = t[i];
             t_first[i] = t[i];
             ps[i] = 0.0;
@@ -198,14 +214,23 @@ void eval_odd_interval(const region_batch& batch, const odd_constants& oc) {
             const double sc = partial_sum_scale;
             const double partial_sums =
                 first * sc + (l * ps[i] - (0.5 * (l - 1.0)) * ((s_last[i] - first) * sc));
-            const double mean_index = (kd + 1.0) - partial_sums / (s[i] * sc);
-            const double d_pow = v2 * two_over_one_minus_rounding(zs[i], bases[i]);
+            // The three quotients (w's rounding, and two by S) from one
+            // reciprocal: a few roundings of the corrections, 10^-31 of S.
+            const double scaled_sum = s[i] * sc;
+            const double w_denominator = w[i] * (zs[i] - 1.0);
+            const double reciprocal = 1.0 / (w_denominator * scaled_sum);
+            const double over_sum = w_denominator * reciprocal;  // 1/(S sc)
+            const double w_rounding = w_residual[i] * (scaled_sum * reciprocal);
+            const double mean_index = (kd + 1.0) - partial_sums * over_sum;
             // The ratios' walk moves S by -sum_j t_j rho_j / S (zero untracked).
-            const double ratio_walk = rs[i] / s[i] - rho_k;
-            const double rel = d_pow + w_rounding[i] * mean_index + ratio_walk;
+            const double ratio_walk = (rs[i] * sc) * over_sum - rho_k;
+            const double rel = d_pow[i] + w_rounding * mean_index + ratio_walk;
             // Second order as exp(rel) (that of the power exactly so).
-            const double corrected = s[i] + s[i] * (rel + rel * (0.5 * rel));
-            if (std::fabs(rel) > threshold && std::isfinite(s[i])) s[i] = corrected;
+            // t, no longer needed, holds the corrected value, stored whether
+            // or not it is taken: a selection, so that the loop vectorizes.
+            t[i] = s[i] + s[i] * (rel + rel * (0.5 * rel));
+            const bool apply = (std::fabs(rel) > threshold) & (std::fabs(s[i]) <= DBL_MAX);
+            s[i] = apply ? t[i] : s[i];
         }
         for (std::int64_t i = 0; i < len; ++i) batch.w_re[place[i]] = s[i];
     });

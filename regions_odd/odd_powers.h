@@ -22,9 +22,18 @@
 
 namespace qelm {
 
-// d in b = fl(2/(1 - z)) = (2/(1 - z)) (1 - d), given z and b as the caller
-// formed it (2.0 / (1.0 - z)), for finite z < 1 with 1 - z normal, to about
-// 2^-50 relative of d.
+// d in b = fl(2/(1 - z)) = (2/(1 - z)) (1 - d), from b and 1 - z = h + l
+// exactly (h = fl(1 - z)), for |b|, h < 2^995.
+inline double base_rounding_of(double b, double_double one_minus) {
+    // 2 - b (h + l) = (2 - p.hi) - p.lo - b l, with 2 - p.hi exact (Sterbenz:
+    // b h is within an ulp of 2), and d = that / (b (h + l)) = that / 2 to a
+    // relative 2^-51.
+    const double_double p = two_prod(b, one_minus.hi);
+    return (((2.0 - p.hi) - p.lo) - b * one_minus.lo) * 0.5;
+}
+
+// d as above, given z and b as the caller formed it (2.0 / (1.0 - z)), for
+// finite z < 1 with 1 - z normal, to about 2^-50 relative of d.
 inline double two_over_one_minus_rounding(double z, double b) {
     double_double one_minus = two_sum(1.0, -z);  // h + l exactly, h = fl(1 - z)
     // Far out on the left ray (h up to 2^1024) b h is formed from b 2^512 and
@@ -34,23 +43,27 @@ inline double two_over_one_minus_rounding(double z, double b) {
         one_minus.hi *= rescale_down;
         one_minus.lo *= rescale_down;
     }
-    // 2 - b (h + l) = (2 - p.hi) - p.lo - b l, with 2 - p.hi exact (Sterbenz:
-    // b h is within an ulp of 2), and d = that / (b (h + l)) = that / 2 to a
-    // relative 2^-51.
-    const double_double p = two_prod(b, one_minus.hi);
-    return (((2.0 - p.hi) - p.lo) - b * one_minus.lo) * 0.5;
+    return base_rounding_of(b, one_minus);
 }
 
-// e in w = (1 + z)/(z - 1) = fl(w) (1 + e), given z and w as the caller formed
-// it ((1.0 + z) / (z - 1.0)), for -1 < z < 1, to about 2^-50 relative of e:
-// from 1 + z and z - 1 as two-sums and the exact residual of w (z - 1)
-// (two-product).
-inline double interval_argument_rounding(double z, double w) {
+// The two roundings of the interval -1 < z < 1, given z, w and b as the
+// caller formed them (w = (1.0 + z) / (z - 1.0), b = 2.0 / (1.0 - z)): e in
+// w = (1 + z)/(z - 1) = fl(w) (1 + e) as e = w_residual / (w fl(z - 1)),
+// the residual (1 + z) - w (z - 1) from 1 + z and z - 1 as two-sums and the
+// exact residual of w (z - 1) (two-product), to about 2^-50 relative; and d
+// of b as above.  z - 1 and 1 - z are the same pair negated: one two-sum
+// and one split of it serve both, and no branch (1 - z < 2 needs no
+// scaling), so that element loops vectorize.
+struct interval_rounding {
+    double w_residual;
+    double base;
+};
+inline interval_rounding interval_roundings(double z, double w, double b) {
     const double_double num = two_sum(1.0, z);
     const double_double den = two_sum(z, -1.0);
     const double_double p = two_prod(w, den.hi);
-    const double residual = (((num.hi - p.hi) - p.lo) + num.lo) - w * den.lo;
-    return residual / (w * den.hi);
+    const double w_residual = (((num.hi - p.hi) - p.lo) + num.lo) - w * den.lo;
+    return {w_residual, base_rounding_of(b, {-den.hi, -den.lo})};
 }
 
 // A value carrying r roundings of its own, their signs at random, errs by
@@ -102,13 +115,20 @@ inline double corrected_for_base(double v, double n, double d, double threshold)
 
 // Writes (2/(1 - z))^n, corrected for its base's rounding where |n d| >
 // threshold, at the batch's positions (finite z < 1): F of the left ray and
-// the interval at k = 0, where their sums are the first term alone.
+// the interval at k = 0, where their sums are the first term alone.  Where
+// no base rounding can reach the threshold, the plain powers.
 inline void write_corrected_powers(const region_batch& batch, double n, double threshold) {
     double zs[element_block];
     double bases[element_block];
     double powers[element_block];
+    const bool correct = base_correction_possible(n, threshold);
     for_each_element_block(batch, [&](std::int64_t start, std::int64_t block_len) {
         const std::int64_t* ib = batch.idx + start;
+        if (!correct) {
+            for (std::int64_t i = 0; i < block_len; ++i)
+                batch.w_re[ib[i]] = elem_pow(2.0 / (1.0 - batch.z[ib[i]]), n);
+            return;
+        }
         // The bases in a loop of their own, which vectorizes; the powers and
         // their corrections each in one after it.
         for (std::int64_t i = 0; i < block_len; ++i) zs[i] = batch.z[ib[i]];
