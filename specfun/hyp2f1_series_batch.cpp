@@ -49,6 +49,12 @@ enum pair_end : std::uint8_t {
     stopped,          // one did, factors above 1 possible
 };
 
+// One element's state on a side: its term, sum, the sum's rounding error,
+// first moment and (grouped) its open group's sums.
+struct element_state {
+    double t, s, c, m, p, q;
+};
+
 // One side's walk over the indices.  The active elements are padded to an
 // even count by a lane of NaN terms, which never meets the stopping test.
 // C: the largest number of elements, even; the lane arrays hold whole pairs
@@ -80,7 +86,7 @@ struct alignas(16) side_walk {
     // Elements whose first step falls inside a run take their steps up to
     // the run's end on their own and join the walk after it.
     std::int32_t late_job[C];
-    double late_t[C], late_s[C], late_c[C], late_m[C], late_p[C], late_q[C];
+    element_state late[C];
 };
 
 // The index at which an element joins the walk: its side's first step
@@ -92,8 +98,10 @@ std::int64_t walk_start(bool backward, std::int32_t k) {
 
 // How a walk sums: plainly, or compensated (the sums' rounding errors
 // carried beside them, to the finer tolerance) with the first moment sum of
-// n t_n / t_k beside (series_parts::side_totals).
-enum sum_mode : int { sum_plain, sum_moments };
+// n t_n / t_k beside (series_parts::side_totals), per step or in groups
+// (series_parts::group_size; the backward side stepping by the high part of
+// 1/x alone).
+enum sum_mode : int { sum_plain, sum_moments, sum_grouped };
 
 // The stopping tolerance of a walk.
 template <int mode>
@@ -269,170 +277,7 @@ void remove_active(Walk& wk, std::int64_t a) {
     wk.job[a] = wk.job[z];
 }
 
-// The sums on one side of the peak of 2F1(pa, pb; pc; x) for the elements
-// jobs[0..n_jobs), ordered by first step (backward: k descending, each k >= 1,
-// from t = 1 at index k - 1; forward: k ascending, from the first term
-// start[e] at index k + 1, which is also the sum so far): u and w per element
-// as in side_walk.  Compensated, each sum's rounding error goes to comps[e],
-// with moments its sum of n t_n / t_k to moms[e] (else they are not
-// written).  True when some element was cut short at its term cap.  Returns
-// early, with sums unfinished, once stop holds.
-template <bool backward, int mode, typename Walk>
-bool side_sums(double pa, double pb, double pc, const double* u, const double* w,
-               const double* start, const series_peak* peaks, const std::int32_t* jobs,
-               std::int64_t n_jobs, Walk& wk, double* sums, double* comps, double* moms,
-               const stop_check& stop) {
-    constexpr bool compensated = mode != sum_plain;
-    constexpr bool moments = mode == sum_moments;
-    constexpr double stop_tol = walk_tolerance<mode>();
-    const std::int64_t dir = backward ? -1 : 1;
-    bool any_cut = false;
-    std::int64_t next = 0;
-    std::int64_t first_alive = 0;  // the earliest joined job still walking
-    std::int64_t index = 0;
-    std::int64_t work = 0;
-    double r[run_max];
-    double nr[run_max];  // the index of the term each step produces
-    pair_end* ends = wk.ends;
-    std::int32_t* late_job = wk.late_job;
-    double* late_t = wk.late_t;
-    double* late_s = wk.late_s;
-    double* late_c = wk.late_c;
-    double* late_m = wk.late_m;
-    wk.count = 0;
-    wk.u_max = 0.0;
-    while (next < n_jobs || wk.count > 0) {
-        if (wk.count == 0) index = walk_start(backward, peaks[jobs[next]].k);
-        // The run ends at the earliest cap among the walking elements (all
-        // caps are equally long, so the earliest joined meets its own first)
-        // and, backward, at j = 0; an element joining inside the run meets
-        // neither there (its cap lies max_terms steps on, and j = 0 ends
-        // every backward walk).
-        std::int64_t len = run_max;
-        if (wk.count > 0)
-            len = std::min(
-                len, dir * (last_step_index(backward, peaks[jobs[first_alive]].k) - index) + 1);
-        if (backward) len = std::min(len, index + 1);
-        for (std::int64_t l = 0; l < len; ++l) {
-            const double n = static_cast<double>(index + dir * l);
-            r[l] = backward ? backward_ratio(pa, pb, pc, n) : forward_ratio(pa, pb, pc, n);
-            nr[l] = backward ? n : n + 1.0;
-        }
-        const std::int64_t end = index + dir * (len - 1);
-        // Join every element whose first step falls inside the run.
-        std::int64_t n_late = 0;
-        while (next < n_jobs) {
-            const std::int32_t e = jobs[next];
-            const std::int64_t o = dir * (walk_start(backward, peaks[e].k) - index);
-            if (o >= len) break;
-            const double t0 = backward ? 1.0 : start[e];
-            const double w0 = backward ? w[e] : 0.0;
-            wk.u_max = std::max(wk.u_max, u[e]);
-            wk.alive[next] = true;
-            if (o == 0) {
-                const std::int64_t a = wk.count++;
-                wk.t[a] = t0;
-                wk.s[a] = backward ? 0.0 : t0;
-                wk.c[a] = 0.0;
-                wk.m[a] = backward ? 0.0 : t0 * (static_cast<double>(peaks[e].k) + 1.0);
-                wk.u[a] = u[e];
-                wk.w[a] = w0;
-                wk.owner[a] = e;
-                wk.job[a] = static_cast<std::int32_t>(next);
-            } else {
-                double t = t0;
-                double s = backward ? 0.0 : t0;
-                double comp = 0.0;
-                double mom = backward ? 0.0 : t0 * (static_cast<double>(peaks[e].k) + 1.0);
-                const bool met =
-                    steps_until_stop<backward, mode>(t, s, comp, mom, u[e], w0, o, len, r, nr);
-                if (met || last_step_index(backward, peaks[e].k) == end) {
-                    // Stopped by the test, or at j = 0 (the only last step
-                    // that can fall in its first run).
-                    sums[e] = s;
-                    if (compensated) comps[e] = comp;
-                    if (moments) moms[e] = mom;
-                    any_cut = any_cut || (!met && side_cut(backward, peaks[e].k, t, s, stop_tol));
-                    wk.alive[next] = false;
-                } else {
-                    late_job[n_late] = static_cast<std::int32_t>(next);
-                    late_t[n_late] = t;
-                    late_s[n_late] = s;
-                    late_c[n_late] = comp;
-                    late_m[n_late] = mom;
-                    ++n_late;
-                }
-            }
-            ++next;
-        }
-        if (wk.count % 2 != 0) {
-            // The pad lane's factor is 0: its NaN terms stay NaN.
-            wk.t[wk.count] = nan;
-            wk.s[wk.count] = nan;
-            wk.c[wk.count] = 0.0;
-            wk.m[wk.count] = 0.0;
-            wk.u[wk.count] = 0.0;
-            wk.w[wk.count] = 0.0;
-        }
-        const bool any_stopped = run_walk<backward, mode>(wk, len, r, nr, ends);
-        wk.n_stopped = 0;
-        if (any_stopped) {
-            const std::int64_t pairs = (wk.count + 1) / 2;
-            for (std::int64_t q = 0; q < pairs; ++q) {
-                if (ends[q] != walking)
-                    settle_pair<backward, mode>(wk, q, ends[q] == stopped_falling, len, r, nr, sums,
-                                                comps, moms);
-            }
-        }
-        // Elements at their last allowed step stop there; the stopped ones
-        // leave, the last place first.
-        if (wk.count > 0 && last_step_index(backward, peaks[jobs[first_alive]].k) == end) {
-            // The stopped list grows in place, so the places that stopped on
-            // the test are read from a copy.
-            std::int32_t* met = wk.met_places;
-            const std::int64_t n_met = wk.n_stopped;
-            for (std::int64_t i = 0; i < n_met; ++i) met[i] = wk.stopped[i];
-            std::int64_t n_stopped = 0;
-            std::int64_t from = 0;
-            for (std::int64_t a = 0; a < wk.count; ++a) {
-                const bool earlier = from < n_met && met[from] == a;
-                if (earlier) ++from;
-                const std::int32_t e = wk.owner[a];
-                if (!earlier && last_step_index(backward, peaks[e].k) == end) {
-                    sums[e] = wk.s[a];
-                    if (compensated) comps[e] = wk.c[a];
-                    if (moments) moms[e] = wk.m[a];
-                    any_cut = any_cut || side_cut(backward, peaks[e].k, wk.t[a], wk.s[a], stop_tol);
-                }
-                if (earlier || last_step_index(backward, peaks[e].k) == end)
-                    wk.stopped[n_stopped++] = static_cast<std::int32_t>(a);
-            }
-            wk.n_stopped = n_stopped;
-        }
-        for (std::int64_t i = wk.n_stopped - 1; i >= 0; --i) remove_active(wk, wk.stopped[i]);
-        for (std::int64_t i = 0; i < n_late; ++i) {
-            const std::int64_t a = wk.count++;
-            const std::int32_t e = jobs[late_job[i]];
-            wk.t[a] = late_t[i];
-            wk.s[a] = late_s[i];
-            wk.c[a] = late_c[i];
-            wk.m[a] = late_m[i];
-            wk.u[a] = u[e];
-            wk.w[a] = backward ? w[e] : 0.0;
-            wk.owner[a] = e;
-            wk.job[a] = late_job[i];
-        }
-        while (first_alive < next && !wk.alive[first_alive]) ++first_alive;
-        index = end + dir;
-        if (stop_requested_after(stop, work, len * (wk.count + 1))) return any_cut;
-    }
-    return any_cut;
-}
-
-// The compensated sums walk in groups (series_parts::group_size): a run is
-// one group, or the part of it before a term cap or after the walk's start,
-// and only a run that closes its group adds the groups' sums into the
-// compensated sums and asks the stopping test.
+// The grouped walk's steps (sum_grouped; the walk itself is side_sums).
 
 // Steps the pairs 0..n over the run's factors r[0..len), summing the terms
 // into the open groups; where the run closes the group (closes; last_index
@@ -513,15 +358,156 @@ void grouped_steps(double& t, double& s, double& comp, double& mom, double& p, d
     if (closes) series_parts::group_flush(s, comp, mom, p, q, last_index, backward);
 }
 
-// side_sums for the compensated sums with moments (the backward side steps
-// by the high part of 1/x alone, u): the same elements, walk and results,
-// grouped.
-template <bool backward, typename Walk>
-bool grouped_side_sums(double pa, double pb, double pc, const double* u, const double* start,
-                       const series_peak* peaks, const std::int32_t* jobs, std::int64_t n_jobs,
-                       Walk& wk, double* sums, double* comps, double* moms,
-                       const stop_check& stop) {
-    constexpr double stop_tol = series_parts::tol_compensated;
+// The state of element e before its first step: backward t = 1 and nothing
+// summed; forward the first term start[e], which is also the sum so far.
+inline element_state first_state(bool backward, const double* start, std::int32_t e,
+                                 std::int32_t k) {
+    if (backward) return {1.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    const double t = start[e];
+    return {t, t, 0.0, t * (static_cast<double>(k) + 1.0), 0.0, 0.0};
+}
+
+// Writes element e, job place job, with state st and factors u, w into the
+// walk's place a.
+template <typename Walk>
+void place_active(Walk& wk, std::int64_t a, const element_state& st, double u, double w,
+                  std::int32_t e, std::int32_t job) {
+    wk.t[a] = st.t;
+    wk.s[a] = st.s;
+    wk.c[a] = st.c;
+    wk.m[a] = st.m;
+    wk.p[a] = st.p;
+    wk.q[a] = st.q;
+    wk.u[a] = u;
+    wk.w[a] = w;
+    wk.owner[a] = e;
+    wk.job[a] = job;
+}
+
+// Fills the lane after the last active element, whose factor is 0: its NaN
+// terms stay NaN and never meet the stopping test.
+template <typename Walk>
+void pad_lane(Walk& wk) {
+    const std::int64_t a = wk.count;
+    wk.t[a] = nan;
+    wk.s[a] = nan;
+    wk.c[a] = 0.0;
+    wk.m[a] = 0.0;
+    wk.p[a] = 0.0;
+    wk.q[a] = 0.0;
+    wk.u[a] = 0.0;
+    wk.w[a] = 0.0;
+}
+
+// A run as the walk of a sum mode takes it: its factors r[0..len) and the
+// indices of the terms they produce nr, and whether it closes its group
+// (grouped; last_index the index of its last term).
+struct run_shape {
+    std::int64_t len;
+    std::int64_t end;  // the index of its last step
+    bool closes;
+    double last_index;
+};
+
+// One element's steps first..len-1 of the run, as the mode's walk gives them:
+// true, with st at that step, where it meets the stopping test (grouped: only
+// at a run that closes the group, after the group joined the sums).
+template <bool backward, int mode>
+bool first_run_steps(element_state& st, double u, double w, std::int64_t first,
+                     const run_shape& run, const double* r, const double* nr) {
+    if constexpr (mode == sum_grouped) {
+        grouped_steps<backward>(st.t, st.s, st.c, st.m, st.p, st.q, u, first, run.len, r,
+                                run.closes, run.last_index);
+        return run.closes && st.t <= series_parts::tol_compensated * st.s;
+    } else {
+        return steps_until_stop<backward, mode>(st.t, st.s, st.c, st.m, u, w, first, run.len, r,
+                                                nr);
+    }
+}
+
+// A sum is written: s into sums[e] and, as the mode has them, its error into
+// comps[e], its moment into moms[e].
+template <int mode>
+void write_sum(std::int32_t e, double s, double c, double m, double* sums, double* comps,
+               double* moms) {
+    sums[e] = s;
+    if (mode != sum_plain) comps[e] = c;
+    if (mode != sum_plain) moms[e] = m;
+}
+
+// After a run that marked pairs in ends: the elements that met the test in
+// it are written and listed in wk.stopped (ascending); per step (not
+// grouped) they are found again by settle_pair.
+template <bool backward, int mode, typename Walk>
+void settle_run(Walk& wk, const run_shape& run, const double* r, const double* nr,
+                const pair_end* ends, double* sums, double* comps, double* moms) {
+    const std::int64_t pairs = (wk.count + 1) / 2;
+    for (std::int64_t q = 0; q < pairs; ++q) {
+        if (ends[q] == walking) continue;
+        if constexpr (mode != sum_grouped) {
+            settle_pair<backward, mode>(wk, q, ends[q] == stopped_falling, run.len, r, nr, sums,
+                                        comps, moms);
+            continue;
+        }
+        for (std::int64_t a = 2 * q; a < 2 * q + 2 && a < wk.count; ++a) {
+            if (!(wk.t[a] <= series_parts::tol_compensated * wk.s[a])) continue;
+            write_sum<mode>(wk.owner[a], wk.s[a], wk.c[a], wk.m[a], sums, comps, moms);
+            wk.stopped[wk.n_stopped++] = static_cast<std::int32_t>(a);
+        }
+    }
+}
+
+// Elements at their last allowed step (the run's end) stop there, those of
+// a grouped walk with their open group closed, and join wk.stopped beside
+// those that met the test; true when one of them was cut short.
+template <bool backward, int mode, typename Walk>
+bool stop_at_last_step(Walk& wk, const series_peak* peaks, const run_shape& run, double* sums,
+                       double* comps, double* moms) {
+    constexpr double stop_tol = walk_tolerance<mode>();
+    // The stopped list grows in place, so the places that stopped on the test
+    // are read from a copy.
+    std::int32_t* met = wk.met_places;
+    const std::int64_t n_met = wk.n_stopped;
+    for (std::int64_t i = 0; i < n_met; ++i) met[i] = wk.stopped[i];
+    bool any_cut = false;
+    std::int64_t n_stopped = 0;
+    std::int64_t from = 0;
+    for (std::int64_t a = 0; a < wk.count; ++a) {
+        const bool earlier = from < n_met && met[from] == a;
+        if (earlier) ++from;
+        const std::int32_t e = wk.owner[a];
+        const bool last = last_step_index(backward, peaks[e].k) == run.end;
+        if (!earlier && last) {
+            if (mode == sum_grouped && !run.closes)
+                series_parts::group_flush(wk.s[a], wk.c[a], wk.m[a], wk.p[a], wk.q[a],
+                                          run.last_index, backward);
+            write_sum<mode>(e, wk.s[a], wk.c[a], wk.m[a], sums, comps, moms);
+            any_cut = any_cut || side_cut(backward, peaks[e].k, wk.t[a], wk.s[a], stop_tol);
+        }
+        if (earlier || last) wk.stopped[n_stopped++] = static_cast<std::int32_t>(a);
+    }
+    wk.n_stopped = n_stopped;
+    return any_cut;
+}
+
+// The sums on one side of the peak of 2F1(pa, pb; pc; x) for the elements
+// jobs[0..n_jobs), ordered by first step (backward: k descending, each k >= 1,
+// from t = 1 at index k - 1; forward: k ascending, from the first term
+// start[e] at index k + 1, which is also the sum so far): u and w per element
+// as in side_walk (w null where the mode does not read it).  Compensated,
+// each sum's rounding error goes to comps[e], its sum of n t_n / t_k to
+// moms[e] (else they are not written).  Per step, runs of run_max indices;
+// grouped, a run is one group, or the part of it before a term cap or after
+// the walk's start, and only a run that closes its group adds the groups'
+// sums into the compensated sums and asks the stopping test.  True when some element was cut short
+// at its term cap. Returns early, with sums unfinished, once stop holds.
+template <bool backward, int mode, typename Walk>
+bool side_sums(double pa, double pb, double pc, const double* u, const double* w,
+               const double* start, const series_peak* peaks, const std::int32_t* jobs,
+               std::int64_t n_jobs, Walk& wk, double* sums, double* comps, double* moms,
+               const stop_check& stop) {
+    constexpr bool grouped = mode == sum_grouped;
+    constexpr double stop_tol = walk_tolerance<mode>();
     constexpr std::int64_t group = series_parts::group_size;
     const std::int64_t dir = backward ? -1 : 1;
     bool any_cut = false;
@@ -530,147 +516,92 @@ bool grouped_side_sums(double pa, double pb, double pc, const double* u, const d
     std::int64_t index = 0;
     std::int64_t work = 0;
     double r[run_max];
+    double nr[run_max];  // the index of the term each step produces
     pair_end* ends = wk.ends;
     wk.count = 0;
+    wk.u_max = 0.0;
     while (next < n_jobs || wk.count > 0) {
         if (wk.count == 0) index = walk_start(backward, peaks[jobs[next]].k);
-        // The run ends where its group does, at the earliest cap among the
-        // walking elements (see side_sums) and, backward, at j = 0 (which
-        // closes a group).
-        std::int64_t len = backward ? index % group + 1 : group - index % group;
+        // The run ends (grouped: where its group does) at the earliest cap
+        // among the walking elements (all caps are equally long, so the
+        // earliest joined meets its own first) and, backward, at j = 0 (which
+        // closes a group); an element joining inside the run meets neither
+        // there (its cap lies max_terms steps on, and j = 0 ends every
+        // backward walk).
+        run_shape run;
+        run.len = !grouped ? run_max : backward ? index % group + 1 : group - index % group;
         if (wk.count > 0)
-            len = std::min(
-                len, dir * (last_step_index(backward, peaks[jobs[first_alive]].k) - index) + 1);
-        for (std::int64_t l = 0; l < len; ++l) {
+            run.len = std::min(
+                run.len, dir * (last_step_index(backward, peaks[jobs[first_alive]].k) - index) + 1);
+        if (backward) run.len = std::min(run.len, index + 1);
+        for (std::int64_t l = 0; l < run.len; ++l) {
             const double n = static_cast<double>(index + dir * l);
             r[l] = backward ? backward_ratio(pa, pb, pc, n) : forward_ratio(pa, pb, pc, n);
+            if (!grouped) nr[l] = backward ? n : n + 1.0;
         }
-        const std::int64_t end = index + dir * (len - 1);
-        const bool closes = series_parts::closes_group(backward, end);
-        const double last_index = static_cast<double>(backward ? end : end + 1);
-        // Join every element whose first step falls inside the run.
+        run.end = index + dir * (run.len - 1);
+        run.closes = grouped && series_parts::closes_group(backward, run.end);
+        run.last_index = static_cast<double>(backward ? run.end : run.end + 1);
+        // Join every element whose first step falls inside the run; those
+        // whose first step is not its first take its remaining steps on their
+        // own and join after it.
         std::int64_t n_late = 0;
         while (next < n_jobs) {
             const std::int32_t e = jobs[next];
             const std::int64_t o = dir * (walk_start(backward, peaks[e].k) - index);
-            if (o >= len) break;
-            double t = backward ? 1.0 : start[e];
-            double s = backward ? 0.0 : t;
-            double comp = 0.0;
-            double mom = backward ? 0.0 : t * (static_cast<double>(peaks[e].k) + 1.0);
-            double p = 0.0;
-            double q = 0.0;
+            if (o >= run.len) break;
+            element_state st = first_state(backward, start, e, peaks[e].k);
+            const double w0 = backward && w != nullptr ? w[e] : 0.0;
+            if (!grouped) wk.u_max = std::max(wk.u_max, u[e]);
             wk.alive[next] = true;
             if (o == 0) {
-                const std::int64_t a = wk.count++;
-                wk.t[a] = t;
-                wk.s[a] = s;
-                wk.c[a] = comp;
-                wk.m[a] = mom;
-                wk.p[a] = p;
-                wk.q[a] = q;
-                wk.u[a] = u[e];
-                wk.owner[a] = e;
-                wk.job[a] = static_cast<std::int32_t>(next);
+                place_active(wk, wk.count++, st, u[e], w0, e, static_cast<std::int32_t>(next));
             } else {
-                grouped_steps<backward>(t, s, comp, mom, p, q, u[e], o, len, r, closes, last_index);
-                const bool met = closes && t <= stop_tol * s;
-                const bool last = last_step_index(backward, peaks[e].k) == end;
-                if (met || last) {
+                const bool met = first_run_steps<backward, mode>(st, u[e], w0, o, run, r, nr);
+                if (met || last_step_index(backward, peaks[e].k) == run.end) {
                     // Stopped by the test, or at j = 0 (the only last step
                     // that can fall in its first run, and a group's end).
-                    sums[e] = s;
-                    comps[e] = comp;
-                    moms[e] = mom;
-                    any_cut = any_cut || (!met && side_cut(backward, peaks[e].k, t, s, stop_tol));
+                    write_sum<mode>(e, st.s, st.c, st.m, sums, comps, moms);
+                    any_cut =
+                        any_cut || (!met && side_cut(backward, peaks[e].k, st.t, st.s, stop_tol));
                     wk.alive[next] = false;
                 } else {
                     wk.late_job[n_late] = static_cast<std::int32_t>(next);
-                    wk.late_t[n_late] = t;
-                    wk.late_s[n_late] = s;
-                    wk.late_c[n_late] = comp;
-                    wk.late_m[n_late] = mom;
-                    wk.late_p[n_late] = p;
-                    wk.late_q[n_late] = q;
+                    wk.late[n_late] = st;
                     ++n_late;
                 }
             }
             ++next;
         }
-        if (wk.count % 2 != 0) {
-            // The pad lane's factor is 0: its NaN terms stay NaN.
-            const std::int64_t a = wk.count;
-            wk.t[a] = nan;
-            wk.s[a] = nan;
-            wk.c[a] = 0.0;
-            wk.m[a] = 0.0;
-            wk.p[a] = 0.0;
-            wk.q[a] = 0.0;
-            wk.u[a] = 0.0;
+        if (wk.count % 2 != 0) pad_lane(wk);
+        bool any_stopped = false;
+        if constexpr (grouped) {
+            const std::int64_t pairs = (wk.count + 1) / 2;
+            any_stopped = run.len == group
+                              ? grouped_run<backward>(wk, pairs,
+                                                      std::integral_constant<std::int64_t, group>{},
+                                                      r, run.closes, run.last_index, ends)
+                              : grouped_run<backward>(wk, pairs, run.len, r, run.closes,
+                                                      run.last_index, ends);
+        } else {
+            any_stopped = run_walk<backward, mode>(wk, run.len, r, nr, ends);
         }
-        const std::int64_t pairs = (wk.count + 1) / 2;
-        const bool any_stopped =
-            len == group
-                ? grouped_run<backward>(wk, pairs, std::integral_constant<std::int64_t, group>{}, r,
-                                        closes, last_index, ends)
-                : grouped_run<backward>(wk, pairs, len, r, closes, last_index, ends);
         wk.n_stopped = 0;
-        if (any_stopped) {
-            for (std::int64_t q = 0; q < pairs; ++q) {
-                if (ends[q] == walking) continue;
-                for (std::int64_t a = 2 * q; a < 2 * q + 2 && a < wk.count; ++a) {
-                    if (!(wk.t[a] <= stop_tol * wk.s[a])) continue;
-                    const std::int32_t e = wk.owner[a];
-                    sums[e] = wk.s[a];
-                    comps[e] = wk.c[a];
-                    moms[e] = wk.m[a];
-                    wk.stopped[wk.n_stopped++] = static_cast<std::int32_t>(a);
-                }
-            }
-        }
-        // Elements at their last allowed step stop there, their open group
-        // closed; the stopped ones leave, the last place first.
-        if (wk.count > 0 && last_step_index(backward, peaks[jobs[first_alive]].k) == end) {
-            std::int32_t* met = wk.met_places;
-            const std::int64_t n_met = wk.n_stopped;
-            for (std::int64_t i = 0; i < n_met; ++i) met[i] = wk.stopped[i];
-            std::int64_t n_stopped = 0;
-            std::int64_t from = 0;
-            for (std::int64_t a = 0; a < wk.count; ++a) {
-                const bool earlier = from < n_met && met[from] == a;
-                if (earlier) ++from;
-                const std::int32_t e = wk.owner[a];
-                if (!earlier && last_step_index(backward, peaks[e].k) == end) {
-                    if (!closes)
-                        series_parts::group_flush(wk.s[a], wk.c[a], wk.m[a], wk.p[a], wk.q[a],
-                                                  last_index, backward);
-                    sums[e] = wk.s[a];
-                    comps[e] = wk.c[a];
-                    moms[e] = wk.m[a];
-                    any_cut = any_cut || side_cut(backward, peaks[e].k, wk.t[a], wk.s[a], stop_tol);
-                }
-                if (earlier || last_step_index(backward, peaks[e].k) == end)
-                    wk.stopped[n_stopped++] = static_cast<std::int32_t>(a);
-            }
-            wk.n_stopped = n_stopped;
-        }
+        if (any_stopped) settle_run<backward, mode>(wk, run, r, nr, ends, sums, comps, moms);
+        if (wk.count > 0 && last_step_index(backward, peaks[jobs[first_alive]].k) == run.end)
+            any_cut =
+                stop_at_last_step<backward, mode>(wk, peaks, run, sums, comps, moms) || any_cut;
+        // The stopped elements leave, the last place first; the late ones join.
         for (std::int64_t i = wk.n_stopped - 1; i >= 0; --i) remove_active(wk, wk.stopped[i]);
         for (std::int64_t i = 0; i < n_late; ++i) {
-            const std::int64_t a = wk.count++;
-            const std::int32_t e = jobs[wk.late_job[i]];
-            wk.t[a] = wk.late_t[i];
-            wk.s[a] = wk.late_s[i];
-            wk.c[a] = wk.late_c[i];
-            wk.m[a] = wk.late_m[i];
-            wk.p[a] = wk.late_p[i];
-            wk.q[a] = wk.late_q[i];
-            wk.u[a] = u[e];
-            wk.owner[a] = e;
-            wk.job[a] = wk.late_job[i];
+            const std::int32_t job = wk.late_job[i];
+            const std::int32_t e = jobs[job];
+            place_active(wk, wk.count++, wk.late[i], u[e], backward && w != nullptr ? w[e] : 0.0, e,
+                         job);
         }
         while (first_alive < next && !wk.alive[first_alive]) ++first_alive;
-        index = end + dir;
-        if (stop_requested_after(stop, work, len * (wk.count + 1))) return any_cut;
+        index = run.end + dir;
+        if (stop_requested_after(stop, work, run.len * (wk.count + 1))) return any_cut;
     }
     return any_cut;
 }
@@ -786,15 +717,16 @@ bool series_sorted(double a, double b, double c, const double* x, const double* 
         // The logarithm as a pair sums in groups; the value per step (its
         // sums agree bit for bit with hyp2f1_series).
         const bool capped_back_pair =
-            log_pair
-                ? grouped_side_sums<true>(a, b, c, ws.inv_hi, nullptr, ws.peaks, ws.back_pair_jobs,
-                                          n_back_pair, ws.walk, ws.s_b, ws.c_b, ws.m_b, stop)
-                : side_sums<true, sum_moments>(a, b, c, ws.inv_hi, ws.inv_lo, nullptr, ws.peaks,
-                                               ws.back_pair_jobs, n_back_pair, ws.walk, ws.s_b,
-                                               ws.c_b, ws.m_b, stop);
+            log_pair ? side_sums<true, sum_grouped>(a, b, c, ws.inv_hi, nullptr, nullptr, ws.peaks,
+                                                    ws.back_pair_jobs, n_back_pair, ws.walk, ws.s_b,
+                                                    ws.c_b, ws.m_b, stop)
+                     : side_sums<true, sum_moments>(a, b, c, ws.inv_hi, ws.inv_lo, nullptr,
+                                                    ws.peaks, ws.back_pair_jobs, n_back_pair,
+                                                    ws.walk, ws.s_b, ws.c_b, ws.m_b, stop);
         const bool capped_fwd_pair =
-            log_pair ? grouped_side_sums<false>(a, b, c, ws.xs, ws.s_f, ws.peaks, ws.fwd_pair_jobs,
-                                                n_fwd_pair, ws.walk, ws.s_f, ws.c_f, ws.m_f, stop)
+            log_pair ? side_sums<false, sum_grouped>(a, b, c, ws.xs, nullptr, ws.s_f, ws.peaks,
+                                                     ws.fwd_pair_jobs, n_fwd_pair, ws.walk, ws.s_f,
+                                                     ws.c_f, ws.m_f, stop)
                      : side_sums<false, sum_moments>(a, b, c, ws.xs, nullptr, ws.s_f, ws.peaks,
                                                      ws.fwd_pair_jobs, n_fwd_pair, ws.walk, ws.s_f,
                                                      ws.c_f, ws.m_f, stop);
