@@ -14,8 +14,9 @@
 // up to 10, 14 up to 100, 38 up to 1000, 96 up to 10^4, median <= 8).  The
 // rounding of q = (1 - z)(1 + z) and of each addition would repeat the same
 // way at every step (2.3e3 ulps at orders 4000 in one double); each value
-// carries a first-order correction of them beside it, so what remains is the
-// steps' products, a random walk of about sqrt(steps)/2 ulps.
+// carries a first-order correction of them beside it (with, up to 48 steps,
+// the roundings of the factors of the orders), so what remains is the steps'
+// products, a random walk of about sqrt(steps)/2 ulps.
 // Limits: near z = 1 the values grow like (1 - z)^(-(v1 + v2 - 1)/2) and
 // overflow to +Inf; near z = 0 they tend to the centre value.  Cost m + v2
 // steps per element (multiplications by 1/q), except where the value provably
@@ -55,11 +56,13 @@ struct step_factor {
     double rel;
 };
 
-// One step (2k - 1, 1) -> (2k + 1, 1) of one element, f = (k + 1/2) / k.
+// One step (2k - 1, 1) -> (2k + 1, 1) of one element, f = (k + 1/2) / k;
+// carry: whether f.rel joins the correction.
+template <bool carry>
 inline corrected first_order_step(double z, double rq, double rel, corrected y, step_factor f) {
     const double_double sum = fast_two_sum(y.value, z);
     const double t = f.value * rq;
-    const double step_rel = rel + f.rel;
+    const double step_rel = carry ? rel + f.rel : rel;
     return {sum.hi * t, ((y.fix + sum.lo) + sum.hi * step_rel) * t};
 }
 
@@ -68,11 +71,11 @@ inline corrected first_order_step(double z, double rq, double rel, corrected y, 
 // F_(j-1) lies far below an ulp of F_(j-2): the term in z goes to the
 // correction alone, and with it the correction's own share of rel (it is no
 // longer small beside rel y).
-template <bool small_z>
+template <bool small_z, bool carry>
 inline corrected both_orders_step(double z, double rq, double rel, corrected y, corrected aux,
                                   step_factor g) {
     const double t = g.value * rq;
-    const double step_rel = rel + g.rel;
+    const double step_rel = carry ? rel + g.rel : rel;
     if constexpr (small_z) {
         const double fix_in = z * (y.fix + y.value) + aux.fix;
         return {aux.value * t, (fix_in + (aux.value + fix_in) * step_rel) * t};
@@ -85,26 +88,26 @@ inline corrected both_orders_step(double z, double rq, double rel, corrected y, 
 // f_2 the factors of the two steps.  (Two at a time, the values and
 // corrections stay in registers between them: the steps are bound by their
 // loads and stores.)
-template <typename Len>
+template <bool carry, typename Len>
 inline void step_first_order_twice(Len len, const double* __restrict zz,
                                    const double* __restrict rq, const double* __restrict rel,
                                    double* __restrict y, double* __restrict fix, step_factor f_1,
                                    step_factor f_2) {
     for (std::int64_t i = 0; i < len; ++i) {
-        const corrected once = first_order_step(zz[i], rq[i], rel[i], {y[i], fix[i]}, f_1);
-        const corrected twice = first_order_step(zz[i], rq[i], rel[i], once, f_2);
+        const corrected once = first_order_step<carry>(zz[i], rq[i], rel[i], {y[i], fix[i]}, f_1);
+        const corrected twice = first_order_step<carry>(zz[i], rq[i], rel[i], once, f_2);
         y[i] = twice.value;
         fix[i] = twice.fix;
     }
 }
 
 // One step (2k - 1, 1) -> (2k + 1, 1) over len elements in place.
-template <typename Len>
+template <bool carry, typename Len>
 inline void step_first_order(Len len, const double* __restrict zz, const double* __restrict rq,
                              const double* __restrict rel, double* __restrict y,
                              double* __restrict fix, step_factor f) {
     for (std::int64_t i = 0; i < len; ++i) {
-        const corrected once = first_order_step(zz[i], rq[i], rel[i], {y[i], fix[i]}, f);
+        const corrected once = first_order_step<carry>(zz[i], rq[i], rel[i], {y[i], fix[i]}, f);
         y[i] = once.value;
         fix[i] = once.fix;
     }
@@ -113,7 +116,7 @@ inline void step_first_order(Len len, const double* __restrict zz, const double*
 // Two steps of the three-term recurrence over len elements in place, g_1
 // and g_2 their factors: y and aux move on by two steps (see
 // step_first_order_twice for why two).
-template <bool small_z, typename Len>
+template <bool small_z, bool carry, typename Len>
 inline void step_both_orders_twice(Len len, const double* __restrict zz,
                                    const double* __restrict rq, const double* __restrict rel,
                                    double* __restrict y, double* __restrict aux,
@@ -121,9 +124,10 @@ inline void step_both_orders_twice(Len len, const double* __restrict zz,
                                    step_factor g_1, step_factor g_2) {
     for (std::int64_t i = 0; i < len; ++i) {
         const corrected behind = {y[i], fix_y[i]};
-        const corrected once =
-            both_orders_step<small_z>(zz[i], rq[i], rel[i], behind, {aux[i], fix_aux[i]}, g_1);
-        const corrected twice = both_orders_step<small_z>(zz[i], rq[i], rel[i], once, behind, g_2);
+        const corrected once = both_orders_step<small_z, carry>(zz[i], rq[i], rel[i], behind,
+                                                                {aux[i], fix_aux[i]}, g_1);
+        const corrected twice =
+            both_orders_step<small_z, carry>(zz[i], rq[i], rel[i], once, behind, g_2);
         aux[i] = once.value;
         fix_aux[i] = once.fix;
         y[i] = twice.value;
@@ -133,14 +137,14 @@ inline void step_both_orders_twice(Len len, const double* __restrict zz,
 
 // One step of the three-term recurrence over len elements in place: aux
 // (with its correction fix_aux) becomes the step after y.
-template <bool small_z, typename Len>
+template <bool small_z, bool carry, typename Len>
 inline void step_both_orders(Len len, const double* __restrict zz, const double* __restrict rq,
                              const double* __restrict rel, const double* __restrict y,
                              double* __restrict aux, const double* __restrict fix_y,
                              double* __restrict fix_aux, step_factor g) {
     for (std::int64_t i = 0; i < len; ++i) {
-        const corrected next = both_orders_step<small_z>(zz[i], rq[i], rel[i], {y[i], fix_y[i]},
-                                                         {aux[i], fix_aux[i]}, g);
+        const corrected next = both_orders_step<small_z, carry>(
+            zz[i], rq[i], rel[i], {y[i], fix_y[i]}, {aux[i], fix_aux[i]}, g);
         aux[i] = next.value;
         fix_aux[i] = next.fix;
     }
@@ -148,11 +152,12 @@ inline void step_both_orders(Len len, const double* __restrict zz, const double*
 
 // Up to this many steps (m + v2) the factors of the orders carry their
 // rounding errors into the corrections (factor_of_ratio).  Those roundings are
-// the same for every z and add up to an offset of a few ulps (-4 at (20, 20)
-// next to z = 1); the products' own roundings, a random walk of about
-// sqrt(m + v2)/2 ulps, stay.  Beyond this bound the two are of a size, an
-// element's error is often the one partly cancelling the other, and the
-// factors are left as rounded.
+// the same for every z and add up to an offset (-4 ulps on average over z
+// next to 1 at (20, 20)); without it the products' own roundings remain, a
+// random walk of about sqrt(m + v2)/2 ulps, under 4 ulps here.  Beyond this
+// bound offset and walk are of a size and partly cancel in many elements,
+// which would lose that (from 2 to 7 ulps at (50, 50), z = 0.9994): the
+// factors stay as rounded.
 constexpr std::int64_t carry_factor_errors_up_to = 48;
 
 // The factor n / (d_1 d_2) of integers n = n.hi + n.lo, d_1 and d_2 (each
@@ -193,24 +198,24 @@ struct raised {
 // step to step).  Per step that costs two to three multiplications and two
 // to four additions more than the value alone; rq replaces the division of
 // a plain step.
-template <typename Len>
+template <bool carry, typename Len>
 raised raise_block(Len len, std::int64_t n_small, const double* zz, const double* rq,
                    const double* rel, double* y, double* aux, double* fix, double* fix_aux,
                    std::int64_t m, std::int64_t v2, const stop_check& stop) {
     std::int64_t work = 0;
-    const bool carry = m + v2 <= carry_factor_errors_up_to;
     // (2k - 1, 1) -> (2k + 1, 1):
     //   F_{k} = (z + F_{k-1}) (k + 1/2) / (k (1 - z^2)).
-    const auto first_factor = [carry](std::int64_t k) {
+    const auto first_factor = [](std::int64_t k) {
         const double kd = static_cast<double>(k);
         return factor_of_ratio({0.5 + kd, 0.0}, kd, 1.0, carry);
     };
     std::int64_t k = 1;
     for (; k + 1 <= m; k += 2) {
         if (stop_requested_after(stop, work, 2 * len)) return {y, fix};
-        step_first_order_twice(len, zz, rq, rel, y, fix, first_factor(k), first_factor(k + 1));
+        step_first_order_twice<carry>(len, zz, rq, rel, y, fix, first_factor(k),
+                                      first_factor(k + 1));
     }
-    if (k <= m) step_first_order(len, zz, rq, rel, y, fix, first_factor(k));
+    if (k <= m) step_first_order<carry>(len, zz, rq, rel, y, fix, first_factor(k));
 
     // (2m + j, j) -> (2m + j + 1, j + 1), starting from (2m, 0) where F = 1:
     //   F_{j} = (z F_{j-1} + F_{j-2}) (2m + 2j + 1)(2m + 2j - 1) / ((2m + j) j (1 - z^2)).
@@ -223,7 +228,7 @@ raised raise_block(Len len, std::int64_t n_small, const double* zz, const double
     const std::int64_t two_m = 2 * m;
     const std::int64_t n_plain = static_cast<std::int64_t>(len) - n_small;
     const std::int64_t s = n_small;
-    const auto both_factor = [two_m, carry](std::int64_t j) {
+    const auto both_factor = [two_m](std::int64_t j) {
         const double odd_hi = static_cast<double>(two_m + 2 * j + 1);
         const double odd_lo = static_cast<double>(two_m + 2 * j - 1);
         return factor_of_ratio(two_prod(odd_hi, odd_lo), static_cast<double>(two_m + j),
@@ -234,15 +239,15 @@ raised raise_block(Len len, std::int64_t n_small, const double* zz, const double
         if (stop_requested_after(stop, work, 2 * len)) return {y, fix};
         const step_factor g_1 = both_factor(j);
         const step_factor g_2 = both_factor(j + 1);
-        step_both_orders_twice<true>(n_small, zz, rq, rel, y, aux, fix, fix_aux, g_1, g_2);
-        step_both_orders_twice<false>(n_plain, zz + s, rq + s, rel + s, y + s, aux + s, fix + s,
-                                      fix_aux + s, g_1, g_2);
+        step_both_orders_twice<true, carry>(n_small, zz, rq, rel, y, aux, fix, fix_aux, g_1, g_2);
+        step_both_orders_twice<false, carry>(n_plain, zz + s, rq + s, rel + s, y + s, aux + s,
+                                             fix + s, fix_aux + s, g_1, g_2);
     }
     if (j <= v2 - 1) {
         const step_factor g = both_factor(j);
-        step_both_orders<true>(n_small, zz, rq, rel, y, aux, fix, fix_aux, g);
-        step_both_orders<false>(n_plain, zz + s, rq + s, rel + s, y + s, aux + s, fix + s,
-                                fix_aux + s, g);
+        step_both_orders<true, carry>(n_small, zz, rq, rel, y, aux, fix, fix_aux, g);
+        step_both_orders<false, carry>(n_plain, zz + s, rq + s, rel + s, y + s, aux + s, fix + s,
+                                       fix_aux + s, g);
         return {aux, fix_aux};
     }
     return {y, fix};
@@ -318,6 +323,7 @@ void eval_even_right_unit(const region_batch& batch, const even_constants& ec) {
     const double steps = static_cast<double>(m + v2);
     const bool no_steps = m == 0 && v2 == 1;
     const bool bounded = steps >= unit_bounds_worth_steps;
+    const bool carry = m + v2 <= carry_factor_errors_up_to;
     const even_bound_constants bc =
         bounded ? make_even_bound_constants(ec) : even_bound_constants{};
     // F grows with z on 0 < z < 1 (all its series terms do), so an element at
@@ -374,9 +380,9 @@ void eval_even_right_unit(const region_batch& batch, const even_constants& ec) {
             if (small_pass == 1) n_small = len;
         }
         if (len == 0) return;
-        // 1 - z^2 = q (1 + c): z^2 as a pair (to 2^-78), 1 - z^2 from it with
-        // the one rounding of q (the rounded (1 - z)(1 + z) was off by up to
-        // 1.5 ulps, which the steps multiplied by m + v2); then rq = 1 / q
+        // 1 - z^2 = q (1 + c) from one_minus_square, with the one rounding of
+        // q (the rounded (1 - z)(1 + z) was off by up to 1.5 ulps, which the
+        // steps multiplied by m + v2); then rq = 1 / q
         // rounded, q rq = 1 + r exactly as a pair, and 1/(1 - z^2) = rq (1 +
         // rel), rel = -(c + r) to first order.  Within a few ulps of 1, rq
         // would round the same way at every step (y (1 + z^2), z^2 below an
@@ -410,11 +416,16 @@ void eval_even_right_unit(const region_batch& batch, const even_constants& ec) {
         }
         for (std::int64_t i = 0; !no_steps && i < len; ++i) {
             const double z_square = z_square_of[i];
-            if (steps * z_square < near_one_bound) rel[i] = z_square;
+            rel[i] = steps * z_square < near_one_bound ? z_square : rel[i];
         }
 
         const raised result = with_block_length(len, [&](auto n) {
-            return raise_block(n, n_small, zz, rq, rel, y, aux, fix, fix_aux, m, v2, batch.stop);
+            if (carry) {
+                return raise_block<true>(n, n_small, zz, rq, rel, y, aux, fix, fix_aux, m, v2,
+                                         batch.stop);
+            }
+            return raise_block<false>(n, n_small, zz, rq, rel, y, aux, fix, fix_aux, m, v2,
+                                      batch.stop);
         });
         // Where the value overflowed the correction is Inf or NaN (fx - fx is
         // 0 exactly where fx is finite) and is left out: adding 0 keeps the
