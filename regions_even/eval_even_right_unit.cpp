@@ -14,8 +14,9 @@
 // up to 10, 14 up to 100, 38 up to 1000, 96 up to 10^4, median <= 8).  The
 // rounding of q = (1 - z)(1 + z) and of each addition would repeat the same
 // way at every step (2.3e3 ulps at orders 4000 in one double); each value
-// carries a first-order correction of them beside it, so what remains is the
-// steps' products, a random walk of about sqrt(steps)/2 ulps.
+// carries a first-order correction of them beside it (with, up to 48 steps,
+// the roundings of the factors of the orders), so what remains is the steps'
+// products, a random walk of about sqrt(steps)/2 ulps.
 // Limits: near z = 1 the values grow like (1 - z)^(-(v1 + v2 - 1)/2) and
 // overflow to +Inf; near z = 0 they tend to the centre value.  Cost m + v2
 // steps per element (multiplications by 1/q), except where the value provably
@@ -47,11 +48,22 @@ struct corrected {
     double fix;
 };
 
-// One step (2k - 1, 1) -> (2k + 1, 1) of one element, f = (k + 1/2) / k.
-inline corrected first_order_step(double z, double rq, double rel, corrected y, double f) {
+// A step's factor of the orders, common to all elements: the exact factor is
+// value (1 + rel), value rounded and rel its relative rounding error (or 0
+// where it is not carried, see raise_block).
+struct step_factor {
+    double value;
+    double rel;
+};
+
+// One step (2k - 1, 1) -> (2k + 1, 1) of one element, f = (k + 1/2) / k;
+// carry: whether f.rel joins the correction.
+template <bool carry>
+inline corrected first_order_step(double z, double rq, double rel, corrected y, step_factor f) {
     const double_double sum = fast_two_sum(y.value, z);
-    const double t = f * rq;
-    return {sum.hi * t, ((y.fix + sum.lo) + sum.hi * rel) * t};
+    const double t = f.value * rq;
+    const double step_rel = carry ? rel + f.rel : rel;
+    return {sum.hi * t, ((y.fix + sum.lo) + sum.hi * step_rel) * t};
 }
 
 // One step of the three-term recurrence of one element: the next value from
@@ -59,42 +71,43 @@ inline corrected first_order_step(double z, double rq, double rel, corrected y, 
 // F_(j-1) lies far below an ulp of F_(j-2): the term in z goes to the
 // correction alone, and with it the correction's own share of rel (it is no
 // longer small beside rel y).
-template <bool small_z>
+template <bool small_z, bool carry>
 inline corrected both_orders_step(double z, double rq, double rel, corrected y, corrected aux,
-                                  double g) {
-    const double t = g * rq;
+                                  step_factor g) {
+    const double t = g.value * rq;
+    const double step_rel = carry ? rel + g.rel : rel;
     if constexpr (small_z) {
         const double fix_in = z * (y.fix + y.value) + aux.fix;
-        return {aux.value * t, (fix_in + (aux.value + fix_in) * rel) * t};
+        return {aux.value * t, (fix_in + (aux.value + fix_in) * step_rel) * t};
     }
     const double sum = z * y.value + aux.value;
-    return {sum * t, ((z * y.fix + aux.fix) + sum * rel) * t};
+    return {sum * t, ((z * y.fix + aux.fix) + sum * step_rel) * t};
 }
 
 // Two steps (2k - 1, 1) -> (2k + 3, 1) over len elements in place, f_1 and
 // f_2 the factors of the two steps.  (Two at a time, the values and
 // corrections stay in registers between them: the steps are bound by their
 // loads and stores.)
-template <typename Len>
+template <bool carry, typename Len>
 inline void step_first_order_twice(Len len, const double* __restrict zz,
                                    const double* __restrict rq, const double* __restrict rel,
-                                   double* __restrict y, double* __restrict fix, double f_1,
-                                   double f_2) {
+                                   double* __restrict y, double* __restrict fix, step_factor f_1,
+                                   step_factor f_2) {
     for (std::int64_t i = 0; i < len; ++i) {
-        const corrected once = first_order_step(zz[i], rq[i], rel[i], {y[i], fix[i]}, f_1);
-        const corrected twice = first_order_step(zz[i], rq[i], rel[i], once, f_2);
+        const corrected once = first_order_step<carry>(zz[i], rq[i], rel[i], {y[i], fix[i]}, f_1);
+        const corrected twice = first_order_step<carry>(zz[i], rq[i], rel[i], once, f_2);
         y[i] = twice.value;
         fix[i] = twice.fix;
     }
 }
 
 // One step (2k - 1, 1) -> (2k + 1, 1) over len elements in place.
-template <typename Len>
+template <bool carry, typename Len>
 inline void step_first_order(Len len, const double* __restrict zz, const double* __restrict rq,
                              const double* __restrict rel, double* __restrict y,
-                             double* __restrict fix, double f) {
+                             double* __restrict fix, step_factor f) {
     for (std::int64_t i = 0; i < len; ++i) {
-        const corrected once = first_order_step(zz[i], rq[i], rel[i], {y[i], fix[i]}, f);
+        const corrected once = first_order_step<carry>(zz[i], rq[i], rel[i], {y[i], fix[i]}, f);
         y[i] = once.value;
         fix[i] = once.fix;
     }
@@ -103,17 +116,18 @@ inline void step_first_order(Len len, const double* __restrict zz, const double*
 // Two steps of the three-term recurrence over len elements in place, g_1
 // and g_2 their factors: y and aux move on by two steps (see
 // step_first_order_twice for why two).
-template <bool small_z, typename Len>
+template <bool small_z, bool carry, typename Len>
 inline void step_both_orders_twice(Len len, const double* __restrict zz,
                                    const double* __restrict rq, const double* __restrict rel,
                                    double* __restrict y, double* __restrict aux,
-                                   double* __restrict fix_y, double* __restrict fix_aux, double g_1,
-                                   double g_2) {
+                                   double* __restrict fix_y, double* __restrict fix_aux,
+                                   step_factor g_1, step_factor g_2) {
     for (std::int64_t i = 0; i < len; ++i) {
         const corrected behind = {y[i], fix_y[i]};
-        const corrected once =
-            both_orders_step<small_z>(zz[i], rq[i], rel[i], behind, {aux[i], fix_aux[i]}, g_1);
-        const corrected twice = both_orders_step<small_z>(zz[i], rq[i], rel[i], once, behind, g_2);
+        const corrected once = both_orders_step<small_z, carry>(zz[i], rq[i], rel[i], behind,
+                                                                {aux[i], fix_aux[i]}, g_1);
+        const corrected twice =
+            both_orders_step<small_z, carry>(zz[i], rq[i], rel[i], once, behind, g_2);
         aux[i] = once.value;
         fix_aux[i] = once.fix;
         y[i] = twice.value;
@@ -123,17 +137,39 @@ inline void step_both_orders_twice(Len len, const double* __restrict zz,
 
 // One step of the three-term recurrence over len elements in place: aux
 // (with its correction fix_aux) becomes the step after y.
-template <bool small_z, typename Len>
+template <bool small_z, bool carry, typename Len>
 inline void step_both_orders(Len len, const double* __restrict zz, const double* __restrict rq,
                              const double* __restrict rel, const double* __restrict y,
                              double* __restrict aux, const double* __restrict fix_y,
-                             double* __restrict fix_aux, double g) {
+                             double* __restrict fix_aux, step_factor g) {
     for (std::int64_t i = 0; i < len; ++i) {
-        const corrected next = both_orders_step<small_z>(zz[i], rq[i], rel[i], {y[i], fix_y[i]},
-                                                         {aux[i], fix_aux[i]}, g);
+        const corrected next = both_orders_step<small_z, carry>(
+            zz[i], rq[i], rel[i], {y[i], fix_y[i]}, {aux[i], fix_aux[i]}, g);
         aux[i] = next.value;
         fix_aux[i] = next.fix;
     }
+}
+
+// Up to this many steps (m + v2) the factors of the orders carry their
+// rounding errors into the corrections (factor_of_ratio).  Those roundings are
+// the same for every z and add up to an offset (-4 ulps on average over z
+// next to 1 at (20, 20)); without it the products' own roundings remain, a
+// random walk of about sqrt(m + v2)/2 ulps, under 4 ulps here.  Beyond this
+// bound offset and walk are of a size and partly cancel in many elements,
+// which would lose that (from 2 to 7 ulps at (50, 50), z = 0.9994): the
+// factors stay as rounded.
+constexpr std::int64_t carry_factor_errors_up_to = 48;
+
+// The factor n / (d_1 d_2) of integers n = n.hi + n.lo, d_1 and d_2 (each
+// below 2^53): value = (n.hi / d_1) / d_2 as rounded, and, when carry holds,
+// rel its relative error from the exact residual n - value d_1 d_2.
+inline step_factor factor_of_ratio(double_double n, double d_1, double d_2, bool carry) {
+    const double value = (n.hi / d_1) / d_2;
+    if (!carry) return {value, 0.0};
+    const double_double d = two_prod(d_1, d_2);
+    const double_double p = two_prod(value, d.hi);
+    const double residual = (((n.hi - p.hi) - p.lo) + n.lo) - value * d.lo;
+    return {value, residual / n.hi};
 }
 
 // A value and its correction, the arrays the recurrence left them in.
@@ -162,7 +198,7 @@ struct raised {
 // step to step).  Per step that costs two to three multiplications and two
 // to four additions more than the value alone; rq replaces the division of
 // a plain step.
-template <typename Len>
+template <bool carry, typename Len>
 raised raise_block(Len len, std::int64_t n_small, const double* zz, const double* rq,
                    const double* rel, double* y, double* aux, double* fix, double* fix_aux,
                    std::int64_t m, std::int64_t v2, const stop_check& stop) {
@@ -171,14 +207,15 @@ raised raise_block(Len len, std::int64_t n_small, const double* zz, const double
     //   F_{k} = (z + F_{k-1}) (k + 1/2) / (k (1 - z^2)).
     const auto first_factor = [](std::int64_t k) {
         const double kd = static_cast<double>(k);
-        return (0.5 + kd) / kd;
+        return factor_of_ratio({0.5 + kd, 0.0}, kd, 1.0, carry);
     };
     std::int64_t k = 1;
     for (; k + 1 <= m; k += 2) {
         if (stop_requested_after(stop, work, 2 * len)) return {y, fix};
-        step_first_order_twice(len, zz, rq, rel, y, fix, first_factor(k), first_factor(k + 1));
+        step_first_order_twice<carry>(len, zz, rq, rel, y, fix, first_factor(k),
+                                      first_factor(k + 1));
     }
-    if (k <= m) step_first_order(len, zz, rq, rel, y, fix, first_factor(k));
+    if (k <= m) step_first_order<carry>(len, zz, rq, rel, y, fix, first_factor(k));
 
     // (2m + j, j) -> (2m + j + 1, j + 1), starting from (2m, 0) where F = 1:
     //   F_{j} = (z F_{j-1} + F_{j-2}) (2m + 2j + 1)(2m + 2j - 1) / ((2m + j) j (1 - z^2)).
@@ -194,33 +231,41 @@ raised raise_block(Len len, std::int64_t n_small, const double* zz, const double
     const auto both_factor = [two_m](std::int64_t j) {
         const double odd_hi = static_cast<double>(two_m + 2 * j + 1);
         const double odd_lo = static_cast<double>(two_m + 2 * j - 1);
-        return ((odd_hi * odd_lo) / static_cast<double>(two_m + j)) / static_cast<double>(j);
+        return factor_of_ratio(two_prod(odd_hi, odd_lo), static_cast<double>(two_m + j),
+                               static_cast<double>(j), carry);
     };
     std::int64_t j = 1;
     for (; j + 1 <= v2 - 1; j += 2) {
         if (stop_requested_after(stop, work, 2 * len)) return {y, fix};
-        const double g_1 = both_factor(j);
-        const double g_2 = both_factor(j + 1);
-        step_both_orders_twice<true>(n_small, zz, rq, rel, y, aux, fix, fix_aux, g_1, g_2);
-        step_both_orders_twice<false>(n_plain, zz + s, rq + s, rel + s, y + s, aux + s, fix + s,
-                                      fix_aux + s, g_1, g_2);
+        const step_factor g_1 = both_factor(j);
+        const step_factor g_2 = both_factor(j + 1);
+        step_both_orders_twice<true, carry>(n_small, zz, rq, rel, y, aux, fix, fix_aux, g_1, g_2);
+        step_both_orders_twice<false, carry>(n_plain, zz + s, rq + s, rel + s, y + s, aux + s,
+                                             fix + s, fix_aux + s, g_1, g_2);
     }
     if (j <= v2 - 1) {
-        const double g = both_factor(j);
-        step_both_orders<true>(n_small, zz, rq, rel, y, aux, fix, fix_aux, g);
-        step_both_orders<false>(n_plain, zz + s, rq + s, rel + s, y + s, aux + s, fix + s,
-                                fix_aux + s, g);
+        const step_factor g = both_factor(j);
+        step_both_orders<true, carry>(n_small, zz, rq, rel, y, aux, fix, fix_aux, g);
+        step_both_orders<false, carry>(n_plain, zz + s, rq + s, rel + s, y + s, aux + s, fix + s,
+                                       fix_aux + s, g);
         return {aux, fix_aux};
     }
     return {y, fix};
 }
 
-// 1 - z^2 = hi + lo from z^2 as a pair (split_square) with the one rounding of
-// hi.
+// 1 - z^2 = hi + lo, 0 < z < 1, with the one rounding of hi, as 2d - d^2 with
+// d = 1 - z: next to z = 1, 1 - z^2 is far below z^2, whose pair's rounding
+// (2^-78 of it) would be up to 2^-50 of 1 - z^2, and the values, which go as
+// (1 - z^2)^(-(v1 + v2 - 1)/2), took it times (v1 + v2 - 1)/2 (23 ulps at
+// (58, 2), z = 1 - 2e-9); d^2 is below d (2 - d) = 1 - z^2.  d is exact from
+// z = 1/2 on (Sterbenz); below, 1 - z = d + e with e its rounding error (a
+// fast two-sum), and 1 - z^2 = 2d - d^2 + 2e z to below 2^-105.  No choice of
+// form, so the loops that call this run in vector lanes.
 inline double_double one_minus_square(double z) {
-    const double_double sq = split_square(z);
-    const double_double one_minus = fast_two_sum(1.0, -sq.hi);
-    return fast_two_sum(one_minus.hi, one_minus.lo - sq.lo);
+    const double_double d = fast_two_sum(1.0, -z);
+    const double_double sq = split_square(d.hi);
+    const double_double lead = fast_two_sum(2.0 * d.hi, -sq.hi);
+    return fast_two_sum(lead.hi, (lead.lo - sq.lo) + d.lo * (2.0 * z));
 }
 
 // (m + v2) z^2 below this: the recurrence multiplies by 1 instead of about
@@ -267,6 +312,7 @@ void eval_even_right_unit(const region_batch& batch, const even_constants& ec) {
     const double steps = static_cast<double>(m + v2);
     const bool no_steps = m == 0 && v2 == 1;
     const bool bounded = steps >= unit_bounds_worth_steps;
+    const bool carry = m + v2 <= carry_factor_errors_up_to;
     const even_bound_constants bc =
         bounded ? make_even_bound_constants(ec) : even_bound_constants{};
     unit_overflow_record record;  // the z proven and refuted so far
@@ -306,9 +352,9 @@ void eval_even_right_unit(const region_batch& batch, const even_constants& ec) {
             if (small_pass == 1) n_small = len;
         }
         if (len == 0) return;
-        // 1 - z^2 = q (1 + c): z^2 as a pair (to 2^-78), 1 - z^2 from it with
-        // the one rounding of q (the rounded (1 - z)(1 + z) was off by up to
-        // 1.5 ulps, which the steps multiplied by m + v2); then rq = 1 / q
+        // 1 - z^2 = q (1 + c) from one_minus_square, with the one rounding of
+        // q (the rounded (1 - z)(1 + z) was off by up to 1.5 ulps, which the
+        // steps multiplied by m + v2); then rq = 1 / q
         // rounded, q rq = 1 + r exactly as a pair, and 1/(1 - z^2) = rq (1 +
         // rel), rel = -(c + r) to first order.  Within a few ulps of 1, rq
         // would round the same way at every step (y (1 + z^2), z^2 below an
@@ -321,11 +367,10 @@ void eval_even_right_unit(const region_batch& batch, const even_constants& ec) {
             q_rel[i] = q_pair.lo * (1.0 / q_pair.hi);
         }
         for (std::int64_t i = 0; !no_steps && i < len; ++i) {
-            const double_double sq = split_square(zz[i]);
             const double_double q_pair = one_minus_square(zz[i]);
             const double recip = 1.0 / q_pair.hi;
             const double_double unit = two_prod(q_pair.hi, recip);
-            const double z_square = sq.hi + sq.lo;
+            const double z_square = zz[i] * zz[i];
             const bool near_one = steps * z_square < near_one_bound;
             const double c = q_pair.lo * recip;
             q_hi[i] = q_pair.hi;
@@ -343,11 +388,16 @@ void eval_even_right_unit(const region_batch& batch, const even_constants& ec) {
         }
         for (std::int64_t i = 0; !no_steps && i < len; ++i) {
             const double z_square = z_square_of[i];
-            if (steps * z_square < near_one_bound) rel[i] = z_square;
+            rel[i] = steps * z_square < near_one_bound ? z_square : rel[i];
         }
 
         const raised result = with_block_length(len, [&](auto n) {
-            return raise_block(n, n_small, zz, rq, rel, y, aux, fix, fix_aux, m, v2, batch.stop);
+            if (carry) {
+                return raise_block<true>(n, n_small, zz, rq, rel, y, aux, fix, fix_aux, m, v2,
+                                         batch.stop);
+            }
+            return raise_block<false>(n, n_small, zz, rq, rel, y, aux, fix, fix_aux, m, v2,
+                                      batch.stop);
         });
         // Where the value overflowed the correction is Inf or NaN (fx - fx is
         // 0 exactly where fx is finite) and is left out: adding 0 keeps the
