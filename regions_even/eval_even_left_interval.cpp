@@ -16,7 +16,7 @@
 // summed at the rounded w, moved to the exact w by its slope.
 //
 // Accuracy: docs/accuracy.md, even family, -T < z < -1 (peak 2 ulps for
-// orders up to 10, 3 up to 100, 9 up to 1000, 26 up to 10^4 at (9999, 1)
+// orders up to 10, 3 up to 100, 8 up to 1000, 26 up to 10^4 at (9999, 1)
 // next to |z| = T, where the sums about the peak run longest; median 0).
 // Limits: the value underflows to 0 for large orders; the series needs about
 // 20 T terms near |z| = T (at most 50000 on each side of its peak, a cut-off

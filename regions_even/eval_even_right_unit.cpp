@@ -10,7 +10,7 @@
 // under Euler's transformation (DLMF 15.8.1), with sin^2 t = x; the two
 // recurrences are Gauss's contiguous relations (DLMF 15.5(ii)) in the orders.
 //
-// Accuracy: docs/accuracy.md, even family, 0 < z < 1 (peak 9 ulps for orders
+// Accuracy: docs/accuracy.md, even family, 0 < z < 1 (peak 6 ulps for orders
 // up to 10, 14 up to 100, 38 up to 1000, 96 up to 10^4, median <= 8).  The
 // rounding of q = (1 - z)(1 + z) and of each addition would repeat the same
 // way at every step (2.3e3 ulps at orders 4000 in one double); each value
