@@ -20,7 +20,7 @@
 
 namespace qelm {
 
-// The longest chunk: its working arrays (about 90 bytes an element, 370 KB)
+// The longest chunk: its working arrays (104 bytes an element, 426 KB)
 // stay within a core's L2 cache, and its sort and set-up cost a small
 // fraction of its evaluation.
 constexpr std::int64_t max_chunk_elements = 4096;
