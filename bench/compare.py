@@ -567,7 +567,8 @@ def goals_summary(bench, cases, octave, div):
              "-1 <= z < 0 beyond peak index 32), the sums are compensated and carry their "
              "first moment, which moves them from the rounded argument to the exact one: "
              "about eight operations a step instead of three, the price of results within "
-             "a few ulps at orders up to 10^4 (before: up to 3.8e6 ulps).  Per "
+             "a few ulps at orders up to 10^4 (before: up to 3.8e6 ulps); the intervals add "
+             "each group of eight terms plainly and into the compensated sum once per group.  Per "
              "element there remain the largest term's set-up (a square root, a power, a few "
              "divisions) and the few steps an element takes alone where it joins or stops "
              "inside a run.  On -1 <= z < 0 scipy's time stays near 100 to 200 ns at every "
@@ -579,7 +580,11 @@ def goals_summary(bench, cases, octave, div):
              "division floor per step, "
              "where scipy mostly returns inf or NaN.  The odd right ray at large k near "
              "z = 1 sums the connection formula's series, up to 10^5 terms per element "
-             "there.  Every speed change is checked with `build/bench/qelm-bitcheck` "
+             "there.  Values beyond the double range cost a bound, not a series: at "
+             "(1000,1000) most of the benchmark's points on the intervals, on 0 < z < 1 and on "
+             "the rays are such values (on -T < z < -1 998 of 1000), so those cells measure "
+             "the bounds; an in-range element of the intervals at (1000,1000) costs about 3 "
+             "to 4.5 us.  Every speed change is checked with `build/bench/qelm-bitcheck` "
              "(bit-identical results, or the accuracy guard where a change moves last bits), "
              "and `tools/vector_report.sh` lists the loops the compiler vectorizes.")
     L.append("")
