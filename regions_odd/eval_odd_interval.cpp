@@ -187,7 +187,7 @@ void eval_odd_interval(const region_batch& batch, const odd_constants& oc) {
         for (std::int64_t i = 0; i < len; ++i) {
             const double zi = zs[i];
             w[i] = (1.0 + zi) / (zi - 1.0);
-            bases[i] = 2.0 / (1.0 - zi);
+            bases[i] = -2.0 / (zi - 1.0);  // 2/(1 - z), the same bits
             const interval_rounding e = interval_roundings(zi, w[i], bases[i]);
             w_residual[i] = e.w_residual;
             d_pow[i] = v2 * e.base;
