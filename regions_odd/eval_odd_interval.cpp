@@ -201,19 +201,25 @@ void sum_block(std::int64_t len, const double* w, const double* first, double* t
     }
 }
 
-}  // namespace
+// powers[i] = elem_pow(bases[i], n) for len bases > 1 (the same bits): at
+// n = 1 and 2, where elem_pow is one IEEE operation, in loops that vectorize.
+inline void powers_of_bases(std::int64_t len, const double* __restrict bases, double n,
+                            double* __restrict powers) {
+    if (n == 1.0) {
+        for (std::int64_t i = 0; i < len; ++i) powers[i] = bases[i];
+    } else if (n == 2.0) {
+        for (std::int64_t i = 0; i < len; ++i) powers[i] = bases[i] * bases[i];
+    } else {
+        for (std::int64_t i = 0; i < len; ++i) powers[i] = elem_pow(bases[i], n);
+    }
+}
 
 // Writes F(z) at the positions idx[0..count) (all with -1 < z < 1).  Works in
-// its own block-sized arrays; the driver's scratch is not used.
-void eval_odd_interval(const region_batch& batch, const odd_constants& oc) {
+// The sums at k >= 1 (below), out of line: their block arrays stay off
+// the k = 0 path.
+[[gnu::noinline]] void eval_interval_sums(const region_batch& batch, const odd_constants& oc) {
     const std::int64_t k = oc.k;
     const double v2 = oc.v2;
-    if (k == 0) {
-        // The sum is its first term, the power: w does not enter it (the
-        // general path with a mean index of 0, the same bits).
-        write_corrected_powers(batch, v2, sum_correction_threshold(0.0));
-        return;
-    }
     const double c_minus_1 = oc.c_minus_1;
     const bool bounded = static_cast<double>(k) >= bounds_worth_steps;
     const odd_bound_constants bc = bounded ? make_odd_bound_constants(oc) : odd_bound_constants{};
@@ -313,6 +319,20 @@ void eval_odd_interval(const region_batch& batch, const odd_constants& oc) {
         }
         for (std::int64_t i = 0; i < len; ++i) batch.w_re[place[i]] = s[i];
     });
+}
+
+}  // namespace
+
+// Writes F(z) at the positions idx[0..count) (all with -1 < z < 1).  Works in
+// its own block-sized arrays; the driver's scratch is not used.
+void eval_odd_interval(const region_batch& batch, const odd_constants& oc) {
+    if (oc.k == 0) {
+        // The sum is its first term, the power: w does not enter it (the
+        // general path with a mean index of 0, the same bits).
+        write_corrected_powers(batch, oc.v2, sum_correction_threshold(0.0));
+        return;
+    }
+    eval_interval_sums(batch, oc);
 }
 
 }  // namespace qelm

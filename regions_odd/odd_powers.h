@@ -118,24 +118,6 @@ inline double corrected_for_base(double v, double n, double d, double threshold)
     return (std::fabs(y) > threshold && std::fabs(v) <= DBL_MAX) ? corrected : v;
 }
 
-// powers[i] = elem_pow(bases[i], n), the same bits: at n = 1 and 2, where
-// elem_pow of a positive normal base is one IEEE operation, in loops that
-// vectorize, any other base (zero, subnormal, infinite) after them by
-// elem_pow itself.
-inline void powers_of_bases(std::int64_t len, const double* __restrict bases, double n,
-                            double* __restrict powers) {
-    if (n == 1.0) {
-        for (std::int64_t i = 0; i < len; ++i) powers[i] = bases[i];
-    } else if (n == 2.0) {
-        for (std::int64_t i = 0; i < len; ++i) powers[i] = bases[i] * bases[i];
-    } else {
-        for (std::int64_t i = 0; i < len; ++i) powers[i] = elem_pow(bases[i], n);
-        return;
-    }
-    for (std::int64_t i = 0; i < len; ++i)
-        if (!(bases[i] >= DBL_MIN && bases[i] <= DBL_MAX)) powers[i] = elem_pow(bases[i], n);
-}
-
 // Writes (2/(1 - z))^n, corrected for its base's rounding where |n d| >
 // threshold, at the batch's positions (finite z < 1): F of the left ray and
 // the interval at k = 0, where their sums are the first term alone.  Where
@@ -147,15 +129,16 @@ inline void write_corrected_powers(const region_batch& batch, double n, double t
     const bool correct = base_correction_possible(n, threshold);
     for_each_element_block(batch, [&](std::int64_t start, std::int64_t block_len) {
         const std::int64_t* ib = batch.idx + start;
+        if (!correct) {
+            for (std::int64_t i = 0; i < block_len; ++i)
+                batch.w_re[ib[i]] = elem_pow(2.0 / (1.0 - batch.z[ib[i]]), n);
+            return;
+        }
         // The bases in a loop of their own, which vectorizes; the powers and
         // their corrections each in one after it.
         for (std::int64_t i = 0; i < block_len; ++i) zs[i] = batch.z[ib[i]];
         for (std::int64_t i = 0; i < block_len; ++i) bases[i] = 2.0 / (1.0 - zs[i]);
-        powers_of_bases(block_len, bases, n, powers);
-        if (!correct) {
-            for (std::int64_t i = 0; i < block_len; ++i) batch.w_re[ib[i]] = powers[i];
-            return;
-        }
+        for (std::int64_t i = 0; i < block_len; ++i) powers[i] = elem_pow(bases[i], n);
         for (std::int64_t i = 0; i < block_len; ++i)
             powers[i] = corrected_for_base(powers[i], n,
                                            two_over_one_minus_rounding(zs[i], bases[i]), threshold);
