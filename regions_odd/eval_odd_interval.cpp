@@ -24,6 +24,7 @@
 #include "regions_odd/odd_range_bounds.h"
 #include "regions_odd/odd_regions.h"
 #include "regions_odd/odd_term_ratios.h"
+#include "specfun/lane_pair.h"
 #include "specfun/log_bounds.h"
 #include "specfun/pow.h"
 
@@ -51,67 +52,153 @@ constexpr double partial_sum_scale = 0x1p-32;
 constexpr std::int64_t walk_corrected_terms = 64;
 constexpr double wide_threshold_share = 0.5;
 
-// One term of the sum at len points, a partial sum taken into ps beside it:
-// t <- (t r) w, s <- s + t, ps <- ps + weight s, and with TrackWalk also
-// rs <- rs + drift s.
-template <bool TrackWalk, typename Len>
-inline void add_term_and_partial(Len len, const double* __restrict w, double* __restrict t,
-                                 double* __restrict s, double* __restrict ps, double* __restrict rs,
-                                 double r, double weight, double drift) {
-    for (std::int64_t i = 0; i < len; ++i) {
-        t[i] = (t[i] * r) * w[i];
-        s[i] = s[i] + t[i];
-        ps[i] = ps[i] + weight * s[i];
-        if constexpr (TrackWalk) rs[i] = rs[i] + drift * s[i];
-    }
-}
-
-// The k steps of the sum at len points (t, s holding the first term), and
-// beside them the sum of the partial sums s_1..s_k in ps (zero on entry, in
-// units of 1/partial_sum_scale), as L = partial_sum_step times those at
-// j = L, 2L, .. up to k - k mod L, and each after it divided by L; s_last
-// gets s at the last of those j (the first term where none).
+// The steps of the sum, k of them from its first term t_0 = s_0 at each
+// point: t_j = (t_{j-1} r_j) w, s_j = s_{j-1} + t_j, and beside them the sum
+// of the partial sums s_1..s_k in ps (in units of 1/partial_sum_scale), as
+// L = partial_sum_step times those at j = L, 2L, .. up to last_sample = k -
+// k mod L, and each after it divided by L; s_last gets s at last_sample.
 //
-// With TrackWalk, the walk of the ratios' roundings: term j carries rho_j =
-// e_1 + .. + e_j (e_i that of ratio i, odd_term_ratios.h), so the sum carries
-// sum_j t_j rho_j = rho_k S - sum_{j<k} s_j e_{j+1} (Abel).  The e are taken
-// at the steps of ps, those of a step of L with its last s: rs (zero on
-// entry) gets sum s e over those steps, *rho_k the walk's end.  What that
-// grouping leaves out is the terms' share within a step of L times a few e,
-// a rounding or two of S whatever k.
-template <bool TrackWalk, typename Len>
-void sum_block(Len len, const double* w, double* t, double* s, double* ps, double* rs,
-               double* s_last, std::int64_t k, double v2, double c_minus_1, double* rho_k,
-               const stop_check& stop) {
-    std::int64_t work = 0;
+// With the walk tracked (k <= walk_corrected_terms): term j carries rho_j =
+// e_1 + .. + e_j (e_i the rounding of ratio i, odd_term_ratios.h), so the
+// sum carries sum_j t_j rho_j = rho_k S - sum_{j<k} s_j e_{j+1} (Abel).  The
+// e are taken at the steps of ps, those of a step of L with its last s: rs
+// gets sum s drift over those steps, drift the walk since the last of them.
+// What that grouping leaves out is the terms' share within a step of L times
+// a few e, a rounding or two of S whatever k.
+//
+// The steps are taken a chunk of at most sum_chunk_steps at a time, their
+// ratios (and drifts) formed once for all points of a block.
+constexpr std::int64_t sum_chunk_steps = 64;
+static_assert(sum_chunk_steps % partial_sum_step == 0, "chunks start after a sample");
+static_assert(sum_chunk_steps >= walk_corrected_terms, "a tracked walk is one chunk");
+
+struct sum_chunk {
+    std::int64_t first_step;  // j of ratio[0]; first_step - 1 a multiple of L
+    std::int64_t last_step;
+    double ratio[sum_chunk_steps];
+    double drift[sum_chunk_steps];  // at the steps of ps, zero untracked
+};
+
+// The ratio of consecutive coefficients at step j of a sum of k steps,
+// (j - k - 1)(v2 + j - 1) / (j (c + j - 1)), and with TrackWalk its
+// rounding's share of the walk at the steps of ps (rho and rho_taken the
+// walk after the last step and at the last step of ps, carried from chunk to
+// chunk).
+template <bool TrackWalk>
+void make_sum_chunk(sum_chunk& ch, std::int64_t first_step, std::int64_t k, double v2,
+                    double c_minus_1, double& rho, double& rho_taken) {
     const std::int64_t last_sample = k - k % partial_sum_step;
-    const double tail_weight = partial_sum_scale / static_cast<double>(partial_sum_step);
-    double rho = 0.0;        // the walk after step j
-    double rho_taken = 0.0;  // the walk at the last step taken into rs
-    for (std::int64_t i = 0; i < len; ++i) s_last[i] = s[i];
-    for (std::int64_t j = 1; j <= k; ++j) {
-        if (stop_requested_after(stop, work, len)) return;
-        // Ratio of consecutive coefficients, (j - k - 1)(v2 + j - 1) / (j (c + j - 1)).
+    const std::int64_t last_step = first_step + sum_chunk_steps - 1;
+    ch.first_step = first_step;
+    ch.last_step = last_step < k ? last_step : k;
+    for (std::int64_t j = first_step; j <= ch.last_step; ++j) {
         const double jd = static_cast<double>(j);
         const double a1 = static_cast<double>(j - k) - 1.0;
         const double a2 = (v2 + jd) - 1.0;
         const double b2 = c_minus_1 + jd;
         const double r = (a1 * a2) / jd / b2;
-        if constexpr (TrackWalk) rho += term_ratio_rounding(r, a1, a2, jd, b2);
-        if (j > last_sample) {
-            add_term_and_partial<TrackWalk>(len, w, t, s, ps, rs, r, tail_weight, rho - rho_taken);
-            rho_taken = rho;
-        } else if (j % partial_sum_step == 0) {
-            add_term_and_partial<TrackWalk>(len, w, t, s, ps, rs, r, partial_sum_scale,
-                                            rho - rho_taken);
-            rho_taken = rho;
-            if (j == last_sample)
-                for (std::int64_t i = 0; i < len; ++i) s_last[i] = s[i];
-        } else {
-            add_series_term(len, w, t, s, r);
+        ch.ratio[j - first_step] = r;
+        ch.drift[j - first_step] = 0.0;
+        if constexpr (TrackWalk) {
+            rho += term_ratio_rounding(r, a1, a2, jd, b2);
+            if (j > last_sample || j % partial_sum_step == 0) {
+                ch.drift[j - first_step] = rho - rho_taken;
+                rho_taken = rho;
+            }
         }
     }
-    *rho_k = rho;
+}
+
+// Pairs of elements a group of the sum keeps in registers.
+constexpr std::int64_t sum_group_pairs = 4;
+constexpr std::int64_t sum_group = 2 * sum_group_pairs;
+
+// The steps of chunk ch at len points (a multiple of sum_group): from the
+// first terms first at its first step 1, else from t, s, ps, rs as the
+// previous chunk left them; t, s, ps, rs after it (s_last where the chunk
+// holds last_sample).  The loops are interchanged against a step at a time
+// for all points (the same operations per element in the same order), so
+// that a group of sum_group elements keeps its t, s, ps and rs in registers
+// through the chunk's steps.
+template <bool TrackWalk>
+void sum_chunk_steps_at(std::int64_t len, const double* w, const double* first, double* t,
+                        double* s, double* ps, double* rs, double* s_last, std::int64_t k,
+                        const sum_chunk& ch) {
+    const std::int64_t last_sample = k - k % partial_sum_step;
+    const double tail_weight = partial_sum_scale / static_cast<double>(partial_sum_step);
+    const double* ratio = ch.ratio - ch.first_step;  // by j
+    const double* drift = ch.drift - ch.first_step;
+    const std::int64_t sampled_end = ch.last_step < last_sample ? ch.last_step : last_sample;
+    const bool takes_s_last = ch.first_step <= last_sample + 1 && last_sample <= ch.last_step;
+    constexpr std::int64_t np = sum_group_pairs;
+    for (std::int64_t g = 0; g < len; g += sum_group) {
+        lane_pair wg[np], tg[np], sg[np], psg[np], rsg[np];
+        for (std::int64_t q = 0; q < np; ++q) {
+            wg[q] = lane_load(w + g + 2 * q);
+            if (ch.first_step == 1) {
+                tg[q] = lane_load(first + g + 2 * q);
+                sg[q] = tg[q];
+                psg[q] = lane_pair{0.0, 0.0};
+                rsg[q] = lane_pair{0.0, 0.0};
+            } else {
+                tg[q] = lane_load(t + g + 2 * q);
+                sg[q] = lane_load(s + g + 2 * q);
+                psg[q] = lane_load(ps + g + 2 * q);
+                rsg[q] = lane_load(rs + g + 2 * q);
+            }
+        }
+        for (std::int64_t j0 = ch.first_step - 1; j0 < sampled_end; j0 += partial_sum_step) {
+            for (std::int64_t j = j0 + 1; j < j0 + partial_sum_step; ++j) {
+                const double r = ratio[j];
+                for (std::int64_t q = 0; q < np; ++q) {
+                    tg[q] = (tg[q] * r) * wg[q];
+                    sg[q] = sg[q] + tg[q];
+                }
+            }
+            const double r = ratio[j0 + partial_sum_step];
+            const double d = drift[j0 + partial_sum_step];
+            for (std::int64_t q = 0; q < np; ++q) {
+                tg[q] = (tg[q] * r) * wg[q];
+                sg[q] = sg[q] + tg[q];
+                psg[q] = psg[q] + partial_sum_scale * sg[q];
+                if constexpr (TrackWalk) rsg[q] = rsg[q] + d * sg[q];
+            }
+        }
+        if (takes_s_last)
+            for (std::int64_t q = 0; q < np; ++q) lane_store(s_last + g + 2 * q, sg[q]);
+        for (std::int64_t j = sampled_end + 1; j <= ch.last_step; ++j) {
+            const double r = ratio[j];
+            const double d = drift[j];
+            for (std::int64_t q = 0; q < np; ++q) {
+                tg[q] = (tg[q] * r) * wg[q];
+                sg[q] = sg[q] + tg[q];
+                psg[q] = psg[q] + tail_weight * sg[q];
+                if constexpr (TrackWalk) rsg[q] = rsg[q] + d * sg[q];
+            }
+        }
+        for (std::int64_t q = 0; q < np; ++q) {
+            lane_store(t + g + 2 * q, tg[q]);
+            lane_store(s + g + 2 * q, sg[q]);
+            lane_store(ps + g + 2 * q, psg[q]);
+            lane_store(rs + g + 2 * q, rsg[q]);
+        }
+    }
+}
+
+// The k steps of the sum (above) at len points (a multiple of sum_group)
+// from their first terms first, the walk not tracked.
+void sum_block(std::int64_t len, const double* w, const double* first, double* t, double* s,
+               double* ps, double* rs, double* s_last, std::int64_t k, double v2, double c_minus_1,
+               const stop_check& stop) {
+    std::int64_t work = 0;
+    double rho = 0.0;
+    double rho_taken = 0.0;
+    sum_chunk ch;
+    for (std::int64_t j = 1; j <= k; j += sum_chunk_steps) {
+        if (stop_requested_after(stop, work, sum_chunk_steps * len)) return;
+        make_sum_chunk<false>(ch, j, k, v2, c_minus_1, rho, rho_taken);
+        sum_chunk_steps_at<false>(len, w, first, t, s, ps, rs, s_last, k, ch);
+    }
 }
 
 // powers[i] = elem_pow(bases[i], n) for len bases > 1 (the same bits): at
@@ -127,19 +214,12 @@ inline void powers_of_bases(std::int64_t len, const double* __restrict bases, do
     }
 }
 
-}  // namespace
-
 // Writes F(z) at the positions idx[0..count) (all with -1 < z < 1).  Works in
-// its own block-sized arrays; the driver's scratch is not used.
-void eval_odd_interval(const region_batch& batch, const odd_constants& oc) {
+// The sums at k >= 1 (below), out of line: their block arrays stay off
+// the k = 0 path.
+[[gnu::noinline]] void eval_interval_sums(const region_batch& batch, const odd_constants& oc) {
     const std::int64_t k = oc.k;
     const double v2 = oc.v2;
-    if (k == 0) {
-        // The sum is its first term, the power: w does not enter it (the
-        // general path with a mean index of 0, the same bits).
-        write_corrected_powers(batch, v2, sum_correction_threshold(0.0));
-        return;
-    }
     const double c_minus_1 = oc.c_minus_1;
     const bool bounded = static_cast<double>(k) >= bounds_worth_steps;
     const odd_bound_constants bc = bounded ? make_odd_bound_constants(oc) : odd_bound_constants{};
@@ -154,7 +234,13 @@ void eval_odd_interval(const region_batch& batch, const odd_constants& oc) {
     const double kd = static_cast<double>(k);
     const bool track_walk = k <= walk_corrected_terms;
     const double threshold = track_walk ? 0.0 : wide_threshold_share * sum_correction_threshold(kd);
+    // With the walk tracked the k steps are one chunk, formed once.
+    sum_chunk walk;
     double rho_k = 0.0;
+    if (track_walk) {
+        double rho_taken = 0.0;
+        make_sum_chunk<true>(walk, 1, k, v2, c_minus_1, rho_k, rho_taken);
+    }
     std::int64_t place[element_block];  // positions of the points the sums take
     double w[element_block];
     double t[element_block];
@@ -187,24 +273,23 @@ void eval_odd_interval(const region_batch& batch, const odd_constants& oc) {
         for (std::int64_t i = 0; i < len; ++i) {
             const double zi = zs[i];
             w[i] = (1.0 + zi) / (zi - 1.0);
-            bases[i] = 2.0 / (1.0 - zi);
+            bases[i] = -2.0 / (zi - 1.0);  // 2/(1 - z), the same bits
             const interval_rounding e = interval_roundings(zi, w[i], bases[i]);
             w_residual[i] = e.w_residual;
             d_pow[i] = v2 * e.base;
         }
-        powers_of_bases(len, bases, v2, t);
-        for (std::int64_t i = 0; i < len; ++i) {
-            s[i] = t[i];
-            t_first[i] = t[i];
-            ps[i] = 0.0;
-            rs[i] = 0.0;
+        powers_of_bases(len, bases, v2, t_first);
+        // The group's lanes past len carry zeros; their results are not
+        // written.
+        const std::int64_t padded = (len + sum_group - 1) / sum_group * sum_group;
+        for (std::int64_t i = len; i < padded; ++i) w[i] = t_first[i] = 0.0;
+        if (track_walk) {
+            std::int64_t work = 0;
+            if (stop_requested_after(batch.stop, work, k * padded)) return;
+            sum_chunk_steps_at<true>(padded, w, t_first, t, s, ps, rs, s_last, k, walk);
+        } else {
+            sum_block(padded, w, t_first, t, s, ps, rs, s_last, k, v2, c_minus_1, batch.stop);
         }
-        with_block_length(len, [&](auto n) {
-            if (track_walk)
-                sum_block<true>(n, w, t, s, ps, rs, s_last, k, v2, c_minus_1, &rho_k, batch.stop);
-            else
-                sum_block<false>(n, w, t, s, ps, rs, s_last, k, v2, c_minus_1, &rho_k, batch.stop);
-        });
         for (std::int64_t i = 0; i < len; ++i) {
             // sum_j j t_j = (k + 1) S - sum_{j=0..k} s_j, the s_j within each
             // step of the samples interpolated linearly:
@@ -234,6 +319,20 @@ void eval_odd_interval(const region_batch& batch, const odd_constants& oc) {
         }
         for (std::int64_t i = 0; i < len; ++i) batch.w_re[place[i]] = s[i];
     });
+}
+
+}  // namespace
+
+// Writes F(z) at the positions idx[0..count) (all with -1 < z < 1).  Works in
+// its own block-sized arrays; the driver's scratch is not used.
+void eval_odd_interval(const region_batch& batch, const odd_constants& oc) {
+    if (oc.k == 0) {
+        // The sum is its first term, the power: w does not enter it (the
+        // general path with a mean index of 0, the same bits).
+        write_corrected_powers(batch, oc.v2, sum_correction_threshold(0.0));
+        return;
+    }
+    eval_interval_sums(batch, oc);
 }
 
 }  // namespace qelm

@@ -47,23 +47,28 @@ inline double two_over_one_minus_rounding(double z, double b) {
 }
 
 // The two roundings of the interval -1 < z < 1, given z, w and b as the
-// caller formed them (w = (1.0 + z) / (z - 1.0), b = 2.0 / (1.0 - z)): e in
-// w = (1 + z)/(z - 1) = fl(w) (1 + e) as e = w_residual / (w fl(z - 1)),
-// the residual (1 + z) - w (z - 1) from 1 + z and z - 1 as two-sums and the
-// exact residual of w (z - 1) (two-product), to about 2^-50 relative; and d
-// of b as above.  z - 1 and 1 - z are the same pair negated: one two-sum
-// and one split of it serve both, and no branch (1 - z < 2 needs no
+// caller formed them (w = (1.0 + z) / (z - 1.0), b = -2.0 / (z - 1.0), the
+// bits of 2/(1 - z)): e in w = (1 + z)/(z - 1) = fl(w) (1 + e) as e =
+// w_residual / (w fl(z - 1)), the residual (1 + z) - w (z - 1) from 1 + z
+// and z - 1 as two-sums and the exact residual of w (z - 1) (two-product), to
+// about 2^-50 relative; and d of b as above.  |z| < 1, so the two-sums are
+// Dekker's (1 the larger part); z - 1 and 1 - z are the same pair negated,
+// so one two-sum and one split of it serve both products (b (1 - z) =
+// -(b (z - 1)) exactly, term by term); and no branch (1 - z < 2 needs no
 // scaling), so that element loops vectorize.
 struct interval_rounding {
     double w_residual;
     double base;
 };
 inline interval_rounding interval_roundings(double z, double w, double b) {
-    const double_double num = two_sum(1.0, z);
-    const double_double den = two_sum(z, -1.0);
-    const double_double p = two_prod(w, den.hi);
+    const double_double num = fast_two_sum(1.0, z);
+    const double_double den = fast_two_sum(-1.0, z);
+    const double_double den_split = veltkamp_split(den.hi);
+    const double_double p = two_prod_split(w, den.hi, den_split);
     const double w_residual = (((num.hi - p.hi) - p.lo) + num.lo) - w * den.lo;
-    return {w_residual, base_rounding_of(b, {-den.hi, -den.lo})};
+    // base_rounding_of(b, -den): 2 - b (h + l) with b h = -q.
+    const double_double q = two_prod_split(b, den.hi, den_split);
+    return {w_residual, (((2.0 + q.hi) + q.lo) + b * den.lo) * 0.5};
 }
 
 // A value carrying r roundings of its own, their signs at random, errs by

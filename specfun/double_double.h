@@ -52,6 +52,14 @@ inline double_double two_prod(double a, double b) {
     return {p, ((as.hi * bs.hi - p) + as.hi * bs.lo + as.lo * bs.hi) + as.lo * bs.lo};
 }
 
+// two_prod(a, b) given bs = veltkamp_split(b), the same bits: where one
+// factor enters several products, its split is formed once.
+inline double_double two_prod_split(double a, double b, double_double bs) {
+    const double p = a * b;
+    const double_double as = veltkamp_split(a);
+    return {p, ((as.hi * bs.hi - p) + as.hi * bs.lo + as.lo * bs.hi) + as.lo * bs.lo};
+}
+
 // 1/d as a pair for 2^-995 < |d| < 2^995: q = fl(1/d), and 1/d = q (1 + (1 -
 // q d)) to about 2^-105 relative, with 1 - q d exact from two_prod.
 inline double_double reciprocal_pair(double d) {
