@@ -225,13 +225,23 @@ void leading_term(std::int64_t len, const double* z, const double* y, const argu
 
 // The remaining terms t_k = (y f_k) t_(k-1), k = 1 .. v2 - 1, added to im in
 // written arithmetic.  A term below the normal range has lost digits, which
-// matter while the sum is small; a plain element where that happened at any
-// term becomes scaled_sum (marked per term in lost, branch-free, so that the
-// element loop vectorizes).  Returns early, im unfinished, once stop holds.
+// matter while the sum is small: a plain element where that happened becomes
+// scaled_sum.  Such a term goes on as 0, which keeps subnormal operands (many
+// times slower) out of the loop and changes no sum: the ratios y f_k are
+// positive and, for m >= 1, decrease in k (so do (m + k - 1/2)/k and
+// (v2 - k)/(v2 - k + m - 1/2)), so a term below the first (or below
+// sum / v2, the least a still rising term can be) is past the peak and no
+// later term is larger; for m = 0, y f_k < (v2 - k)/(v2 - k - 1/2), whose
+// products stay under sqrt(pi v2) < 2^60.  Every later term is thus below
+// 2^-962, under half an ulp of any sum that meets it (>= negligible_sum for
+// a plain element that keeps its sum, >= 1/2 for a scaled mantissa), and
+// left the sum unchanged.  So the sum stays at its value where the first
+// term fell below the range, and the final term is 0 exactly where one did:
+// both tests wait for the end, which keeps the element loop free of them
+// (it vectorizes).  Returns early, im unfinished, once stop holds.
 template <typename Len>
 void plain_terms(Len len, const double* y, const interval_constants& ic, double* t, double* im,
                  im_status* status, const stop_check& stop) {
-    lane_mask lost[element_block / 2] = {};
     const std::int64_t pairs = len / 2;
     std::int64_t work = 0;
     for (std::int64_t k = 1; k < ic.v2; ++k) {
@@ -239,22 +249,18 @@ void plain_terms(Len len, const double* y, const interval_constants& ic, double*
         const double f_k = term_ratio(k, ic.v2, ic.m, ic.one_minus_c);
         for (std::int64_t q = 0; q < pairs; ++q) {
             const lane_pair tq = (lane_load(y + 2 * q) * f_k) * lane_load(t + 2 * q);
-            const lane_pair iq = lane_load(im + 2 * q) + tq;
-            lane_store(t + 2 * q, tq);
-            lane_store(im + 2 * q, iq);
-            lost[q] =
-                lost[q] | (~(lane_abs(tq) >= smallest_normal) & (lane_abs(iq) < negligible_sum));
+            lane_store(im + 2 * q, lane_load(im + 2 * q) + tq);
+            lane_store(t + 2 * q, lane_select(lane_abs(tq) >= smallest_normal, tq, lane_pair{}));
         }
         if (len % 2 != 0) {
             const std::int64_t i = len - 1;
-            t[i] = (y[i] * f_k) * t[i];
-            im[i] = im[i] + t[i];
-            if (!(std::fabs(t[i]) >= smallest_normal) && std::fabs(im[i]) < negligible_sum)
-                lost[i / 2][0] = -1;
+            const double ti = (y[i] * f_k) * t[i];
+            im[i] = im[i] + ti;
+            t[i] = std::fabs(ti) >= smallest_normal ? ti : 0.0;
         }
     }
     for (std::int64_t i = 0; i < len; ++i)
-        if (status[i] == im_status::plain && lost[i / 2][i % 2] != 0)
+        if (status[i] == im_status::plain && t[i] == 0.0 && std::fabs(im[i]) < negligible_sum)
             status[i] = im_status::scaled_sum;
 }
 
@@ -310,7 +316,8 @@ void scaled_terms(std::int64_t len, const double* y, const double* leading, cons
         for (std::int64_t q = 0; q < pairs; ++q) {
             const lane_pair tq = (lane_load(ys + 2 * q) * f_k) * lane_load(term + 2 * q);
             const lane_pair mq = lane_load(sum_m + 2 * q) + tq;
-            lane_store(term + 2 * q, tq);
+            // A term below the normal range goes on as 0 (plain_terms: exact).
+            lane_store(term + 2 * q, lane_select(lane_abs(tq) >= smallest_normal, tq, lane_pair{}));
             lane_store(sum_m + 2 * q, mq);
             any_big = any_big | (lane_abs(mq) > rescale_above);
         }
