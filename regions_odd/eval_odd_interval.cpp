@@ -126,8 +126,11 @@ void sum_chunk_steps_at(std::int64_t len, const double* w, const double* first, 
                         const sum_chunk& ch) {
     const std::int64_t last_sample = k - k % partial_sum_step;
     const double tail_weight = partial_sum_scale / static_cast<double>(partial_sum_step);
-    const double* ratio = ch.ratio - ch.first_step;  // by j
-    const double* drift = ch.drift - ch.first_step;
+    // The chunk's tables by step j (at j - first_step: a pointer moved
+    // before the array's start would be undefined).
+    const std::int64_t at = ch.first_step;
+    const double* ratio = ch.ratio;
+    const double* drift = ch.drift;
     const std::int64_t sampled_end = ch.last_step < last_sample ? ch.last_step : last_sample;
     const bool takes_s_last = ch.first_step <= last_sample + 1 && last_sample <= ch.last_step;
     constexpr std::int64_t np = sum_group_pairs;
@@ -149,14 +152,14 @@ void sum_chunk_steps_at(std::int64_t len, const double* w, const double* first, 
         }
         for (std::int64_t j0 = ch.first_step - 1; j0 < sampled_end; j0 += partial_sum_step) {
             for (std::int64_t j = j0 + 1; j < j0 + partial_sum_step; ++j) {
-                const double r = ratio[j];
+                const double r = ratio[j - at];
                 for (std::int64_t q = 0; q < np; ++q) {
                     tg[q] = (tg[q] * r) * wg[q];
                     sg[q] = sg[q] + tg[q];
                 }
             }
-            const double r = ratio[j0 + partial_sum_step];
-            const double d = drift[j0 + partial_sum_step];
+            const double r = ratio[j0 + partial_sum_step - at];
+            const double d = drift[j0 + partial_sum_step - at];
             for (std::int64_t q = 0; q < np; ++q) {
                 tg[q] = (tg[q] * r) * wg[q];
                 sg[q] = sg[q] + tg[q];
@@ -167,8 +170,8 @@ void sum_chunk_steps_at(std::int64_t len, const double* w, const double* first, 
         if (takes_s_last)
             for (std::int64_t q = 0; q < np; ++q) lane_store(s_last + g + 2 * q, sg[q]);
         for (std::int64_t j = sampled_end + 1; j <= ch.last_step; ++j) {
-            const double r = ratio[j];
-            const double d = drift[j];
+            const double r = ratio[j - at];
+            const double d = drift[j - at];
             for (std::int64_t q = 0; q < np; ++q) {
                 tg[q] = (tg[q] * r) * wg[q];
                 sg[q] = sg[q] + tg[q];
