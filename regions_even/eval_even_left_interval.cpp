@@ -41,7 +41,7 @@ namespace qelm {
 
 // Writes w_re[idx[i]] = F(z[idx[i]]) for the listed elements (-T < z < -1);
 // the value lies in (0, 1) and may underflow to 0 for large orders.
-// Uses scratch arrays 0 to 8; w_im and all other positions are left alone.
+// Uses scratch arrays 0 to 7; w_im and all other positions are left alone.
 // Notes note_series_capped when a series stopped at its term cap.
 void eval_even_left_interval(const region_batch& batch, const even_constants& ec) {
     const std::int64_t count = batch.count;
@@ -51,10 +51,8 @@ void eval_even_left_interval(const region_batch& batch, const even_constants& ec
     const even_bound_constants bc =
         bounded ? make_even_bound_constants(ec) : even_bound_constants{};
 
-    // The arguments' parts of the elements that the bound leaves inside the
-    // range, in order: w, its rounding error and ln(a + 1), a = -z (w =
-    // (a - 1)/(a + 1)).  The bound is formed only beyond the |z| where it can
-    // cut.
+    // w of the elements that the bound leaves inside the range, in order (the
+    // bound formed only beyond the |z| where it can cut).
     const double reach = even_real_bound_reach(bounded, bc);
     double* w = batch.scratch;
     double* log_series = batch.scratch + count;
@@ -62,29 +60,35 @@ void eval_even_left_interval(const region_batch& batch, const even_constants& ec
     double* work = batch.scratch + 3 * count;
     double* log_series_lo = batch.scratch + 4 * count;
     double* slope = batch.scratch + 5 * count;
-    double* log_a_plus_1_hi = batch.scratch + 6 * count;
-    double* log_a_plus_1_lo = batch.scratch + 7 * count;
-    double* t_error = batch.scratch + 8 * count;
     std::int64_t n = 0;
     for (std::int64_t i = 0; i < count; ++i) {
-        const double a = -batch.z[batch.idx[i]];
+        const double zi = batch.z[batch.idx[i]];
         log_bound[i] =
-            a > reach ? upper_end(even_real_log_upper(bc, elem_log(2.0 / (1.0 + a)))) : 0.0;
+            -zi > reach ? upper_end(even_real_log_upper(bc, elem_log(2.0 / (1.0 - zi)))) : 0.0;
         if (log_bound[i] < log_underflow) continue;
-        const interval_argument arg = make_interval_argument(a);
-        w[n] = arg.t;
-        t_error[n] = arg.t_error;
-        log_a_plus_1_hi[n] = arg.log_a_plus_1.hi;
-        log_a_plus_1_lo[n] = arg.log_a_plus_1.lo;
-        ++n;
+        w[n++] = (1.0 + zi) / (zi - 1.0);
     }
     if (hyp2f1_series_log_pair_batch(ec.v1, h, c, w, n, log_series, log_series_lo, slope,
                                      batch.stop, work))
         *batch.notes |= note_series_capped;
     if (stop_requested(batch)) return;
-    // The exponents (over log_series and log_series_lo), then their
-    // exponentials: short loops whose iterations the processor overlaps,
-    // where one long one ran each element's chain of pair arithmetic alone.
+    // The arguments' parts (over w, work and arrays 6 and 7), the exponents
+    // (over log_series and log_series_lo), then their exponentials: three
+    // short loops whose iterations the processor overlaps, where one long
+    // one ran each element's chain of pair arithmetic alone.
+    double* t_error = work;
+    double* log_a_plus_1_hi = batch.scratch + 6 * count;
+    double* log_a_plus_1_lo = batch.scratch + 7 * count;
+    for (std::int64_t i = 0, j = 0; i < count; ++i) {
+        if (log_bound[i] < log_underflow) continue;
+        // w = (a - 1)/(a + 1), a = -z.
+        const interval_argument arg = make_interval_argument(-batch.z[batch.idx[i]]);
+        w[j] = arg.t;
+        t_error[j] = arg.t_error;
+        log_a_plus_1_hi[j] = arg.log_a_plus_1.hi;
+        log_a_plus_1_lo[j] = arg.log_a_plus_1.lo;
+        ++j;
+    }
     for (std::int64_t j = 0; j < n; ++j) {
         const interval_argument arg =
             interval_argument_of_parts(w[j], t_error[j], {log_a_plus_1_hi[j], log_a_plus_1_lo[j]});
