@@ -51,7 +51,9 @@ void eval_even_left_interval(const region_batch& batch, const even_constants& ec
     const even_bound_constants bc =
         bounded ? make_even_bound_constants(ec) : even_bound_constants{};
 
-    // w of the elements that the bound leaves inside the range, in order.
+    // w of the elements that the bound leaves inside the range, in order (the
+    // bound formed only beyond the |z| where it can cut).
+    const double reach = even_real_bound_reach(bounded, bc);
     double* w = batch.scratch;
     double* log_series = batch.scratch + count;
     double* log_bound = batch.scratch + 2 * count;
@@ -62,7 +64,7 @@ void eval_even_left_interval(const region_batch& batch, const even_constants& ec
     for (std::int64_t i = 0; i < count; ++i) {
         const double zi = batch.z[batch.idx[i]];
         log_bound[i] =
-            bounded ? upper_end(even_real_log_upper(bc, elem_log(2.0 / (1.0 - zi)))) : 0.0;
+            -zi > reach ? upper_end(even_real_log_upper(bc, elem_log(2.0 / (1.0 - zi)))) : 0.0;
         if (log_bound[i] < log_underflow) continue;
         w[n++] = (1.0 + zi) / (zi - 1.0);
     }

@@ -107,16 +107,20 @@ bool unit_overflows(const even_bound_constants& b, double z, double x,
     return false;
 }
 
-std::int64_t gather_ray_in_range(const region_batch& batch, bool bounded,
-                                 const even_bound_constants& b, double* u, double* u_lo,
-                                 double* log_bound) {
+double even_real_bound_reach(bool bounded, const even_bound_constants& b) {
     // e ln u < log_underflow needs u < exp(log_underflow / e), that is |z| >
     // 2 exp(-log_underflow / e) - 1; an eighth less than that stays below it
     // whatever the roundings of this estimate (and the bound's own margin
     // only moves the true edge outwards).
+    if (!bounded) return std::numeric_limits<double>::infinity();
     const double e = b.m_zero ? b.v2 - 0.5 : b.v2;
-    const double reach = bounded ? 0.875 * (2.0 * elem_exp(-log_underflow / e) - 1.0)
-                                 : std::numeric_limits<double>::infinity();
+    return 0.875 * (2.0 * elem_exp(-log_underflow / e) - 1.0);
+}
+
+std::int64_t gather_ray_in_range(const region_batch& batch, bool bounded,
+                                 const even_bound_constants& b, double* u, double* u_lo,
+                                 double* log_bound) {
+    const double reach = even_real_bound_reach(bounded, b);
     std::int64_t n = 0;
     for (std::int64_t i = 0; i < batch.count; ++i) {
         const double abs_z = std::fabs(batch.z[batch.idx[i]]);

@@ -64,6 +64,10 @@ log_sum even_real_log_upper(const even_bound_constants& b, double log_u);
 // not form the bound for each element.
 bool even_real_bound_can_cut(const even_constants& ec, double max_abs_z);
 
+// The |z| up to which even_real_log_upper cannot place an element below the
+// double range (+Inf when not bounded): elements nearer need no bound.
+double even_real_bound_reach(bool bounded, const even_bound_constants& b);
+
 // Lower and upper bounds of ln |Im F(z)| for z > 1 from ln u and ln y.
 log_sum even_imag_log_lower(const even_bound_constants& b, double log_u, double log_y);
 log_sum even_imag_log_upper(const even_bound_constants& b, double log_u, double log_y);

@@ -397,30 +397,6 @@ inverse_split split_inverse(double x) {
     return {hi, ((1.0 - p) - e) * hi};
 }
 
-namespace {
-
-// 1 + s_b + s_f as a pair from compensated sums, the backward sum's drift
-// taken out.  The backward terms were stepped by g_j hi, hi = 1/x rounded:
-// where the factor lies near 1, the low part of 1/x falls below its half
-// ulp, so every step carried the same relative error eta = x hi - 1, and
-// t_n came out (1 + eta)^(k - n) too large, a drift of up to 10^-14 over
-// the thousands of terms at orders 10^4 that rounding alone would leave at
-// 10^-16.  To first order the backward sum loses eta sum (k - n) t_n =
-// eta (k s_b - mom_b) (eta is exact: x hi lies within an ulp of 1).
-double_double corrected_total(const series_peak& p, double x, const side_totals& s) {
-    double drift = 0.0;
-    if (p.k >= 1) {
-        const double_double x_hi = two_prod(x, 1.0 / x);
-        const double eta = (x_hi.hi - 1.0) + x_hi.lo;
-        drift = eta * (static_cast<double>(p.k) * s.s_b - s.mom_b);
-    }
-    const double_double with_b = two_sum(1.0, s.s_b);
-    const double_double total = two_sum(with_b.hi, s.s_f);
-    return fast_two_sum(total.hi, (with_b.lo + total.lo) + ((s.comp_b - drift) + s.comp_f));
-}
-
-}  // namespace
-
 // 2F1 = t_k (1 + s_b + s_f), at x + x_lo.
 double series_finish_compensated(const series_peak& p, double x, double x_lo,
                                  const side_totals& s) {
@@ -437,13 +413,6 @@ double series_finish_compensated(const series_peak& p, double x, double x_lo,
     // The exponent is at most 65536 * 2200 in size, well inside int.
     if (p.have_product) return std::ldexp(p.tk_mant * sum, static_cast<int>(p.tk_exp));
     return elem_exp(p.ln_tk) * sum;
-}
-
-log_with_slope series_finish_log_pair(const series_peak& p, double x, const side_totals& s) {
-    const double_double sum = corrected_total(p, x, s);
-    const double_double ln_sum = log_of_pair(sum);
-    const double mean = (static_cast<double>(p.k) + (s.mom_b + s.mom_f)) / sum.hi;
-    return {dd_add(p.ln_tk_pair, ln_sum), mean / x};
 }
 
 // 2F1 = t_k ((s_b + 1) + s_f), or its logarithm.

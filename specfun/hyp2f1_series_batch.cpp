@@ -642,6 +642,29 @@ struct log_pair_out {
     double* slope;
 };
 
+// ln 2F1 as a pair and its slope (log_pair_of_total) of a chunk's n
+// elements into out[place] and pair_out, place from keys[0..n): the totals
+// (over s_b and c_b), then the logarithms, two short loops whose iterations
+// the processor overlaps, where one long one ran each element's chain alone.
+void finish_log_pairs(series_workspace& ws, const double* keys, std::int64_t n, double* out,
+                      const log_pair_out& pair_out) {
+    for (std::int64_t e = 0; e < n; ++e) {
+        const series_parts::side_totals totals{ws.s_b[e], ws.c_b[e], ws.m_b[e],
+                                               ws.s_f[e], ws.c_f[e], ws.m_f[e]};
+        const double_double sum = series_parts::corrected_total(ws.peaks[e], ws.xs[e], totals);
+        ws.s_b[e] = sum.hi;
+        ws.c_b[e] = sum.lo;
+    }
+    for (std::int64_t e = 0; e < n; ++e) {
+        const std::int64_t place = static_cast<std::int64_t>(keys[e]) & key_place_mask;
+        const series_parts::log_with_slope ls = series_parts::log_pair_of_total(
+            ws.peaks[e], ws.xs[e], {ws.s_b[e], ws.c_b[e]}, ws.m_b[e] + ws.m_f[e]);
+        out[place] = ls.log.hi;
+        pair_out.lo[place] = ls.log.lo;
+        pair_out.slope[place] = ls.slope;
+    }
+}
+
 // The elements x[place] for the sorted keys[0..n) (ascending peak index), a
 // chunk at a time: the largest terms in order of k (so that the product
 // form's chains only move forward), then each side's walk over the indices;
@@ -731,18 +754,16 @@ bool series_sorted(double a, double b, double c, const double* x, const double* 
                                                      ws.fwd_pair_jobs, n_fwd_pair, ws.walk, ws.s_f,
                                                      ws.c_f, ws.m_f, stop);
         capped = capped || capped_back || capped_fwd || capped_back_pair || capped_fwd_pair;
+        if (log_pair) {
+            finish_log_pairs(ws, keys + base, n, out, pair_out);
+            continue;
+        }
         for (std::int64_t e = 0; e < n; ++e) {
             const series_peak& p = ws.peaks[e];
             const std::int64_t place = static_cast<std::int64_t>(keys[base + e]) & key_place_mask;
             const series_parts::side_totals totals{ws.s_b[e], ws.c_b[e], ws.m_b[e],
                                                    ws.s_f[e], ws.c_f[e], ws.m_f[e]};
-            if (log_pair) {
-                const series_parts::log_with_slope ls =
-                    series_parts::series_finish_log_pair(p, ws.xs[e], totals);
-                out[place] = ls.log.hi;
-                pair_out.lo[place] = ls.log.lo;
-                pair_out.slope[place] = ls.slope;
-            } else if (p.compensated) {
+            if (p.compensated) {
                 out[place] =
                     series_parts::series_finish_compensated(p, ws.xs[e], ws.x_lo[e], totals);
             } else {

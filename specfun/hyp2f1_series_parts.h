@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "specfun/double_double.h"
+#include "specfun/log_gamma_pair.h"
 
 namespace qelm {
 namespace series_parts {
@@ -133,6 +134,26 @@ struct side_totals {
     double s_f, comp_f, mom_f;
 };
 
+// 1 + s_b + s_f as a pair from compensated sums, the backward sum's drift
+// taken out.  The backward terms were stepped by g_j hi, hi = 1/x rounded:
+// where the factor lies near 1, the low part of 1/x falls below its half
+// ulp, so every step carried the same relative error eta = x hi - 1, and
+// t_n came out (1 + eta)^(k - n) too large, a drift of up to 10^-14 over
+// the thousands of terms at orders 10^4 that rounding alone would leave at
+// 10^-16.  To first order the backward sum loses eta sum (k - n) t_n =
+// eta (k s_b - mom_b) (eta is exact: x hi lies within an ulp of 1).
+inline double_double corrected_total(const series_peak& p, double x, const side_totals& s) {
+    double drift = 0.0;
+    if (p.k >= 1) {
+        const double_double x_hi = two_prod(x, 1.0 / x);
+        const double eta = (x_hi.hi - 1.0) + x_hi.lo;
+        drift = eta * (static_cast<double>(p.k) * s.s_b - s.mom_b);
+    }
+    const double_double with_b = two_sum(1.0, s.s_b);
+    const double_double total = two_sum(with_b.hi, s.s_f);
+    return fast_two_sum(total.hi, (with_b.lo + total.lo) + ((s.comp_b - drift) + s.comp_f));
+}
+
 // 2F1 at x + x_lo for a peak with compensated sums: the sums, taken at x, are
 // moved to x + x_lo by their slope (x_lo is the rounding of x, as for
 // series_peak_term).
@@ -144,9 +165,15 @@ struct log_with_slope {
     double slope;
 };
 
-// ln 2F1 = ln t_k + ln(1 + s_b + s_f) as a pair for a peak with compensated
-// sums (ln_tk_pair), and the slope (mean index) / x.
-log_with_slope series_finish_log_pair(const series_peak& p, double x, const side_totals& s);
+// ln 2F1 = ln t_k + ln(sum) as a pair for a peak with compensated sums
+// (ln_tk_pair), sum = corrected_total, and the slope (mean index) / x, the
+// mean from moments = mom_b + mom_f.
+inline log_with_slope log_pair_of_total(const series_peak& p, double x, double_double sum,
+                                        double moments) {
+    const double_double ln_sum = log_of_pair(sum);
+    const double mean = (static_cast<double>(p.k) + moments) / sum.hi;
+    return {dd_add(p.ln_tk_pair, ln_sum), mean / x};
+}
 
 // The stopping tolerance of the sums about peak p.
 inline double side_tolerance(const series_peak& p) {
