@@ -57,21 +57,27 @@ chunk_arrays arrays_of_slot(double* block, std::int64_t length, int slot) {
             base + (2 + scratch_arrays) * length};
 }
 
-// Evaluates the n elements z[0..n) of one chunk into w_re and w_im (w_im
-// cleared first), the centre z = 0 last.
-template <typename Constants, std::size_t R, typename Region>
-void eval_chunk(const region_entry<Constants> (&table)[R], const Constants& constants,
-                Region region, double v1, double v2, const double* z, double* w_re, double* w_im,
-                std::int64_t n, const chunk_arrays& a, const stop_check& stop,
-                family_outcome& outcome) {
+// Evaluates the n elements z[0..n) of one chunk through the family of region
+// table Table (t as run_family) into w_re and w_im (w_im cleared first), the
+// centre z = 0 last.
+template <const auto& Table, typename Constants>
+void eval_chunk(const Constants& constants, double t, double v1, double v2, const double* z,
+                double* w_re, double* w_im, std::int64_t n, const chunk_arrays& a,
+                const stop_check& stop, family_outcome& outcome) {
     for (std::int64_t i = 0; i < n; ++i) w_im[i] = 0.0;
-    run_family(table, constants, region, z, a.x_half, w_re, w_im, n, outcome, a.idx, a.scratch,
-               stop);
+    run_family<Table>(constants, t, z, a.x_half, w_re, w_im, n, outcome, a.idx, a.scratch, stop);
     // Gauss's second summation theorem at z = 0 (x = 1/2), written last; the
     // value is real.
     const std::int64_t count = select(z, n, a.idx, [](double x) { return x == 0.0; });
     if (count > 0) eval_centre_point(a.idx, count, v1, v2, w_re);
 }
+
+// A region table as a type, so that a generic lambda receives it as a
+// constant (its rows' tests then inline).
+template <const auto& Table>
+struct table_constant {
+    static constexpr const auto& table = Table;
+};
 
 }  // namespace
 
@@ -128,23 +134,21 @@ qelm_status eval_hyp2f1_vec(double v1, double v2, const double* z, double* w_re,
                                 ? stop_check{poll_shared_stop, &caller_stop}
                                 : stop_check{nullptr, nullptr};
 
-    const auto run = [&](const auto& table, const auto& constants, auto region) {
+    const auto run = [&](auto table, const auto& constants, double t) {
         run_chunks(plan, caller_stop, [&](std::int64_t chunk, int slot) {
             const std::int64_t first = chunk * plan.chunk_length;
             const std::int64_t length = std::min(plan.chunk_length, n - first);
             const chunk_arrays a = arrays_of_slot(block.get(), plan.chunk_length, slot);
             double* im = w_im != nullptr ? w_im + first : a.im_sink;
-            eval_chunk(table, constants, region, v1, v2, z + first, w_re + first, im, length, a,
-                       stop, outcomes[slot]);
+            eval_chunk<decltype(table)::table>(constants, t, v1, v2, z + first, w_re + first, im,
+                                               length, a, stop, outcomes[slot]);
         });
     };
     if (std::fmod(v1 + v2, 2.0) == 1.0) {
-        run(odd_region_table, make_odd_constants(v1, v2),
-            [](double x) { return odd_region_of(x); });
+        run(table_constant<odd_region_table>{}, make_odd_constants(v1, v2), 0.0);
     } else {
         const even_constants ec = make_even_constants(v1, v2);
-        const double t = ec.t_split;
-        run(even_region_table, ec, [t](double x) { return even_region_of(x, t); });
+        run(table_constant<even_region_table>{}, ec, ec.t_split);
     }
     if (caller_stop.stopped.load()) return qelm_interrupted;
 

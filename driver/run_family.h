@@ -6,42 +6,93 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "core/region.h"
 
 namespace qelm {
 
+// Whether test(z) holds for none of z[0..n): one pass without branches, its
+// hits counted in four sums (exact, n < 2^53), so that it vectorizes.
+template <typename Test>
+bool holds_for_none(const double* z, std::int64_t n, Test test) {
+    double hits[4] = {0.0, 0.0, 0.0, 0.0};
+    const std::int64_t whole = n - n % 4;
+    for (std::int64_t i = 0; i < whole; i += 4)
+        for (int q = 0; q < 4; ++q) hits[q] += test(z[i + q]) ? 1.0 : 0.0;
+    for (std::int64_t q = 0; q < n % 4; ++q) hits[q] += test(z[whole + q]) ? 1.0 : 0.0;
+    return (hits[0] + hits[1]) + (hits[2] + hits[3]) == 0.0;
+}
+
+// Elements per block of the tests that skip a block as a whole (a leading
+// run of one region, a block without the centre).
+constexpr std::int64_t run_block = 32;
+
 // Collects the ascending positions of the elements that pass `test` into idx
-// and returns their number.  Branch-free: every position is written to the
-// next free slot (count <= i < n), which is kept only when the test passes.
+// and returns their number.  Blocks of run_block in which no element passes
+// (told by holds_for_none) are skipped; within the others, branch-free:
+// every position is written to the next free slot (count <= i < n), which is
+// kept only when the test passes.
 template <typename Test>
 std::int64_t select(const double* z, std::int64_t n, std::int64_t* idx, Test test) {
     std::int64_t count = 0;
-    for (std::int64_t i = 0; i < n; ++i) {
-        idx[count] = i;
-        count += test(z[i]) ? 1 : 0;
+    for (std::int64_t first = 0; first < n; first += run_block) {
+        const std::int64_t last = first + run_block < n ? first + run_block : n;
+        if (holds_for_none(z + first, last - first, test)) continue;
+        for (std::int64_t i = first; i < last; ++i) {
+            idx[count] = i;
+            count += test(z[i]) ? 1 : 0;
+        }
     }
     return count;
+}
+
+// The length of the leading run of elements of z[0..n) in row Q of Table, in
+// whole blocks of run_block: the row's own test, which inlines and
+// vectorizes where the table's index (all rows' tests summed) does not.
+template <const auto& Table, std::size_t Q>
+std::int64_t leading_run_in_row(const double* z, std::int64_t n, double t) {
+    constexpr auto contains = Table[Q].contains;
+    std::int64_t i = 0;
+    while (i + run_block <= n &&
+           holds_for_none(z + i, run_block, [t](double x) { return !contains(x, t); }))
+        i += run_block;
+    return i;
+}
+
+// leading_run_in_row for the row `row` (0 for no row).
+template <const auto& Table, std::size_t... Q>
+std::int64_t leading_run(const double* z, std::int64_t n, double t, int row,
+                         std::index_sequence<Q...>) {
+    std::int64_t run = 0;
+    ((run = static_cast<int>(Q) == row ? leading_run_in_row<Table, Q>(z, n, t) : run), ...);
+    return run;
 }
 
 // Calls shorter than this count their regions in one histogram.
 constexpr std::int64_t short_call = 64;
 
-// The elements sorted by region in one counting sort: region r's ascending
-// positions are idx[start[r] .. start[r] + count[r]).  region(z) is an int in
-// [0, R]; R stands for no region.  Two passes over z, each branch-free (one
-// where all elements share a region).
-template <int R, typename Region>
-void sort_by_region(const double* z, std::int64_t n, std::int64_t* idx,
-                    std::int64_t (&start)[R + 1], std::int64_t (&count)[R + 1], Region region) {
+// The elements sorted by the rows of Table in one counting sort: row r's
+// ascending positions are idx[start[r] .. start[r] + count[r]), the row
+// region_index<Table>(z, t) in [0, R], R standing for no row.  The leading
+// run of z[0]'s row is counted first by its own test (a call in one region,
+// the common one, is all run); the rest takes two passes over z, each
+// branch-free.
+template <const auto& Table, int R>
+void sort_by_region(const double* z, std::int64_t n, double t, std::int64_t* idx,
+                    std::int64_t (&start)[R + 1], std::int64_t (&count)[R + 1]) {
+    const auto region = [t](double x) { return region_index<Table>(x, t); };
+    const int first = region(z[0]);
+    const std::int64_t run = leading_run<Table>(z, n, t, first, std::make_index_sequence<R>{});
+    std::int64_t i = run;
     // Four histograms for long calls, so that a run of one region does not
     // chain every increment to the one before (their zeroing costs a short call
     // more than it saves).
     std::int64_t hist[4][R + 1];
-    std::int64_t i = 0;
-    if (n >= short_call) {
+    if (n - i >= short_call) {
         for (int q = 0; q < 4; ++q)
             for (int r = 0; r <= R; ++r) hist[q][r] = 0;
+        hist[0][first] = run;
         for (; i + 4 <= n; i += 4) {
             ++hist[0][region(z[i])];
             ++hist[1][region(z[i + 1])];
@@ -52,6 +103,7 @@ void sort_by_region(const double* z, std::int64_t n, std::int64_t* idx,
         for (int r = 0; r <= R; ++r) hist[0][r] += (hist[1][r] + hist[2][r]) + hist[3][r];
     } else {
         for (int r = 0; r <= R; ++r) hist[0][r] = 0;
+        hist[0][first] = run;
         for (; i < n; ++i) ++hist[0][region(z[i])];
     }
     std::int64_t next[R + 1];
@@ -62,14 +114,11 @@ void sort_by_region(const double* z, std::int64_t n, std::int64_t* idx,
         next[r] = offset;
         offset += count[r];
     }
-    // All in one region (a common call): the list is every position, in order.
-    for (int r = 0; r <= R; ++r) {
-        if (count[r] == n) {
-            for (i = 0; i < n; ++i) idx[i] = i;
-            return;
-        }
-    }
-    for (i = 0; i < n; ++i) idx[next[region(z[i])]++] = i;
+    // The run heads its row's list; the other elements are placed one by one.
+    std::int64_t* const run_list = idx + start[first];
+    for (i = 0; i < run; ++i) run_list[i] = i;
+    next[first] += run;
+    for (i = run; i < n; ++i) idx[next[region(z[i])]++] = i;
 }
 
 // x_half = (z + 1)/2 at the listed positions.
@@ -99,21 +148,20 @@ inline void add_outcome(family_outcome& to, const family_outcome& from) {
 }
 
 // Runs a family on n >= 1 elements: sorts them into the rows of its region
-// table and evaluates each non-empty region, in table order, on its ascending
-// positions.  The complex regions write their w_im elements, the others leave
-// w_im alone.  Every w_re element is written (those of no region with
-// no_region_value), and what the chunk found is added to outcome.  region(z)
-// is the family's row index; idx holds n positions, x_half n doubles and
-// scratch scratch_arrays * n.  Returns at once, the outputs unfinished, when a
-// region stopped on stop.
-template <typename Constants, std::size_t R, typename Region>
-void run_family(const region_entry<Constants> (&table)[R], const Constants& constants,
-                Region region, const double* z, double* x_half, double* w_re, double* w_im,
-                std::int64_t n, family_outcome& outcome, std::int64_t* idx, double* scratch,
-                const stop_check& stop) {
-    constexpr int regions = static_cast<int>(R);
+// table Table (t the even split point T, unused by the odd family) and evaluates each non-empty
+// region, in table order, on its ascending positions.  The complex regions write their w_im
+// elements, the others leave w_im alone.  Every w_re element is written (those of no region with
+// no_region_value), and what the chunk found is added to outcome.  idx holds n positions, x_half n
+// doubles and scratch scratch_arrays * n.  Returns at once, the outputs unfinished, when a region
+// stopped on stop.
+template <const auto& Table, typename Constants>
+void run_family(const Constants& constants, double t, const double* z, double* x_half, double* w_re,
+                double* w_im, std::int64_t n, family_outcome& outcome, std::int64_t* idx,
+                double* scratch, const stop_check& stop) {
+    constexpr const auto& table = Table;
+    constexpr int regions = static_cast<int>(sizeof Table / sizeof Table[0]);
     std::int64_t start[regions + 1], count[regions + 1];
-    sort_by_region<regions>(z, n, idx, start, count, region);
+    sort_by_region<Table, regions>(z, n, t, idx, start, count);
 
     bool complex = false;
     for (int r = 0; r < regions; ++r) complex = complex || (table[r].complex && count[r] > 0);

@@ -139,9 +139,14 @@ TEST(Driver, OddFamilySortsEveryRegionAndOverwritesTheCentre) {
 // may touch the last bit): the unit intervals, the even intervals up to T, and
 // for the odd family far out on both rays, where the scaled sums (z <= -1) and
 // the connection formula (z > 1, large k) run for several elements together;
-// more than one element block, and +-0, +-1, NaN among them.
-std::vector<double> mixed_points(bool even, double t) {
-    std::vector<double> z = {0.0, -0.0, 1.0, -1.0, nan_, 0.5, -0.5};
+// more than one element block, and +-0, +-1, NaN among them.  With
+// `leading` > 0 they follow that many points of 0 < z < 1 (one region in both
+// families), so that the call opens with a run of one region that does not
+// end on a multiple of the driver's blocks and whose region comes back later.
+std::vector<double> mixed_points(bool even, double t, int leading) {
+    std::vector<double> z;
+    for (int i = 0; i < leading; ++i) z.push_back(0.05 + 0.9 * i / leading);
+    for (double x : {0.0, -0.0, 1.0, -1.0, nan_, 0.5, -0.5}) z.push_back(x);
     for (int i = 1; i <= 300; ++i) {
         const double u = i / 301.0;
         z.push_back(2.0 * u - 1.0);
@@ -165,18 +170,20 @@ TEST(Driver, ValueDoesNotDependOnNeighboursOutsideTheRays) {
         const bool even = std::fmod(o.v1 + o.v2, 2.0) == 0.0;
         // The even points stay below the split point T, off the rays.
         const double t = even ? 0.999 * qelm::make_even_constants(o.v1, o.v2).t_split : 0.0;
-        const std::vector<double> z = mixed_points(even, t);
-        const call_result all = evaluate(o.v1, o.v2, z);
-        for (std::size_t i = 0; i < z.size(); ++i) {
-            const call_result one = evaluate(o.v1, o.v2, {z[i]});
-            // Bitwise (NaN included).  NaN alone is a real call; in the
-            // complex one its imaginary part is NaN too.
-            EXPECT_EQ(0, std::memcmp(&one.re[0], &all.re[i], sizeof(double)))
-                << "(" << o.v1 << "," << o.v2 << ") z=" << z[i] << ": alone " << one.re[0]
-                << ", among others " << all.re[i];
-            const double im_alone = (std::isnan(z[i]) && !all.is_real) ? nan_ : one.im[0];
-            EXPECT_EQ(0, std::memcmp(&im_alone, &all.im[i], sizeof(double)))
-                << "(" << o.v1 << "," << o.v2 << ") z=" << z[i];
+        for (int leading : {0, 45}) {
+            const std::vector<double> z = mixed_points(even, t, leading);
+            const call_result all = evaluate(o.v1, o.v2, z);
+            for (std::size_t i = 0; i < z.size(); ++i) {
+                const call_result one = evaluate(o.v1, o.v2, {z[i]});
+                // Bitwise (NaN included).  NaN alone is a real call; in the
+                // complex one its imaginary part is NaN too.
+                EXPECT_EQ(0, std::memcmp(&one.re[0], &all.re[i], sizeof(double)))
+                    << "(" << o.v1 << "," << o.v2 << ") leading " << leading << " z=" << z[i]
+                    << ": alone " << one.re[0] << ", among others " << all.re[i];
+                const double im_alone = (std::isnan(z[i]) && !all.is_real) ? nan_ : one.im[0];
+                EXPECT_EQ(0, std::memcmp(&im_alone, &all.im[i], sizeof(double)))
+                    << "(" << o.v1 << "," << o.v2 << ") leading " << leading << " z=" << z[i];
+            }
         }
     }
 }
