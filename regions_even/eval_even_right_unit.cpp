@@ -168,7 +168,7 @@ inline step_factor factor_of_ratio(double_double n, double d_1, double d_2, bool
     if (!carry) return {value, 0.0};
     const double_double d = two_prod(d_1, d_2);
     const double_double p = two_prod(value, d.hi);
-    const double residual = (((n.hi - p.hi) - p.lo) + n.lo) - value * d.lo;
+    const double residual = quotient_residual(n, value, p, d.lo);
     return {value, residual / n.hi};
 }
 

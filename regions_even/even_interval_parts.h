@@ -40,7 +40,7 @@ inline interval_argument make_interval_argument(double a) {
     const double t = a_less_1 / a_plus_1.hi;
     // Remainder (a - 1) - t (a + 1), exact but for the last product.
     const double_double p = two_prod(t, a_plus_1.hi);
-    const double remainder = ((a_less_1 - p.hi) - p.lo) - t * a_plus_1.lo;
+    const double remainder = quotient_residual(a_less_1, t, p, a_plus_1.lo);
     return interval_argument_of_parts(t, remainder / a_plus_1.hi, log_of_pair(a_plus_1));
 }
 

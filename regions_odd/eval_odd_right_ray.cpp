@@ -111,7 +111,7 @@ scaled ratio_product(double num0, double den0, std::int64_t lo, std::int64_t hi)
         const double den = den0 + id;
         const double q = num / den;
         const double_double qd = two_prod(q, den);
-        p = dd_mul(p, {q, ((num - qd.hi) - qd.lo) / den});
+        p = dd_mul(p, {q, quotient_residual(num, qd) / den});
         if (p.hi < rescale_below || p.hi > rescale_above) {
             const scaled n = normalize(scaled{p.hi, 0});
             const double f = p.hi == 0.0 ? 1.0 : n.m / p.hi;  // a power of two

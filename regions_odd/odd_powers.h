@@ -29,7 +29,7 @@ inline double base_rounding_of(double b, double_double one_minus) {
     // b h is within an ulp of 2), and d = that / (b (h + l)) = that / 2 to a
     // relative 2^-51.
     const double_double p = two_prod(b, one_minus.hi);
-    return (((2.0 - p.hi) - p.lo) - b * one_minus.lo) * 0.5;
+    return quotient_residual(2.0, b, p, one_minus.lo) * 0.5;
 }
 
 // d as above, given z and b as the caller formed it (2.0 / (1.0 - z)), for
@@ -65,10 +65,11 @@ inline interval_rounding interval_roundings(double z, double w, double b) {
     const double_double den = fast_two_sum(-1.0, z);
     const double_double den_split = veltkamp_split(den.hi);
     const double_double p = two_prod_split(w, den.hi, den_split);
-    const double w_residual = (((num.hi - p.hi) - p.lo) + num.lo) - w * den.lo;
-    // base_rounding_of(b, -den): 2 - b (h + l) with b h = -q.
+    const double w_residual = quotient_residual(num, w, p, den.lo);
+    // base_rounding_of(b, -den): 2 - b (h + l) with b h = -q (x - (-y) is
+    // x + y, bit for bit).
     const double_double q = two_prod_split(b, den.hi, den_split);
-    return {w_residual, (((2.0 + q.hi) + q.lo) + b * den.lo) * 0.5};
+    return {w_residual, quotient_residual(2.0, b, {-q.hi, -q.lo}, -den.lo) * 0.5};
 }
 
 // A value carrying r roundings of its own, their signs at random, errs by

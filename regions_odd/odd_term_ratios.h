@@ -22,7 +22,7 @@ inline double term_ratio_rounding(double r, double a1, double a2, double b1, dou
     const double q_hi = num.hi / den.hi;
     // q - q_hi = (num - q_hi den) / den; num.hi - p.hi is exact (Sterbenz).
     const double_double p = two_prod(q_hi, den.hi);
-    const double q_lo = ((((num.hi - p.hi) - p.lo) + num.lo) - q_hi * den.lo) / den.hi;
+    const double q_lo = quotient_residual(num, q_hi, p, den.lo) / den.hi;
     return ((r - q_hi) - q_lo) / q_hi;
 }
 

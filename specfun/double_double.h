@@ -60,12 +60,26 @@ inline double_double two_prod_split(double a, double b, double_double bs) {
     return {p, ((as.hi * bs.hi - p) + as.hi * bs.lo + as.lo * bs.hi) + as.lo * bs.lo};
 }
 
+// The residual num - q den of a quotient q near num / den, given p = q den.hi
+// exactly (two_prod): num.hi - p.hi is exact (Sterbenz: q den.hi lies
+// within an ulp of num.hi), so the residual is exact but for the rounding of
+// q den.lo and of the sum.  Dividing it by den gives the quotient's rounding.
+// For a pair num, a double num, and a double den (den.lo = 0).
+inline double quotient_residual(double_double num, double q, double_double p, double den_lo) {
+    return (((num.hi - p.hi) - p.lo) + num.lo) - q * den_lo;
+}
+inline double quotient_residual(double num, double q, double_double p, double den_lo) {
+    return ((num - p.hi) - p.lo) - q * den_lo;
+}
+inline double quotient_residual(double num, double_double p) {
+    return (num - p.hi) - p.lo;
+}
+
 // 1/d as a pair for 2^-995 < |d| < 2^995: q = fl(1/d), and 1/d = q (1 + (1 -
 // q d)) to about 2^-105 relative, with 1 - q d exact from two_prod.
 inline double_double reciprocal_pair(double d) {
     const double q = 1.0 / d;
-    const double_double p = two_prod(q, d);
-    return {q, q * ((1.0 - p.hi) - p.lo)};
+    return {q, q * quotient_residual(1.0, two_prod(q, d))};
 }
 
 // a^2 = hi + lo with hi the exact square of a's leading 26 bits and lo the

@@ -38,7 +38,7 @@ double_double stirling_pair(double y_hi, double y_lo) {
     // 1/y = r + r_lo: the remainder of the division from its exact product.
     const double r = 1.0 / y_hi;
     const double_double ry = two_prod(r, y_hi);
-    const double r_lo = ((1.0 - ry.hi) - ry.lo) / y_hi;
+    const double r_lo = quotient_residual(1.0, ry) / y_hi;
     const double r2 = r * r;
     double tail = bernoulli_terms[7];
     for (int k = 6; k >= 1; --k) tail = tail * r2 + bernoulli_terms[k];

@@ -389,7 +389,7 @@ double_double two_over(double_double s) {
     const double hi_scaled = far ? hi * rescale_up : hi;
     const double_double p = two_prod(hi_scaled, s_hi);
     // r = 2 - hi s, 2/s = hi + r/s = hi (1 + r/2) to 2^-105 (hi s = 2 to 2^-52).
-    const double r = ((2.0 - p.hi) - p.lo) - hi_scaled * s_lo;
+    const double r = quotient_residual(2.0, hi_scaled, p, s_lo);
     return {hi, (r * 0.5) * hi};
 }
 

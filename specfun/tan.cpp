@@ -36,7 +36,7 @@ double elem_tan(double x) {
     // num/den = q + (num - q den)/den, the remainder formed exactly.
     const double q = num.hi / den.hi;
     const double_double qd = two_prod(q, den.hi);
-    const double rem = (((num.hi - qd.hi) - qd.lo) + num.lo) - q * den.lo;
+    const double rem = quotient_residual(num, q, qd, den.lo);
     const double value = q + rem / den.hi;
     return (odd ? -sign_r : sign_r) * value;
 }
