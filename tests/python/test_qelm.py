@@ -193,16 +193,17 @@ def test_threads_give_the_serial_bits(same):
 
 
 def test_a_running_call_leaves_the_gil_to_other_threads():
-    # A short call made while a long one (about 1 s: 160 elements of the odd
-    # family with 10^7 steps each) runs on another thread finishes first: the
-    # long call does not hold the GIL.  The pause lets the worker enter the
+    # A short call made while a long one (about 1 s: 32 elements of the odd
+    # family with 10^8 steps each; 160 elements with 10^7 steps came to 0.1 s
+    # and raced the pause) runs on another thread finishes first: the long
+    # call does not hold the GIL.  The pause lets the worker enter the
     # library.
-    long_z = np.full(160, -0.9)
+    long_z = np.full(32, -0.9)
     started = threading.Event()
 
     def long_call():
         started.set()
-        qelm.qelm(2 * 10**7, 1, long_z)
+        qelm.qelm(2 * 10**8, 1, long_z)
 
     worker = threading.Thread(target=long_call)
     worker.start()
