@@ -47,13 +47,12 @@ void eval_even_left_interval(const region_batch& batch, const even_constants& ec
     const std::int64_t count = batch.count;
     const double h = static_cast<double>(ec.m) + 0.5;
     const double c = static_cast<double>(static_cast<std::int64_t>(ec.m) + ec.v2_int) + 0.5;
-    const bool bounded = even_real_bound_can_cut(ec, ec.t_split);
-    const even_bound_constants bc =
-        bounded ? make_even_bound_constants(ec) : even_bound_constants{};
-
     // w of the elements that the bound leaves inside the range, in order (the
     // bound formed only beyond the |z| where it can cut).
-    const double reach = even_real_bound_reach(bounded, bc);
+    const double reach = even_real_bound_reach(ec.v2, ec.m == 0);
+    const bool bounded = reach < ec.t_split;
+    const even_bound_constants bc =
+        bounded ? make_even_bound_constants(ec) : even_bound_constants{};
     double* w = batch.scratch;
     double* log_series = batch.scratch + count;
     double* log_bound = batch.scratch + 2 * count;

@@ -352,7 +352,8 @@ im_range imag_range(const even_bound_constants& bc, double z, double y) {
 void eval_even_right_interval(const region_batch& batch, const even_constants& ec) {
     const std::int64_t count = batch.count;
     const interval_constants ic = make_interval_constants(ec);
-    const bool bound_re = even_real_bound_can_cut(ec, ec.t_split);
+    const double reach = even_real_bound_reach(ec.v2, ec.m == 0);
+    const bool bound_re = reach < ec.t_split;
     const bool bound_im = ec.v2 - 1.0 >= imag_bounds_worth_terms;
     const even_bound_constants bc =
         (bound_re || bound_im) ? make_even_bound_constants(ec) : even_bound_constants{};
@@ -369,7 +370,7 @@ void eval_even_right_interval(const region_batch& batch, const even_constants& e
         const double zi = batch.z[batch.idx[i]];
         y[i] = (zi - 1.0) / (zi + 1.0);
         re_log_bound[i] =
-            bound_re ? upper_end(even_real_log_upper(bc, elem_log(2.0 / (1.0 + zi)))) : 0.0;
+            zi > reach ? upper_end(even_real_log_upper(bc, elem_log(2.0 / (1.0 + zi)))) : 0.0;
         if (!(re_log_bound[i] < log_underflow)) {
             re[n_summed] = zi;
             y_summed[n_summed++] = y[i];

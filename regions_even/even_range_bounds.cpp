@@ -14,6 +14,12 @@ namespace qelm {
 
 namespace {
 
+// The exponent e of the real part's bound |F| <= u^e (0 < F <= u^v2 for
+// m >= 1, F <= u^(v2 - 1/2) for m = 0).
+double real_bound_exponent(double v2, bool m_zero) {
+    return m_zero ? v2 - 0.5 : v2;
+}
+
 // The peak index of the unit interval's series is taken at most this large:
 // a smaller index still gives a term, and the log-Gamma calls stay accurate.
 constexpr double unit_peak_index_max = 0x1p52;
@@ -53,15 +59,8 @@ even_bound_constants make_even_bound_constants(const even_constants& ec) {
 
 log_sum even_real_log_upper(const even_bound_constants& b, double log_u) {
     log_sum s;
-    add_power(s, b.m_zero ? b.v2 - 0.5 : b.v2, log_u);
+    add_power(s, real_bound_exponent(b.v2, b.m_zero), log_u);
     return s;
-}
-
-bool even_real_bound_can_cut(const even_constants& ec, double max_abs_z) {
-    even_bound_constants b{};
-    b.v2 = ec.v2;
-    b.m_zero = (ec.m == 0);
-    return upper_end(even_real_log_upper(b, elem_log(2.0 / (1.0 + max_abs_z)))) < log_underflow;
 }
 
 log_sum even_imag_log_lower(const even_bound_constants& b, double log_u, double log_y) {
@@ -107,20 +106,20 @@ bool unit_overflows(const even_bound_constants& b, double z, double x,
     return false;
 }
 
-double even_real_bound_reach(bool bounded, const even_bound_constants& b) {
+double even_real_bound_reach(double v2, bool m_zero) {
     // e ln u < log_underflow needs u < exp(log_underflow / e), that is |z| >
     // 2 exp(-log_underflow / e) - 1; an eighth less than that stays below it
     // whatever the roundings of this estimate (and the bound's own margin
     // only moves the true edge outwards).
-    if (!bounded) return std::numeric_limits<double>::infinity();
-    const double e = b.m_zero ? b.v2 - 0.5 : b.v2;
+    const double e = real_bound_exponent(v2, m_zero);
     return 0.875 * (2.0 * elem_exp(-log_underflow / e) - 1.0);
 }
 
 std::int64_t gather_ray_in_range(const region_batch& batch, bool bounded,
                                  const even_bound_constants& b, double* u, double* u_lo,
                                  double* log_bound) {
-    const double reach = even_real_bound_reach(bounded, b);
+    const double reach =
+        bounded ? even_real_bound_reach(b.v2, b.m_zero) : std::numeric_limits<double>::infinity();
     std::int64_t n = 0;
     for (std::int64_t i = 0; i < batch.count; ++i) {
         const double abs_z = std::fabs(batch.z[batch.idx[i]]);

@@ -57,16 +57,12 @@ even_bound_constants make_even_bound_constants(const even_constants& ec);
 // log_u = ln u, u = 2/(1 + |z|).
 log_sum even_real_log_upper(const even_bound_constants& b, double log_u);
 
-// Whether even_real_log_upper can place any element with 1 < |z| <= max_abs_z
-// below the double range: the bound falls as |z| grows, so it is tested at
-// |z| = max_abs_z.  Per call, no log-Gamma call: where it is false (small or
-// v1 >> v2 orders, where u^v2 stays far inside the range), an interval need
-// not form the bound for each element.
-bool even_real_bound_can_cut(const even_constants& ec, double max_abs_z);
-
-// The |z| up to which even_real_log_upper cannot place an element below the
-// double range (+Inf when not bounded): elements nearer need no bound.
-double even_real_bound_reach(bool bounded, const even_bound_constants& b);
+// The |z| up to which even_real_log_upper (at orders v2, m = 0 or not) cannot
+// place an element below the double range: elements nearer need no bound,
+// and an interval whose |z| < T stays within it need not form the bounds at
+// all (small or v1 >> v2 orders, where u^v2 stays far inside the range).
+// Per call, no log-Gamma call.
+double even_real_bound_reach(double v2, bool m_zero);
 
 // Lower and upper bounds of ln |Im F(z)| for z > 1 from ln u and ln y.
 log_sum even_imag_log_lower(const even_bound_constants& b, double log_u, double log_y);

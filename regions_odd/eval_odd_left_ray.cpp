@@ -14,9 +14,9 @@
 // Limits: finite z only (z = -Inf, where the terms would form 0 * Inf, is the
 // row odd_minus_infinity); far out the first term underflows and the sum is
 // carried scaled.
-// Cost k + 1 terms per element, far out (at k >= 16) far_terms; at large k an element whose bound F
-// <= u^v2 (regions_odd/odd_range_bounds.h) lies below the double range is 0, written without the
-// terms.
+// Cost k + 1 terms per element, far out (at k >= 16) far_terms; at large k
+// an element whose bound F <= u^v2 (regions_odd/odd_range_bounds.h) lies
+// below the double range is 0, written without the terms.
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -50,8 +50,8 @@ namespace {
 // 1001..10^4 peaks of 57-63 (152-160) and an rms error of 7-9 ulps (19-23).
 // Elements whose error the old rounding had happened to cancel get a new draw
 // of that walk (up to 48 ulps, where they had 15): measured over the data and
-// the random sample the error falls, peak, mean and rms.  Per element no cost
-// (the ratios are the call's), per call a few operations a ratio.
+// the random sample the error falls, peak, mean and rms.  Cost: a few
+// operations a ratio, per block of elements (about 15% at large k).
 
 // Every base correction is applied (threshold 0): with the ratios fed back
 // it is no longer hidden in the sum's own rounding.
@@ -224,18 +224,8 @@ void eval_odd_left_ray(const region_batch& batch, const odd_constants& oc) {
     const odd_bound_constants bc = bounded ? make_odd_bound_constants(oc) : odd_bound_constants{};
     if (k == 0) {
         // The sum is its first term, the power (no per-element threshold;
-        // no underflow bound at orders this small).  At the lowest orders no
-        // base rounding can reach the threshold: the plain powers.
-        const double threshold = sum_correction_threshold(0.0, 1.0, 1.0);
-        if (base_correction_possible(c_minus_1, threshold)) {
-            write_corrected_powers(batch, c_minus_1, threshold);
-        } else {
-            for_each_element_block(batch, [&](std::int64_t start, std::int64_t block_len) {
-                const std::int64_t* ib = batch.idx + start;
-                for (std::int64_t i = 0; i < block_len; ++i)
-                    w_re[ib[i]] = elem_pow(2.0 / (1.0 - z[ib[i]]), c_minus_1);
-            });
-        }
+        // no underflow bound at orders this small).
+        write_corrected_powers(batch, c_minus_1, sum_correction_threshold(0.0, 1.0, 1.0));
         return;
     }
     std::int64_t place[element_block];  // positions of the points the sums take
