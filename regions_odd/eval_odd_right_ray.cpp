@@ -264,15 +264,31 @@ void connection_series(std::int64_t len, const double* __restrict u, double v1, 
 // -ln series_tol: a tail falling at ratio r takes this over -ln r terms.
 constexpr double series_tol_log = 41.588830833596716;
 
+// The stretch s of connection_series_terms, depending on the orders alone:
+// s - 1 - ln s = series_tol_log / a, a = v1 - k - 2, by Newton's method from
+// above (the left side is convex and increasing for s > 1); 1 where a <= 0.
+// Formed once per call (eight logarithms).
+double connection_stretch(double v1, double kd) {
+    const double a = (v1 - kd) - 2.0;
+    double stretch = 1.0;
+    if (a > 0.0) {
+        const double c = series_tol_log / a;
+        stretch = 2.0 + c + std::sqrt(2.0 * c);
+        for (int i = 0; i < 8; ++i)
+            stretch -= ((stretch - 1.0) - elem_log(stretch) - c) / (1.0 - 1.0 / stretch);
+    }
+    return stretch;
+}
+
 // The terms the connection series takes at u, estimated from below.  They
 // grow up to the index j_p where coef_j u falls below 1, the larger root of
 // (2k + 1 + j) j = u (v1 + j - 1)(k + j), and then fall at ratios above u
 // until below series_tol of the sum, so at least series_tol_log / -ln u
-// terms more (infinitely many at u = 1).  Far out, as t_j ~ j^a u^j (a = v1 - k - 2), they take j =
-// s j_p with a (s - 1 - ln s) = series_tol_log (j_p about a / -ln u there).
-// A caller that only asks whether the terms reach `enough` gets the first
-// estimate once it does, without the second's Newton steps.
-double connection_series_terms(double v1, double kd, double u,
+// terms more (infinitely many at u = 1).  Far out, as t_j ~ j^a u^j (a = v1 -
+// k - 2), they take j = s j_p with s = connection_stretch(v1, kd) (j_p about
+// a / -ln u there).  A caller that only asks whether the terms reach
+// `enough` gets the first estimate once it does.
+double connection_series_terms(double v1, double kd, double stretch, double u,
                                double enough = std::numeric_limits<double>::infinity()) {
     const double minus_log_u = -elem_log(u);
     // u rounds to 1 next to z = 1: the terms never fall.
@@ -282,15 +298,6 @@ double connection_series_terms(double v1, double kd, double u,
     const double past_peak = peak + series_tol_log / minus_log_u;
     if (past_peak >= enough) return past_peak;
     const double a = (v1 - kd) - 2.0;
-    double stretch = 1.0;
-    if (a > 0.0) {
-        // s - 1 - ln s = c by Newton's method from above (the left side is
-        // convex and increasing for s > 1).
-        const double c = series_tol_log / a;
-        stretch = 2.0 + c + std::sqrt(2.0 * c);
-        for (int i = 0; i < 8; ++i)
-            stretch -= ((stretch - 1.0) - elem_log(stretch) - c) / (1.0 - 1.0 / stretch);
-    }
     return std::fmax(past_peak, stretch * (a / minus_log_u));
 }
 
@@ -830,6 +837,16 @@ void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
     t1_work work;
     connection_factors cf{};
     bool have_factors = false;
+    // connection_series_terms at u, its stretch formed at the first use.
+    double stretch = 0.0;
+    bool have_stretch = false;
+    auto series_terms = [&](double ui, double enough) {
+        if (!have_stretch) {
+            stretch = connection_stretch(oc.v1, kd);
+            have_stretch = true;
+        }
+        return connection_series_terms(oc.v1, kd, stretch, ui, enough);
+    };
     bool capped = false;
 
     // The recurrence takes k steps, and a power (1 - x)^(v2 + k) beyond the
@@ -907,7 +924,7 @@ void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
             // An exact zero of P_k is kept: no other form can do better there.
             if (!(euler.form.loss <= euler_loss_limit) && !euler.p_zero && std::isfinite(zi)) {
                 const double ui = 2.0 / (1.0 + zi);
-                const double terms = connection_series_terms(oc.v1, kd, ui);
+                const double terms = series_terms(ui, std::numeric_limits<double>::infinity());
                 if (euler_kept_near_one(terms, euler.form.loss)) continue;
                 cand[n_cand] = i;
                 cand_loss[n_cand] = euler.form.loss;
@@ -924,7 +941,7 @@ void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
             u[n_cand] = 2.0 / (1.0 + zi);
             cand_z[n_cand] = zi;
             // Used only to choose T1's polynomial (v2 - 1 terms) or series.
-            cand_terms[n_cand] = connection_series_terms(oc.v1, kd, u[n_cand], v2 - 1.0);
+            cand_terms[n_cand] = series_terms(u[n_cand], v2 - 1.0);
             ++n_cand;
         }
         if (n_cand == 0) return;
@@ -987,7 +1004,8 @@ odd_right_ray_form odd_right_ray_connection(const odd_constants& oc, double z,
         connection_polynomials(1, &z, oc.v1, oc.v2, oc.k, cf.poly_top, &b, work.b_m, work.term,
                                stop_check{});
     } else {
-        const double terms = connection_series_terms(oc.v1, static_cast<double>(oc.k), u);
+        const double kd = static_cast<double>(oc.k);
+        const double terms = connection_series_terms(oc.v1, kd, connection_stretch(oc.v1, kd), u);
         connection_t1_sums(1, &u, &z, &terms, oc.v1, oc.v2, oc.k, cf, &b, &converged,
                            &by_polynomial, work, stop_check{});
     }
