@@ -764,33 +764,37 @@ bool right_ray_limit(const odd_bound_constants& bc, const odd_right_ray_bounds& 
     return false;
 }
 
-// At large k the Euler recurrence's own roundings (about six a step,
-// correlated from step to step at a fixed x: 612 ulps at (8395, 36) next to
-// z = 20, tens of ulps typically) exceed those of the connection formula
+// The Euler recurrence's own roundings (about six a step, correlated from
+// step to step at a fixed x: 612 ulps at (8395, 36) next to z = 20) grow with
+// k even where nothing cancels (loss near 1): their walk, measured against
+// the exact rational P_k at the rounded x, gave a median of 2.5 ulps at
+// k = 40 to 60 and 4 to 5 at k = 100 to 200 (15 ulps at (287, 2) next to
+// z = 3e8), every kind of rounding of the step (the factors, the products,
+// their sum, the quotient) contributing alike, so that only compensating
+// them all would remove it.  They exceed those of the connection formula
 // where T2 dominates it and its sum is short: T1 at most T2 / 16 by the
 // bounds (the loss below 1.07), and v2 u <= connection_sum_reach.  The terms
 // of T2's sum, whose ratios (v2 + j - 1)(k - j + 1) / ((2k - j + 1) j) u fall
 // with j, peak near j = v2 u / (2 - u), so its mean index is below about
 // v2 u: positive terms carrying a few roundings per index, and the rounding
 // of u that mean index times, which its first moment removes
-// (connection_value).  On orders to 10^4 the connection formula there errs by
-// at most 7 ulps (the recurrence up to 98); at v2 u of 64 and more its errors
-// reach the recurrence's typical ones (about 18 ulps), and the recurrence is
-// kept.  There the connection formula is taken without the recurrence: T2's
-// terms until they no longer count, T1's polynomial of v2 - 1 terms (or its
-// shorter series) and four powers, in place of the recurrence's k steps.
-// That is cheaper from k = connection_cheaper_from_k on, and from
-// connection_preferred_from_k on where T1's polynomial is short, v2 <= k / 8
-// (at (500, 99), k = 200, it took 1.3 times the recurrence's time; at
-// (403, 2) 0.9 times).
-constexpr std::int64_t connection_preferred_from_k = 200;
+// (connection_value).  There it errs by a median of 0.7 ulps and at most
+// about 6 at every k from 10 to 200 (at orders to 10^4 by at most 7, the
+// recurrence up to 98); at v2 u of 64 and more its errors reach the
+// recurrence's typical ones (about 18 ulps), and the recurrence is kept.
+// There the connection formula is taken without the recurrence: T2's terms
+// until they no longer count, T1's polynomial of v2 - 1 terms (or its shorter
+// series) and four powers, in place of the recurrence's k steps.  That costs
+// no more than the recurrence (with its connection formula where it cancels)
+// from k = connection_cheaper_from_k on, and where T1's polynomial is short,
+// v2 <= k / 8 (on the region's bench points (43, 2), k = 20, and (287, 2),
+// k = 142, took 0.99 and 0.91 times the time of the recurrence first; at
+// (500, 99), k = 200, it took 1.3 times).
 constexpr std::int64_t connection_cheaper_from_k = 500;
 constexpr double short_polynomial_share = 0.125;
 
 bool connection_preferred_for(std::int64_t k, double v2) {
-    return k >= connection_cheaper_from_k ||
-           (k >= connection_preferred_from_k &&
-            v2 <= short_polynomial_share * static_cast<double>(k));
+    return k >= connection_cheaper_from_k || v2 <= short_polynomial_share * static_cast<double>(k);
 }
 constexpr double connection_sum_reach = 16.0;
 constexpr double log_dominance_factor = 2.772588722239781;  // ln 16
