@@ -20,6 +20,16 @@
 // DLMF 15.8(ii), whose logarithmic terms vanish for this family; Pfaff's
 // transformation is DLMF 15.8.1.
 //
+// Where T2 dominates, its sum is short and T1's polynomial too (v2 <= k/8),
+// the connection formula is taken first, without the recurrence, at every k:
+// there the recurrence's own rounding walk, which grows with k even where
+// nothing cancels (15 ulps at (287, 2) next to z = 3e8, a median of 3 at
+// orders 101 to 1000 on the large data), exceeds the connection formula's
+// (a median of 0 and peak 3 there); it costs no more than the recurrence
+// followed by the connection formula where that cancels (the connection
+// series' stretch, which depends on the orders alone, is formed once per
+// call).
+//
 // Accuracy: docs/accuracy.md, odd family, z > 1 (peak 1 ulp for orders up to
 // 10 on the data, 4 on a random sample; about 10 at orders 11 to 100 next to
 // z = 1; next to a zero of F within about 1 ulp of z; at orders to 10^4
@@ -28,7 +38,9 @@
 // Limits: just above z = 1 the value grows like (z - 1)^-(c-1) and overflows;
 // where the recurrence leaves the double range it is run again rescaled.
 // Cost k steps per element, plus for the elements where the recurrence
-// cancels k terms of T2 and the fewer of T1's series terms and v2 - 1; at
+// cancels k terms of T2 and the fewer of T1's series terms and v2 - 1; the
+// elements the connection formula takes first, T2's terms until they no
+// longer count, v2 - 1 and four powers, without the steps; at
 // large orders an element that the bounds of regions_odd/odd_range_bounds.h
 // place beyond the double range is written as its signed infinity or zero
 // without the steps.
