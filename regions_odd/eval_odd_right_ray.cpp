@@ -20,6 +20,16 @@
 // DLMF 15.8(ii), whose logarithmic terms vanish for this family; Pfaff's
 // transformation is DLMF 15.8.1.
 //
+// Where T2 dominates, its sum is short and T1's polynomial too (v2 <= k/8),
+// the connection formula is taken first, without the recurrence, at every k:
+// there the recurrence's own rounding walk, which grows with k even where
+// nothing cancels (15 ulps at (287, 2) next to z = 3e8, a median of 3 at
+// orders 101 to 1000 on the large data), exceeds the connection formula's
+// (a median of 0 and peak 3 there); it costs no more than the recurrence
+// followed by the connection formula where that cancels (the connection
+// series' stretch, which depends on the orders alone, is formed once per
+// call).
+//
 // Accuracy: docs/accuracy.md, odd family, z > 1 (peak 1 ulp for orders up to
 // 10 on the data, 4 on a random sample; about 10 at orders 11 to 100 next to
 // z = 1; next to a zero of F within about 1 ulp of z; at orders to 10^4
@@ -28,7 +38,9 @@
 // Limits: just above z = 1 the value grows like (z - 1)^-(c-1) and overflows;
 // where the recurrence leaves the double range it is run again rescaled.
 // Cost k steps per element, plus for the elements where the recurrence
-// cancels k terms of T2 and the fewer of T1's series terms and v2 - 1; at
+// cancels k terms of T2 and the fewer of T1's series terms and v2 - 1; the
+// elements the connection formula takes first, T2's terms until they no
+// longer count, v2 - 1 and four powers, without the steps; at
 // large orders an element that the bounds of regions_odd/odd_range_bounds.h
 // place beyond the double range is written as its signed infinity or zero
 // without the steps.
@@ -264,15 +276,31 @@ void connection_series(std::int64_t len, const double* __restrict u, double v1, 
 // -ln series_tol: a tail falling at ratio r takes this over -ln r terms.
 constexpr double series_tol_log = 41.588830833596716;
 
+// The stretch s of connection_series_terms, depending on the orders alone:
+// s - 1 - ln s = series_tol_log / a, a = v1 - k - 2, by Newton's method from
+// above (the left side is convex and increasing for s > 1); 1 where a <= 0.
+// Formed once per call (eight logarithms).
+double connection_stretch(double v1, double kd) {
+    const double a = (v1 - kd) - 2.0;
+    double stretch = 1.0;
+    if (a > 0.0) {
+        const double c = series_tol_log / a;
+        stretch = 2.0 + c + std::sqrt(2.0 * c);
+        for (int i = 0; i < 8; ++i)
+            stretch -= ((stretch - 1.0) - elem_log(stretch) - c) / (1.0 - 1.0 / stretch);
+    }
+    return stretch;
+}
+
 // The terms the connection series takes at u, estimated from below.  They
 // grow up to the index j_p where coef_j u falls below 1, the larger root of
 // (2k + 1 + j) j = u (v1 + j - 1)(k + j), and then fall at ratios above u
 // until below series_tol of the sum, so at least series_tol_log / -ln u
-// terms more (infinitely many at u = 1).  Far out, as t_j ~ j^a u^j (a = v1 - k - 2), they take j =
-// s j_p with a (s - 1 - ln s) = series_tol_log (j_p about a / -ln u there).
-// A caller that only asks whether the terms reach `enough` gets the first
-// estimate once it does, without the second's Newton steps.
-double connection_series_terms(double v1, double kd, double u,
+// terms more (infinitely many at u = 1).  Far out, as t_j ~ j^a u^j (a = v1 -
+// k - 2), they take j = s j_p with s = connection_stretch(v1, kd) (j_p about
+// a / -ln u there).  A caller that only asks whether the terms reach
+// `enough` gets the first estimate once it does.
+double connection_series_terms(double v1, double kd, double stretch, double u,
                                double enough = std::numeric_limits<double>::infinity()) {
     const double minus_log_u = -elem_log(u);
     // u rounds to 1 next to z = 1: the terms never fall.
@@ -282,15 +310,6 @@ double connection_series_terms(double v1, double kd, double u,
     const double past_peak = peak + series_tol_log / minus_log_u;
     if (past_peak >= enough) return past_peak;
     const double a = (v1 - kd) - 2.0;
-    double stretch = 1.0;
-    if (a > 0.0) {
-        // s - 1 - ln s = c by Newton's method from above (the left side is
-        // convex and increasing for s > 1).
-        const double c = series_tol_log / a;
-        stretch = 2.0 + c + std::sqrt(2.0 * c);
-        for (int i = 0; i < 8; ++i)
-            stretch -= ((stretch - 1.0) - elem_log(stretch) - c) / (1.0 - 1.0 / stretch);
-    }
     return std::fmax(past_peak, stretch * (a / minus_log_u));
 }
 
@@ -757,33 +776,37 @@ bool right_ray_limit(const odd_bound_constants& bc, const odd_right_ray_bounds& 
     return false;
 }
 
-// At large k the Euler recurrence's own roundings (about six a step,
-// correlated from step to step at a fixed x: 612 ulps at (8395, 36) next to
-// z = 20, tens of ulps typically) exceed those of the connection formula
+// The Euler recurrence's own roundings (about six a step, correlated from
+// step to step at a fixed x: 612 ulps at (8395, 36) next to z = 20) grow with
+// k even where nothing cancels (loss near 1): their walk, measured against
+// the exact rational P_k at the rounded x, gave a median of 2.5 ulps at
+// k = 40 to 60 and 4 to 5 at k = 100 to 200 (15 ulps at (287, 2) next to
+// z = 3e8), every kind of rounding of the step (the factors, the products,
+// their sum, the quotient) contributing alike, so that only compensating
+// them all would remove it.  They exceed those of the connection formula
 // where T2 dominates it and its sum is short: T1 at most T2 / 16 by the
 // bounds (the loss below 1.07), and v2 u <= connection_sum_reach.  The terms
 // of T2's sum, whose ratios (v2 + j - 1)(k - j + 1) / ((2k - j + 1) j) u fall
 // with j, peak near j = v2 u / (2 - u), so its mean index is below about
 // v2 u: positive terms carrying a few roundings per index, and the rounding
 // of u that mean index times, which its first moment removes
-// (connection_value).  On orders to 10^4 the connection formula there errs by
-// at most 7 ulps (the recurrence up to 98); at v2 u of 64 and more its errors
-// reach the recurrence's typical ones (about 18 ulps), and the recurrence is
-// kept.  There the connection formula is taken without the recurrence: T2's
-// terms until they no longer count, T1's polynomial of v2 - 1 terms (or its
-// shorter series) and four powers, in place of the recurrence's k steps.
-// That is cheaper from k = connection_cheaper_from_k on, and from
-// connection_preferred_from_k on where T1's polynomial is short, v2 <= k / 8
-// (at (500, 99), k = 200, it took 1.3 times the recurrence's time; at
-// (403, 2) 0.9 times).
-constexpr std::int64_t connection_preferred_from_k = 200;
+// (connection_value).  There it errs by a median of 0.7 ulps and at most
+// about 6 at every k from 10 to 200 (at orders to 10^4 by at most 7, the
+// recurrence up to 98); at v2 u of 64 and more its errors reach the
+// recurrence's typical ones (about 18 ulps), and the recurrence is kept.
+// There the connection formula is taken without the recurrence: T2's terms
+// until they no longer count, T1's polynomial of v2 - 1 terms (or its shorter
+// series) and four powers, in place of the recurrence's k steps.  That costs
+// no more than the recurrence (with its connection formula where it cancels)
+// from k = connection_cheaper_from_k on, and where T1's polynomial is short,
+// v2 <= k / 8 (on the region's bench points (43, 2), k = 20, and (287, 2),
+// k = 142, took 0.99 and 0.91 times the time of the recurrence first; at
+// (500, 99), k = 200, it took 1.3 times).
 constexpr std::int64_t connection_cheaper_from_k = 500;
 constexpr double short_polynomial_share = 0.125;
 
 bool connection_preferred_for(std::int64_t k, double v2) {
-    return k >= connection_cheaper_from_k ||
-           (k >= connection_preferred_from_k &&
-            v2 <= short_polynomial_share * static_cast<double>(k));
+    return k >= connection_cheaper_from_k || v2 <= short_polynomial_share * static_cast<double>(k);
 }
 constexpr double connection_sum_reach = 16.0;
 constexpr double log_dominance_factor = 2.772588722239781;  // ln 16
@@ -830,6 +853,16 @@ void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
     t1_work work;
     connection_factors cf{};
     bool have_factors = false;
+    // connection_series_terms at u, its stretch formed at the first use.
+    double stretch = 0.0;
+    bool have_stretch = false;
+    auto series_terms = [&](double ui, double enough) {
+        if (!have_stretch) {
+            stretch = connection_stretch(oc.v1, kd);
+            have_stretch = true;
+        }
+        return connection_series_terms(oc.v1, kd, stretch, ui, enough);
+    };
     bool capped = false;
 
     // The recurrence takes k steps, and a power (1 - x)^(v2 + k) beyond the
@@ -907,7 +940,7 @@ void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
             // An exact zero of P_k is kept: no other form can do better there.
             if (!(euler.form.loss <= euler_loss_limit) && !euler.p_zero && std::isfinite(zi)) {
                 const double ui = 2.0 / (1.0 + zi);
-                const double terms = connection_series_terms(oc.v1, kd, ui);
+                const double terms = series_terms(ui, std::numeric_limits<double>::infinity());
                 if (euler_kept_near_one(terms, euler.form.loss)) continue;
                 cand[n_cand] = i;
                 cand_loss[n_cand] = euler.form.loss;
@@ -924,7 +957,7 @@ void eval_odd_right_ray(const region_batch& batch, const odd_constants& oc) {
             u[n_cand] = 2.0 / (1.0 + zi);
             cand_z[n_cand] = zi;
             // Used only to choose T1's polynomial (v2 - 1 terms) or series.
-            cand_terms[n_cand] = connection_series_terms(oc.v1, kd, u[n_cand], v2 - 1.0);
+            cand_terms[n_cand] = series_terms(u[n_cand], v2 - 1.0);
             ++n_cand;
         }
         if (n_cand == 0) return;
@@ -987,7 +1020,8 @@ odd_right_ray_form odd_right_ray_connection(const odd_constants& oc, double z,
         connection_polynomials(1, &z, oc.v1, oc.v2, oc.k, cf.poly_top, &b, work.b_m, work.term,
                                stop_check{});
     } else {
-        const double terms = connection_series_terms(oc.v1, static_cast<double>(oc.k), u);
+        const double kd = static_cast<double>(oc.k);
+        const double terms = connection_series_terms(oc.v1, kd, connection_stretch(oc.v1, kd), u);
         connection_t1_sums(1, &u, &z, &terms, oc.v1, oc.v2, oc.k, cf, &b, &converged,
                            &by_polynomial, work, stop_check{});
     }
