@@ -11,12 +11,21 @@
 // recurrences are Gauss's contiguous relations (DLMF 15.5(ii)) in the orders.
 //
 // Accuracy: docs/accuracy.md, even family, 0 < z < 1 (peak 6 ulps for orders
-// up to 10, 14 up to 100, 38 up to 1000, 96 up to 10^4, median <= 8).  The
-// rounding of q = (1 - z)(1 + z) and of each addition would repeat the same
-// way at every step (2.3e3 ulps at orders 4000 in one double); each value
-// carries a first-order correction of them beside it (with, up to 48 steps,
-// the roundings of the factors of the orders), so what remains is the steps'
-// products, a random walk of about sqrt(steps)/2 ulps.
+// up to 10, 14 up to 100, 1 up to 1000, 2 up to 10^4; median <= 1).  Each
+// remedy below removes one part of the error of the long recurrences:
+// - the roundings of q = (1 - z)(1 + z), of 1/q and of the first-order
+//   steps' additions repeat the same way at every step (2.3e3 ulps at orders
+//   4000 in one double): each value carries a first-order correction of them
+//   beside it (two to three multiplications, two to four additions a step);
+// - up to 48 steps the correction also takes the roundings of the factors of
+//   the orders (the same for every z: an offset of about -4 ulps at (20, 20));
+// - what remains is the random walk of the steps' own roundings (z y, the sum
+//   z y + aux, t = g rq and sum t), about sqrt(steps)/2 ulps: medians of 5 to
+//   8 and peaks of 38 to 96 ulps beyond orders 100.  Beyond 100 steps the
+//   correction carries them too, formed exactly (a compensated recurrence):
+//   per step with FMA (the AVX2 copy) about 1.1 to 1.2 times the plain step's
+//   time in the three-term recurrence and 0.8 times in the first-order one
+//   (four lanes), with Dekker's products (the portable copy) 4 to 5 times.
 // Limits: near z = 1 the values grow like (1 - z)^(-(v1 + v2 - 1)/2) and
 // overflow to +Inf; near z = 0 they tend to the centre value.  Cost m + v2
 // steps per element (multiplications by 1/q), except where the value provably
@@ -118,14 +127,16 @@ struct fused_products {
 };
 #endif
 
-// The compensated steps run on the values times 2^-64 (exact): every value
-// that ends finite then stays below 2^960 (the values grow along the
-// recurrence: a first-order step multiplies by at least 1, a three-term step
-// by at least 3 over two steps), so the products sum t (t = g rq below 2^106:
-// rq below 2^53, g below 2m + 3) and their splits stay in range (two_prod:
-// |a| < 2^995) and Dekker's error is exact, the fused one's double; and the
-// values, at least 2^-64, and z y, z above 2^-63 where it is formed, are far
-// from underflow.
+// The compensated steps run on the values times 2^-64 (exact), so that the
+// exact products stay in range: a value that ends finite stays below about
+// 2^960 on its way (a first-order step multiplies by at least 1, a
+// three-term step raises F_(j-2) by at least 3 and F_(j-1) by at least
+// 3 z, z at least 2^-10 / (m + v2) outside the small-z steps), the factors
+// t = g rq are below 2^106 (rq below 2^53, g at most 2m + 3), so products
+// and splits stay below 2^995 (two_prod), and the values, at least 2^-64,
+// and z y are far from underflow: Dekker's error is exact and the fused one
+// the same double.  A value that passes 2^995 ends as +Inf in both copies,
+// its correction (NaN in the portable copy) dropped.
 constexpr double compensated_scale_down = 0x1p-64;
 constexpr double compensated_scale_up = 0x1p64;
 
@@ -240,8 +251,8 @@ inline void step_both_orders(Len len, const double* __restrict zz, const double*
 constexpr std::int64_t carry_factor_errors_up_to = 48;
 
 // Beyond this many steps (m + v2) the compensated steps run.  Up to it the
-// plain steps' error meets the targets (peak 14 ulps, medians 1 to 3 over z)
-// at a third (AVX2) to a quarter (portable) of the cost.
+// plain steps' error stays small (peak 14 ulps, medians 1 to 3 over z) at a
+// fourth of the portable copy's cost.
 constexpr std::int64_t compensate_steps_above = 100;
 
 // The factor n / (d_1 d_2) of integers n = n.hi + n.lo, d_1 and d_2 (each
@@ -264,9 +275,10 @@ struct raised {
 
 // Values of len elements, zz, rq and rel given, the first n_small of them
 // with z small (below), y and fix holding the values at orders (1, 1) and
-// their corrections; the results are left in the arrays returned (each one
-// of y, aux and of fix, fix_aux).  Returns early, the values
-// unfinished, once stop holds.
+// their corrections (both times Steps::unit); the results are left in the
+// arrays returned (each one of y, aux and of fix, fix_aux).  Steps takes one
+// step of one element (plain_steps or compensated_steps).  Returns early,
+// the values unfinished, once stop holds.
 //
 // Every step multiplies by rq, a double next to 1 / (1 - z^2), and adds a
 // term in z to a value that may be far larger: where the roundings of both
@@ -278,10 +290,11 @@ struct raised {
 // to first order), in the first-order steps the exact rounding error of y + z
 // (a fast two-sum), and in the three-term steps of a small z, where
 // z F_(j-1) would be rounded to the grid of F_(j-2) the same way step after
-// step, the whole term in z (elsewhere the rounding of the sum varies from
-// step to step).  Per step that costs two to three multiplications and two
-// to four additions more than the value alone; rq replaces the division of
-// a plain step.
+// step, the whole term in z.  Per step that costs two to three
+// multiplications and two to four additions more than the value alone; rq
+// replaces the division of a plain step.  The roundings that vary from step
+// to step (the products and the three-term sum) remain, a random walk; the
+// compensated steps carry those as well.
 template <typename Steps, typename Len>
 raised raise_block(Len len, std::int64_t n_small, const double* zz, const double* rq,
                    const double* rel, double* y, double* aux, double* fix, double* fix_aux,
