@@ -11,12 +11,21 @@
 // recurrences are Gauss's contiguous relations (DLMF 15.5(ii)) in the orders.
 //
 // Accuracy: docs/accuracy.md, even family, 0 < z < 1 (peak 6 ulps for orders
-// up to 10, 14 up to 100, 38 up to 1000, 96 up to 10^4, median <= 8).  The
-// rounding of q = (1 - z)(1 + z) and of each addition would repeat the same
-// way at every step (2.3e3 ulps at orders 4000 in one double); each value
-// carries a first-order correction of them beside it (with, up to 48 steps,
-// the roundings of the factors of the orders), so what remains is the steps'
-// products, a random walk of about sqrt(steps)/2 ulps.
+// up to 10, 14 up to 100, 1 up to 1000, 2 up to 10^4; median <= 1).  Each
+// remedy below removes one part of the error of the long recurrences:
+// - the roundings of q = (1 - z)(1 + z), of 1/q and of the first-order
+//   steps' additions repeat the same way at every step (2.3e3 ulps at orders
+//   4000 in one double): each value carries a first-order correction of them
+//   beside it (two to three multiplications, two to four additions a step);
+// - up to 48 steps the correction also takes the roundings of the factors of
+//   the orders (the same for every z: an offset of about -4 ulps at (20, 20));
+// - what remains is the random walk of the steps' own roundings (z y, the sum
+//   z y + aux, t = g rq and sum t), about sqrt(steps)/2 ulps: medians of 5 to
+//   8 and peaks of 38 to 96 ulps beyond orders 100.  Beyond 100 steps the
+//   correction carries them too, formed exactly (a compensated recurrence):
+//   per step with FMA (the AVX2 copy) about 1.1 to 1.2 times the plain step's
+//   time in the three-term recurrence and 0.8 times in the first-order one
+//   (four lanes), with Dekker's products (the portable copy) 4 to 5 times.
 // Limits: near z = 1 the values grow like (1 - z)^(-(v1 + v2 - 1)/2) and
 // overflow to +Inf; near z = 0 they tend to the centre value.  Cost m + v2
 // steps per element (multiplications by 1/q), except where the value provably
@@ -35,6 +44,7 @@
 #include "regions_even/even_regions.h"
 #include "specfun/asin.h"
 #include "specfun/double_double.h"
+#include "specfun/isa_dispatch.h"
 #include "specfun/log.h"
 #include "specfun/log_bounds.h"
 
@@ -84,30 +94,110 @@ inline corrected both_orders_step(double z, double rq, double rel, corrected y, 
     return {sum * t, ((z * y.fix + aux.fix) + sum * step_rel) * t};
 }
 
+// The steps above, the roundings of their products and sums left out of the
+// correction (see raise_block); carry as there.
+template <bool carry>
+struct plain_steps {
+    static constexpr bool carry_factors = carry;
+    static constexpr double unit = 1.0;  // the value at orders (2m, 0)
+    static corrected first_order(double z, double rq, double rel, corrected y, step_factor f) {
+        return first_order_step<carry>(z, rq, rel, y, f);
+    }
+    template <bool small_z>
+    static corrected both_orders(double z, double rq, double rel, corrected y, corrected aux,
+                                 step_factor g) {
+        return both_orders_step<small_z, carry>(z, rq, rel, y, aux, g);
+    }
+};
+
+// The exact rounding error of a product, formed by Dekker's splitting (the
+// portable copy) ...
+struct split_products {
+    static double_double product(double a, double b) { return two_prod(a, b); }
+};
+
+#if QELM_ISA_DISPATCH
+// ... or by one fused multiply-add (the AVX2-and-FMA copy): the same double.
+// Only ever inlined into a QELM_TARGET_AVX2_FMA function.
+struct fused_products {
+    static double_double product(double a, double b) {
+        const double p = a * b;
+        return {p, __builtin_fma(a, b, -p)};
+    }
+};
+#endif
+
+// The compensated steps run on the values times 2^-64 (exact), so that the
+// exact products stay in range: a value that ends finite stays below about
+// 2^960 on its way (a first-order step multiplies by at least 1, a
+// three-term step raises F_(j-2) by at least 3 and F_(j-1) by at least
+// 3 z, z at least 2^-10 / (m + v2) outside the small-z steps), the factors
+// t = g rq are below 2^106 (rq below 2^53, g at most 2m + 3), so products
+// and splits stay below 2^995 (two_prod), and the values, at least 2^-64,
+// and z y are far from underflow: Dekker's error is exact and the fused one
+// the same double.  A value that passes 2^995 ends as +Inf in both copies,
+// its correction (NaN in the portable copy) dropped.
+constexpr double compensated_scale_down = 0x1p-64;
+constexpr double compensated_scale_up = 0x1p64;
+
+// The steps with every first-order rounding carried: the correction takes,
+// besides what plain_steps carries (with the factors' roundings always), the
+// exact errors of t = g rq, of z y, of the sum z y + aux and of the value
+// sum t (Products forms the products' errors), so that value + fix is the
+// step's exact result on value + fix of its inputs to first order.
+template <typename Products>
+struct compensated_steps {
+    static constexpr bool carry_factors = true;
+    static constexpr double unit = compensated_scale_down;
+    static corrected first_order(double z, double rq, double rel, corrected y, step_factor f) {
+        const double_double sum = fast_two_sum(y.value, z * unit);
+        const double_double t = Products::product(f.value, rq);
+        const double_double next = Products::product(sum.hi, t.hi);
+        const double t_rel = t.lo + t.hi * (rel + f.rel);
+        return {next.hi, ((y.fix + sum.lo) * t.hi + sum.hi * t_rel) + next.lo};
+    }
+    template <bool small_z>
+    static corrected both_orders(double z, double rq, double rel, corrected y, corrected aux,
+                                 step_factor g) {
+        const double_double t = Products::product(g.value, rq);
+        const double t_rel = t.lo + t.hi * (rel + g.rel);
+        if constexpr (small_z) {
+            const double_double next = Products::product(aux.value, t.hi);
+            const double fix_in = z * (y.fix + y.value) + aux.fix;
+            return {next.hi, (fix_in * t.hi + (aux.value + fix_in) * t_rel) + next.lo};
+        }
+        const double_double zy = Products::product(z, y.value);
+        const double_double sum = two_sum(zy.hi, aux.value);
+        const double_double next = Products::product(sum.hi, t.hi);
+        const double fix_in = (z * y.fix + aux.fix) + (zy.lo + sum.lo);
+        return {next.hi, (fix_in * t.hi + sum.hi * t_rel) + next.lo};
+    }
+};
+
 // Two steps (2k - 1, 1) -> (2k + 3, 1) over len elements in place, f_1 and
 // f_2 the factors of the two steps.  (Two at a time, the values and
 // corrections stay in registers between them: the steps are bound by their
 // loads and stores.)
-template <bool carry, typename Len>
+template <typename Steps, typename Len>
 inline void step_first_order_twice(Len len, const double* __restrict zz,
                                    const double* __restrict rq, const double* __restrict rel,
                                    double* __restrict y, double* __restrict fix, step_factor f_1,
                                    step_factor f_2) {
     for (std::int64_t i = 0; i < len; ++i) {
-        const corrected once = first_order_step<carry>(zz[i], rq[i], rel[i], {y[i], fix[i]}, f_1);
-        const corrected twice = first_order_step<carry>(zz[i], rq[i], rel[i], once, f_2);
+        const corrected once = Steps::first_order(zz[i], rq[i], rel[i], {y[i], fix[i]}, f_1);
+        const corrected twice = Steps::first_order(zz[i], rq[i], rel[i], once, f_2);
         y[i] = twice.value;
         fix[i] = twice.fix;
     }
 }
 
 // One step (2k - 1, 1) -> (2k + 1, 1) over len elements in place.
-template <bool carry, typename Len>
+template <typename Steps, typename Len>
 inline void step_first_order(Len len, const double* __restrict zz, const double* __restrict rq,
                              const double* __restrict rel, double* __restrict y,
                              double* __restrict fix, step_factor f) {
     for (std::int64_t i = 0; i < len; ++i) {
-        const corrected once = first_order_step<carry>(zz[i], rq[i], rel[i], {y[i], fix[i]}, f);
+        const corrected once = Steps::first_order(zz[i], rq[i], rel[i], {y[i], fix[i]}, f);
         y[i] = once.value;
         fix[i] = once.fix;
     }
@@ -116,7 +206,7 @@ inline void step_first_order(Len len, const double* __restrict zz, const double*
 // Two steps of the three-term recurrence over len elements in place, g_1
 // and g_2 their factors: y and aux move on by two steps (see
 // step_first_order_twice for why two).
-template <bool small_z, bool carry, typename Len>
+template <typename Steps, bool small_z, typename Len>
 inline void step_both_orders_twice(Len len, const double* __restrict zz,
                                    const double* __restrict rq, const double* __restrict rel,
                                    double* __restrict y, double* __restrict aux,
@@ -124,10 +214,10 @@ inline void step_both_orders_twice(Len len, const double* __restrict zz,
                                    step_factor g_1, step_factor g_2) {
     for (std::int64_t i = 0; i < len; ++i) {
         const corrected behind = {y[i], fix_y[i]};
-        const corrected once = both_orders_step<small_z, carry>(zz[i], rq[i], rel[i], behind,
-                                                                {aux[i], fix_aux[i]}, g_1);
+        const corrected once = Steps::template both_orders<small_z>(zz[i], rq[i], rel[i], behind,
+                                                                    {aux[i], fix_aux[i]}, g_1);
         const corrected twice =
-            both_orders_step<small_z, carry>(zz[i], rq[i], rel[i], once, behind, g_2);
+            Steps::template both_orders<small_z>(zz[i], rq[i], rel[i], once, behind, g_2);
         aux[i] = once.value;
         fix_aux[i] = once.fix;
         y[i] = twice.value;
@@ -137,28 +227,33 @@ inline void step_both_orders_twice(Len len, const double* __restrict zz,
 
 // One step of the three-term recurrence over len elements in place: aux
 // (with its correction fix_aux) becomes the step after y.
-template <bool small_z, bool carry, typename Len>
+template <typename Steps, bool small_z, typename Len>
 inline void step_both_orders(Len len, const double* __restrict zz, const double* __restrict rq,
                              const double* __restrict rel, const double* __restrict y,
                              double* __restrict aux, const double* __restrict fix_y,
                              double* __restrict fix_aux, step_factor g) {
     for (std::int64_t i = 0; i < len; ++i) {
-        const corrected next = both_orders_step<small_z, carry>(
+        const corrected next = Steps::template both_orders<small_z>(
             zz[i], rq[i], rel[i], {y[i], fix_y[i]}, {aux[i], fix_aux[i]}, g);
         aux[i] = next.value;
         fix_aux[i] = next.fix;
     }
 }
 
-// Up to this many steps (m + v2) the factors of the orders carry their
-// rounding errors into the corrections (factor_of_ratio).  Those roundings are
-// the same for every z and add up to an offset (-4 ulps on average over z
-// next to 1 at (20, 20)); without it the products' own roundings remain, a
-// random walk of about sqrt(m + v2)/2 ulps, under 4 ulps here.  Beyond this
-// bound offset and walk are of a size and partly cancel in many elements,
-// which would lose that (from 2 to 7 ulps at (50, 50), z = 0.9994): the
-// factors stay as rounded.
+// Up to this many steps (m + v2) the plain steps carry the factors of the
+// orders' rounding errors into the corrections (factor_of_ratio).  Those
+// roundings are the same for every z and add up to an offset (-4 ulps on
+// average over z next to 1 at (20, 20)); without it the products' own
+// roundings remain, a random walk of about sqrt(m + v2)/2 ulps, under 4 ulps
+// here.  Beyond this bound offset and walk are of a size and partly cancel in
+// many elements, which would lose that (from 2 to 7 ulps at (50, 50), z =
+// 0.9994): the factors stay as rounded.
 constexpr std::int64_t carry_factor_errors_up_to = 48;
+
+// Beyond this many steps (m + v2) the compensated steps run.  Up to it the
+// plain steps' error stays small (peak 14 ulps, medians 1 to 3 over z) at a
+// fourth of the portable copy's cost.
+constexpr std::int64_t compensate_steps_above = 100;
 
 // The factor n / (d_1 d_2) of integers n = n.hi + n.lo, d_1 and d_2 (each
 // below 2^53): value = (n.hi / d_1) / d_2 as rounded, and, when carry holds,
@@ -180,9 +275,10 @@ struct raised {
 
 // Values of len elements, zz, rq and rel given, the first n_small of them
 // with z small (below), y and fix holding the values at orders (1, 1) and
-// their corrections; the results are left in the arrays returned (each one
-// of y, aux and of fix, fix_aux).  Returns early, the values
-// unfinished, once stop holds.
+// their corrections (both times Steps::unit); the results are left in the
+// arrays returned (each one of y, aux and of fix, fix_aux).  Steps takes one
+// step of one element (plain_steps or compensated_steps).  Returns early,
+// the values unfinished, once stop holds.
 //
 // Every step multiplies by rq, a double next to 1 / (1 - z^2), and adds a
 // term in z to a value that may be far larger: where the roundings of both
@@ -194,17 +290,19 @@ struct raised {
 // to first order), in the first-order steps the exact rounding error of y + z
 // (a fast two-sum), and in the three-term steps of a small z, where
 // z F_(j-1) would be rounded to the grid of F_(j-2) the same way step after
-// step, the whole term in z (elsewhere the rounding of the sum varies from
-// step to step).  Per step that costs two to three multiplications and two
-// to four additions more than the value alone; rq replaces the division of
-// a plain step.
-template <bool carry, typename Len>
+// step, the whole term in z.  Per step that costs two to three
+// multiplications and two to four additions more than the value alone; rq
+// replaces the division of a plain step.  The roundings that vary from step
+// to step (the products and the three-term sum) remain, a random walk; the
+// compensated steps carry those as well.
+template <typename Steps, typename Len>
 raised raise_block(Len len, std::int64_t n_small, const double* zz, const double* rq,
                    const double* rel, double* y, double* aux, double* fix, double* fix_aux,
                    std::int64_t m, std::int64_t v2, const stop_check& stop) {
     std::int64_t work = 0;
     // (2k - 1, 1) -> (2k + 1, 1):
     //   F_{k} = (z + F_{k-1}) (k + 1/2) / (k (1 - z^2)).
+    constexpr bool carry = Steps::carry_factors;
     const auto first_factor = [](std::int64_t k) {
         const double kd = static_cast<double>(k);
         return factor_of_ratio({0.5 + kd, 0.0}, kd, 1.0, carry);
@@ -212,17 +310,17 @@ raised raise_block(Len len, std::int64_t n_small, const double* zz, const double
     std::int64_t k = 1;
     for (; k + 1 <= m; k += 2) {
         if (stop_requested_after(stop, work, 2 * len)) return {y, fix};
-        step_first_order_twice<carry>(len, zz, rq, rel, y, fix, first_factor(k),
+        step_first_order_twice<Steps>(len, zz, rq, rel, y, fix, first_factor(k),
                                       first_factor(k + 1));
     }
-    if (k <= m) step_first_order<carry>(len, zz, rq, rel, y, fix, first_factor(k));
+    if (k <= m) step_first_order<Steps>(len, zz, rq, rel, y, fix, first_factor(k));
 
     // (2m + j, j) -> (2m + j + 1, j + 1), starting from (2m, 0) where F = 1:
     //   F_{j} = (z F_{j-1} + F_{j-2}) (2m + 2j + 1)(2m + 2j - 1) / ((2m + j) j (1 - z^2)).
     // The integer factors are formed in 64 bits, so no order can overflow them.
     // The steps run in place, two at a time and a last single one.
     for (std::int64_t i = 0; i < len; ++i) {
-        aux[i] = 1.0;
+        aux[i] = Steps::unit;
         fix_aux[i] = 0.0;
     }
     const std::int64_t two_m = 2 * m;
@@ -239,19 +337,43 @@ raised raise_block(Len len, std::int64_t n_small, const double* zz, const double
         if (stop_requested_after(stop, work, 2 * len)) return {y, fix};
         const step_factor g_1 = both_factor(j);
         const step_factor g_2 = both_factor(j + 1);
-        step_both_orders_twice<true, carry>(n_small, zz, rq, rel, y, aux, fix, fix_aux, g_1, g_2);
-        step_both_orders_twice<false, carry>(n_plain, zz + s, rq + s, rel + s, y + s, aux + s,
+        step_both_orders_twice<Steps, true>(n_small, zz, rq, rel, y, aux, fix, fix_aux, g_1, g_2);
+        step_both_orders_twice<Steps, false>(n_plain, zz + s, rq + s, rel + s, y + s, aux + s,
                                              fix + s, fix_aux + s, g_1, g_2);
     }
     if (j <= v2 - 1) {
         const step_factor g = both_factor(j);
-        step_both_orders<true, carry>(n_small, zz, rq, rel, y, aux, fix, fix_aux, g);
-        step_both_orders<false, carry>(n_plain, zz + s, rq + s, rel + s, y + s, aux + s, fix + s,
+        step_both_orders<Steps, true>(n_small, zz, rq, rel, y, aux, fix, fix_aux, g);
+        step_both_orders<Steps, false>(n_plain, zz + s, rq + s, rel + s, y + s, aux + s, fix + s,
                                        fix_aux + s, g);
         return {aux, fix_aux};
     }
     return {y, fix};
 }
+
+// raise_block with every rounding of the steps carried (compensated_steps),
+// the portable copy.
+template <typename Len>
+raised raise_block_compensated(Len len, std::int64_t n_small, const double* zz, const double* rq,
+                               const double* rel, double* y, double* aux, double* fix,
+                               double* fix_aux, std::int64_t m, std::int64_t v2,
+                               const stop_check& stop) {
+    return raise_block<compensated_steps<split_products>>(len, n_small, zz, rq, rel, y, aux, fix,
+                                                          fix_aux, m, v2, stop);
+}
+
+#if QELM_ISA_DISPATCH
+// The same in the AVX2-and-FMA copy: the same operations on each element, the
+// products' errors fused, everything inlined into the one wide function.
+template <typename Len>
+QELM_TARGET_AVX2_FMA __attribute__((flatten)) raised raise_block_compensated_fused(
+    Len len, std::int64_t n_small, const double* zz, const double* rq, const double* rel, double* y,
+    double* aux, double* fix, double* fix_aux, std::int64_t m, std::int64_t v2,
+    const stop_check& stop) {
+    return raise_block<compensated_steps<fused_products>>(len, n_small, zz, rq, rel, y, aux, fix,
+                                                          fix_aux, m, v2, stop);
+}
+#endif
 
 // 1 - z^2 = hi + lo, 0 < z < 1, with the one rounding of hi, as 2d - d^2 with
 // d = 1 - z: next to z = 1, 1 - z^2 is far below z^2, whose pair's rounding
@@ -312,6 +434,7 @@ void eval_even_right_unit(const region_batch& batch, const even_constants& ec) {
     const double steps = static_cast<double>(m + v2);
     const bool no_steps = m == 0 && v2 == 1;
     const bool bounded = steps >= unit_bounds_worth_steps;
+    const bool compensated = m + v2 > compensate_steps_above;
     const bool carry = m + v2 <= carry_factor_errors_up_to;
     const even_bound_constants bc =
         bounded ? make_even_bound_constants(ec) : even_bound_constants{};
@@ -386,6 +509,10 @@ void eval_even_right_unit(const region_batch& batch, const even_constants& ec) {
             y[i] = (elem_asin(zz[i]) + half_pi) / std::sqrt(q_hi[i]);
             fix[i] = -0.5 * q_rel[i] * y[i];
         }
+        for (std::int64_t i = 0; compensated && i < len; ++i) {
+            y[i] *= compensated_scale_down;
+            fix[i] *= compensated_scale_down;
+        }
         for (std::int64_t i = 0; !no_steps && i < len; ++i) {
             const double z_square = z_square_of[i];
             rel[i] = steps * z_square < near_one_bound ? z_square : rel[i];
@@ -393,11 +520,21 @@ void eval_even_right_unit(const region_batch& batch, const even_constants& ec) {
 
         const raised result = with_block_length(len, [&](auto n) {
             if (carry) {
-                return raise_block<true>(n, n_small, zz, rq, rel, y, aux, fix, fix_aux, m, v2,
-                                         batch.stop);
+                return raise_block<plain_steps<true>>(n, n_small, zz, rq, rel, y, aux, fix, fix_aux,
+                                                      m, v2, batch.stop);
             }
-            return raise_block<false>(n, n_small, zz, rq, rel, y, aux, fix, fix_aux, m, v2,
-                                      batch.stop);
+            if (!compensated) {
+                return raise_block<plain_steps<false>>(n, n_small, zz, rq, rel, y, aux, fix,
+                                                       fix_aux, m, v2, batch.stop);
+            }
+#if QELM_ISA_DISPATCH
+            if (use_avx2_fma()) {
+                return raise_block_compensated_fused(n, n_small, zz, rq, rel, y, aux, fix, fix_aux,
+                                                     m, v2, batch.stop);
+            }
+#endif
+            return raise_block_compensated(n, n_small, zz, rq, rel, y, aux, fix, fix_aux, m, v2,
+                                           batch.stop);
         });
         // Where the value overflowed the correction is Inf or NaN (fx - fx is
         // 0 exactly where fx is finite) and is left out: adding 0 keeps the
@@ -408,6 +545,7 @@ void eval_even_right_unit(const region_batch& batch, const even_constants& ec) {
             const double fx = result.fix[i];
             value[i] = value[i] + ((fx - fx == 0.0) ? fx : 0.0);
         }
+        for (std::int64_t i = 0; compensated && i < len; ++i) value[i] *= compensated_scale_up;
         for (std::int64_t i = 0; i < len; ++i) batch.w_re[place[i]] = value[i];
     });
 }
