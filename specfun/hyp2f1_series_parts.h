@@ -185,7 +185,7 @@ inline double side_tolerance(const series_peak& p) {
 // the sum, plain addition drops them, and the loss accumulates (about ten
 // ulps for a thousand terms).  V as in forward_step.
 template <typename V>
-inline V compensated_add(V s, V t, V& comp) {
+inline V compensated_add(const V& s, const V& t, V& comp) {
     const V sum = s + t;
     comp = comp + (t - (sum - s));
     return sum;
@@ -211,7 +211,7 @@ inline bool closes_group(bool backward, std::int64_t n) {
 
 // The term t into its group's sum p and running-sum total q.
 template <typename V>
-inline void group_add(V t, V& p, V& q) {
+inline void group_add(const V& t, V& p, V& q) {
     p = p + t;
     q = q + p;
 }
@@ -258,15 +258,17 @@ struct inverse_split {
 inverse_split split_inverse(double x);
 
 // The next term from t: t_(n+1) / t_k = t (x f_n).  V is double, or a vector
-// of doubles (one element per component, the same operations).
+// of doubles (one element per component, the same operations), taken by
+// reference (a vector of four passed by value to a function compiled without
+// AVX would change its calling convention, which GCC notes).
 template <typename V>
-inline V forward_step(V t, V x, double f) {
+inline V forward_step(const V& t, const V& x, double f) {
     return t * (x * f);
 }
 
 // The next term from t: t_n / t_k = t (g_n hi + g_n lo), 1/x = hi + lo.
 template <typename V>
-inline V backward_step(V t, V inv_hi, V inv_lo, double g) {
+inline V backward_step(const V& t, const V& inv_hi, const V& inv_lo, double g) {
     return t * (g * inv_hi + g * inv_lo);
 }
 
@@ -274,7 +276,7 @@ inline V backward_step(V t, V inv_hi, V inv_lo, double g) {
 // bits as backward_step with lo = 0 (g_n hi + 0 is g_n hi, g_n hi >= 0),
 // without its two operations.
 template <typename V>
-inline V backward_step_hi(V t, V inv_hi, double g) {
+inline V backward_step_hi(const V& t, const V& inv_hi, double g) {
     return t * (g * inv_hi);
 }
 
