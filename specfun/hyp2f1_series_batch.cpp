@@ -70,19 +70,15 @@ struct element_state {
 template <std::int64_t C>
 struct alignas(8 * max_lanes) side_walk {
     static_assert(C % max_lanes == 0, "whole blocks of the widest lanes");
-    double t[C + max_lanes];      // t_n / t_k of the latest step
-    double s[C + max_lanes];      // the side's sum so far
-    double c[C + max_lanes];      // compensated sums: the rounding errors of s
-    double m[C + max_lanes];      // with moments: the sum of n t_n / t_k
-    double u[C + max_lanes];      // forward: x; backward: the high part of 1/x
-    double w[C + max_lanes];      // backward: the low part of 1/x
-    double p[C + max_lanes];      // grouped sums: the open group's sum of terms
-    double q[C + max_lanes];      // and of its running sums
-    double t_end[C + max_lanes];  // a stopped block's state at the run's end
-    double s_end[C + max_lanes];
-    double c_end[C + max_lanes];
-    double m_end[C + max_lanes];
-    std::int64_t hit[C + max_lanes];  // a stopped block's lanes: met the test in the run
+    double t[C + max_lanes];  // t_n / t_k of the latest step
+    double s[C + max_lanes];  // the side's sum so far
+    double c[C + max_lanes];  // compensated sums: the rounding errors of s
+    double m[C + max_lanes];  // with moments: the sum of n t_n / t_k
+    double u[C + max_lanes];  // forward: x; backward: the high part of 1/x
+    double w[C + max_lanes];  // backward: the low part of 1/x
+    double p[C + max_lanes];  // grouped sums: the open group's sum of terms
+    double q[C + max_lanes];  // and of its running sums
+    double sink[max_lanes];   // where stores that must not land go
     std::int32_t owner[C + 1];
     std::int32_t job[C + 1];  // place in the side's job list
     std::int64_t count;
@@ -161,9 +157,8 @@ constexpr double falling_bound() {
 
 // Steps the blocks block[0..n) (or, block null, the blocks 0..n) of lanes V
 // over the run's factors r[0..len); a block with an element that met the
-// stopping test in the run is left at the run's start, its state at the
-// run's end kept in t_end, s_end, which lanes met it in hit, and marked.
-// Returns whether any block was marked.  Where every step's factor is at most
+// stopping test in the run is left at the run's start and marked (for
+// settle_block).  Returns whether any block was marked.  Where every step's factor is at most
 // 1 (falling), terms only fall and sums only grow, so an element that meets
 // the test meets it again at every later step: the test after the run's last
 // step finds the same elements.
@@ -193,12 +188,12 @@ bool run_blocks(Walk& wk, const std::int32_t* block, std::int64_t n, Len len, co
         if (falling) met = t <= stop_tol * s;
         const bool stop = lane_any(met);
         wk.marked[q] = stop;
-        mask_store(wk.hit + at, met);
         any = any || stop;
-        lanes_store<V>((stop ? wk.t_end : wk.t) + at, t);
-        lanes_store<V>((stop ? wk.s_end : wk.s) + at, s);
-        if (compensated) lanes_store<V>((stop ? wk.c_end : wk.c) + at, comp);
-        if (moments) lanes_store<V>((stop ? wk.m_end : wk.m) + at, mom);
+        // (Without a branch: a marked block's state goes to the sink.)
+        lanes_store<V>(stop ? wk.sink : wk.t + at, t);
+        lanes_store<V>(stop ? wk.sink : wk.s + at, s);
+        if (compensated) lanes_store<V>(stop ? wk.sink : wk.c + at, comp);
+        if (moments) lanes_store<V>(stop ? wk.sink : wk.m + at, mom);
     }
     return any;
 }
@@ -245,38 +240,61 @@ bool run_walk(Walk& wk, std::int64_t len, const double* r, const double* nr) {
     return run_all_blocks<backward, mode, V>(wk, len, r, nr);
 }
 
-// The elements of a marked block of width lanes: one that met the test in
-// the run (hit) is stepped again from the run's start, testing after every
-// step, and has its sum written at its stop (and, as the mode has them, its
-// error into comps and its moment into moms); the others keep their state at
-// the run's end.
-template <bool backward, int mode, typename Walk>
-void settle_block(Walk& wk, std::int64_t q, std::int64_t width, std::int64_t len, const double* r,
-                  const double* nr, double* sums, double* comps, double* moms) {
+// A sum is written: s into sums[e] and, as the mode has them, its error into
+// comps[e], its moment into moms[e].
+template <int mode>
+void write_sum(std::int32_t e, double s, double c, double m, double* sums, double* comps,
+               double* moms) {
+    sums[e] = s;
+    if (mode != sum_plain) comps[e] = c;
+    if (mode != sum_plain) moms[e] = m;
+}
+
+// A marked block of lanes V stepped again from the run's start over its
+// factors r[0..len), testing after every step: an element that meets the test
+// has its sum at its first such step written (and, as the mode has them, its
+// error into comps and its moment into moms) and is listed in wk.stopped;
+// every element's state goes on to the run's end.
+template <bool backward, int mode, typename V, typename Walk>
+void settle_block(Walk& wk, std::int64_t q, std::int64_t len, const double* r, const double* nr,
+                  double* sums, double* comps, double* moms) {
+    constexpr std::int64_t width = lane_traits<V>::width;
     constexpr bool compensated = mode != sum_plain;
     constexpr bool moments = mode == sum_moments;
-    for (std::int64_t a = width * q; a < width * (q + 1) && a < wk.count; ++a) {
-        if (wk.hit[a] == 0) {
-            wk.t[a] = wk.t_end[a];
-            wk.s[a] = wk.s_end[a];
-            if (compensated) wk.c[a] = wk.c_end[a];
-            if (moments) wk.m[a] = wk.m_end[a];
-            continue;
-        }
-        double t = wk.t[a];
-        double s = wk.s[a];
-        double comp = compensated ? wk.c[a] : 0.0;
-        double mom = moments ? wk.m[a] : 0.0;
-        if (steps_until_stop<backward, mode>(t, s, comp, mom, wk.u[a], wk.w[a], 0, len, r, nr)) {
-            sums[wk.owner[a]] = s;
-            if (compensated) comps[wk.owner[a]] = comp;
-            if (moments) moms[wk.owner[a]] = mom;
-            wk.stopped[wk.n_stopped++] = static_cast<std::int32_t>(a);
-        }
-        wk.t[a] = t;
-        wk.s[a] = s;
-        if (compensated) wk.c[a] = comp;
-        if (moments) wk.m[a] = mom;
+    constexpr double stop_tol = walk_tolerance<mode>();
+    using mask = typename lane_traits<V>::mask;
+    const std::int64_t at = width * q;
+    V t = lanes_load<V>(wk.t + at);
+    V s = lanes_load<V>(wk.s + at);
+    V comp = compensated ? lanes_load<V>(wk.c + at) : V{};
+    V mom = moments ? lanes_load<V>(wk.m + at) : V{};
+    const V u = lanes_load<V>(wk.u + at);
+    const V w = backward ? lanes_load<V>(wk.w + at) : V{};
+    V s_stop{}, comp_stop{}, mom_stop{};
+    mask done{};
+    for (std::int64_t l = 0; l < len; ++l) {
+        t = backward ? backward_term<compensated>(t, u, w, r[l]) : forward_step(t, u, r[l]);
+        s = add_term<mode>(s, t, comp, mom, nr[l]);
+        const mask first = (t <= stop_tol * s) & ~done;
+        s_stop = lane_select(first, s, s_stop);
+        if (compensated) comp_stop = lane_select(first, comp, comp_stop);
+        if (moments) mom_stop = lane_select(first, mom, mom_stop);
+        done = done | first;
+    }
+    lanes_store<V>(wk.t + at, t);
+    lanes_store<V>(wk.s + at, s);
+    if (compensated) lanes_store<V>(wk.c + at, comp);
+    if (moments) lanes_store<V>(wk.m + at, mom);
+    std::int64_t met[width];
+    double s_at[width], comp_at[width], mom_at[width];
+    mask_store(met, done);
+    lanes_store<V>(s_at, s_stop);
+    lanes_store<V>(comp_at, comp_stop);
+    lanes_store<V>(mom_at, mom_stop);
+    for (std::int64_t i = 0; i < width && at + i < wk.count; ++i) {
+        if (met[i] == 0) continue;
+        write_sum<mode>(wk.owner[at + i], s_at[i], comp_at[i], mom_at[i], sums, comps, moms);
+        wk.stopped[wk.n_stopped++] = static_cast<std::int32_t>(at + i);
     }
 }
 
@@ -447,16 +465,6 @@ bool first_run_steps(element_state& st, double u, double w, std::int64_t first,
     }
 }
 
-// A sum is written: s into sums[e] and, as the mode has them, its error into
-// comps[e], its moment into moms[e].
-template <int mode>
-void write_sum(std::int32_t e, double s, double c, double m, double* sums, double* comps,
-               double* moms) {
-    sums[e] = s;
-    if (mode != sum_plain) comps[e] = c;
-    if (mode != sum_plain) moms[e] = m;
-}
-
 // After a run that marked blocks of lanes V: the elements that met the test
 // in it are written and listed in wk.stopped (ascending); per step (not
 // grouped) they are found again by settle_block.
@@ -468,7 +476,7 @@ void settle_run(Walk& wk, const run_shape& run, const double* r, const double* n
     for (std::int64_t q = 0; q < blocks; ++q) {
         if (!wk.marked[q]) continue;
         if constexpr (mode != sum_grouped) {
-            settle_block<backward, mode>(wk, q, width, run.len, r, nr, sums, comps, moms);
+            settle_block<backward, mode, V>(wk, q, run.len, r, nr, sums, comps, moms);
             continue;
         }
         for (std::int64_t a = width * q; a < width * (q + 1) && a < wk.count; ++a) {

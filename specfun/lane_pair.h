@@ -185,6 +185,11 @@ struct lane_traits<lane_quad> {
     using mask = lane_quad_mask;
 };
 
+// Component-wise m ? a : b, as bit operations.
+QELM_TARGET_AVX2_FMA inline lane_quad lane_select(lane_quad_mask m, lane_quad a, lane_quad b) {
+    return (lane_quad)(((lane_quad_mask)a & m) | ((lane_quad_mask)b & ~m));
+}
+
 // Whether any (all) components hold true: the sign bits of the four lanes.
 QELM_TARGET_AVX2_FMA inline bool lane_any(lane_quad_mask m) {
     return _mm256_movemask_pd(_mm256_castsi256_pd(reinterpret_cast<__m256i>(m))) != 0;
