@@ -832,17 +832,47 @@ bool series_sorted(double a, double b, double c, const double* x, const double* 
 constexpr std::int64_t counting_min = 64;
 constexpr std::int64_t counting_span = 2048;
 
+// The peak roots (series_parts::peak_root) of x[0..n) into roots, in lanes
+// V where whole blocks of them fit.
+template <typename V>
+void peak_roots(double a, double b, double c, const double* x, std::int64_t n, double* roots) {
+    constexpr std::int64_t width = lane_traits<V>::width;
+    std::int64_t e = 0;
+    for (; e + width <= n; e += width)
+        lanes_store<V>(roots + e, series_parts::peak_root(a, b, c, lanes_load<V>(x + e)));
+    for (; e < n; ++e) roots[e] = series_parts::peak_root(a, b, c, x[e]);
+}
+
+#if QELM_LANE_QUAD
+QELM_TARGET_AVX2_FMA __attribute__((flatten)) void peak_roots_quad(double a, double b, double c,
+                                                                   const double* x, std::int64_t n,
+                                                                   double* roots) {
+    peak_roots<lane_quad>(a, b, c, x, n, roots);
+}
+#endif
+
 // The sort keys of x[0..n) into keys (NaN into out for an element without a
-// peak), sorted; returns their number.  out serves as work space on the way.
+// peak), sorted; returns their number.  out serves as work space on the way
+// (first for the peak roots, in lanes of four where wide).
 std::int64_t sorted_keys(double a, double b, double c, const double* x, std::int64_t n, double* out,
-                         double* keys) {
+                         double* keys, bool wide) {
+#if QELM_LANE_QUAD
+    if (wide) {
+        peak_roots_quad(a, b, c, x, n, out);
+    } else {
+        for (std::int64_t e = 0; e < n; ++e) out[e] = series_parts::peak_root(a, b, c, x[e]);
+    }
+#else
+    (void)wide;
+    for (std::int64_t e = 0; e < n; ++e) out[e] = series_parts::peak_root(a, b, c, x[e]);
+#endif
     std::int64_t m = 0;
     std::int32_t k_min = std::numeric_limits<std::int32_t>::max();
     std::int32_t k_max = std::numeric_limits<std::int32_t>::min();
     for (std::int64_t e = 0; e < n; ++e) {
         std::int32_t k = 0;
         bool held = false;
-        if (series_parts::series_peak_index(a, b, c, x[e], k, held)) {
+        if (series_parts::peak_index_of_root(out[e], k, held)) {
             keys[m++] = peak_key(k, held, e);
             k_min = std::min(k_min, k);
             k_max = std::max(k_max, k);
@@ -882,11 +912,12 @@ bool series_windows(double a, double b, double c, const double* x, std::int64_t 
     series_parts::product_chains_reset(chains);
     double small_keys[chunk];
     double* keys = work != nullptr ? work : small_keys;
+    const bool wide = use_avx2_fma();
     const std::int64_t window = work != nullptr ? static_cast<std::int64_t>(key_place_span) : chunk;
     bool capped = false;
     for (std::int64_t base = 0; base < count; base += window) {
         const std::int64_t n = count - base < window ? count - base : window;
-        const std::int64_t n_keys = sorted_keys(a, b, c, x + base, n, out + base, keys);
+        const std::int64_t n_keys = sorted_keys(a, b, c, x + base, n, out + base, keys, wide);
         // Each window's chains start again from its lowest peak.
         if (base > 0) series_parts::product_chains_reset(chains);
         const log_pair_out window_out =

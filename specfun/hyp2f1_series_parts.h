@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "specfun/double_double.h"
+#include "specfun/lane_pair.h"
 #include "specfun/log_gamma_pair.h"
 
 namespace qelm {
@@ -103,9 +104,28 @@ struct peak_cache {
 
 void peak_cache_clear(peak_cache& cache);
 
-// The peak index k of 2F1(a, b; c; x) for a, b, c > 0, 0 <= x < 1, and
-// whether it is held at the end of the 32-bit range; false when it is NaN
-// (the result is then NaN).
+// Floor of the positive root of
+// (1 - x) k^2 + (c - 1 - (a + b - 2) x) k - (a - 1)(b - 1) x = 0, the index
+// where t_k / t_(k-1) = 1, as a double; 0 when already t_1 <= t_0 (the root
+// exceeds 1 whenever t_1 > t_0), or x is NaN.  V is double or lanes, whose
+// components take the same operations.
+template <typename V>
+inline V peak_root(double a, double b, double c, const V& x) {
+    const V p = 1.0 - c + (a + b - 2.0) * x;
+    const V root = lane_floor((p + lane_sqrt(p * p + (a - 1.0) * 4.0 * (b - 1.0) * x * (1.0 - x))) /
+                              (2.0 * (1.0 - x)));
+    return lane_select(x > c / (a * b), root, V{});
+}
+
+constexpr double peak_limit = 2147483648.0;  // 2^31: k must stay below
+
+// The peak index k of a peak root (peak_root), and whether it is held at the
+// end of the 32-bit range; false when the root is NaN (the result is then
+// NaN).
+bool peak_index_of_root(double root, std::int32_t& k, bool& held);
+
+// The peak index k of 2F1(a, b; c; x) for a, b, c > 0, 0 <= x < 1, as
+// peak_index_of_root(peak_root(a, b, c, x)).
 bool series_peak_index(double a, double b, double c, double x, std::int32_t& k, bool& held);
 
 // The largest term at that index into p.  cache, if not null, holds the parts

@@ -126,6 +126,18 @@ inline void lane_store(double* p, lane_pair v) {
     std::memcpy(p, &v, sizeof v);
 }
 
+// One double as a lane of its own, for loops written once for lanes and
+// doubles: the correctly rounded square root, floor (exact) and m ? a : b.
+inline double lane_sqrt(double v) {
+    return std::sqrt(v);
+}
+inline double lane_floor(double v) {
+    return std::floor(v);
+}
+inline double lane_select(bool m, double a, double b) {
+    return m ? a : b;
+}
+
 // Whether any (all) components of a mask hold true.
 inline bool lane_any(lane_mask m) {
     return (m[0] | m[1]) != 0;
@@ -188,6 +200,14 @@ struct lane_traits<lane_quad> {
 // Component-wise m ? a : b, as bit operations.
 QELM_TARGET_AVX2_FMA inline lane_quad lane_select(lane_quad_mask m, lane_quad a, lane_quad b) {
     return (lane_quad)(((lane_quad_mask)a & m) | ((lane_quad_mask)b & ~m));
+}
+
+// Component-wise correctly rounded square root, and floor (exact).
+QELM_TARGET_AVX2_FMA inline lane_quad lane_sqrt(lane_quad v) {
+    return _mm256_sqrt_pd(v);
+}
+QELM_TARGET_AVX2_FMA inline lane_quad lane_floor(lane_quad v) {
+    return _mm256_round_pd(v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
 }
 
 // Whether any (all) components hold true: the sign bits of the four lanes.
