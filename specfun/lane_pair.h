@@ -176,7 +176,7 @@ inline void mask_store(std::int64_t* p, const M& m) {
 
 }  // namespace qelm
 
-#if QELM_ISA_DISPATCH && (defined(__GNUC__) || defined(__clang__)) && \
+#if QELM_ISA_DISPATCH && defined(__GNUC__) && !defined(__clang__) && \
     !defined(QELM_NO_VECTOR_EXTENSIONS)
 
 #include <immintrin.h>
@@ -184,6 +184,10 @@ inline void mask_store(std::int64_t* p, const M& m) {
 // Four doubles side by side, for the copies of a loop compiled for AVX2
 // (specfun/isa_dispatch.h): one instruction serves all four.  Its functions
 // are compiled for AVX2 alone, and run only where use_avx2_fma() holds.
+// GCC only: a loop written once for any lanes runs through helpers without
+// a target of their own, which GCC inlines into the AVX2 copy, while Clang
+// rejects their four-double arguments before inlining (their calling
+// convention differs without AVX); with Clang the pairs serve.
 #define QELM_LANE_QUAD 1
 
 namespace qelm {
