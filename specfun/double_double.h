@@ -16,7 +16,7 @@ struct double_double {
 // The rounding error of s = fl(a + b), exactly, for any magnitudes (Knuth);
 // V is double, or a vector of doubles (the same operations per component).
 template <typename V>
-inline V two_sum_error(V a, V b, V s) {
+inline V two_sum_error(const V& a, const V& b, const V& s) {
     const V b_part = s - a;
     return (a - (s - b_part)) + (b - b_part);
 }

@@ -37,7 +37,6 @@ namespace {
 
 constexpr double gamma_limit = 10.0;             // Gamma path below this
 constexpr double tiny = 4.450147717014403e-308;  // 2^-1021
-constexpr double peak_limit = 2147483648.0;      // 2^31: k must stay below
 // The product form of the largest term is tried up to this peak index; it
 // costs one division per index, the log-Gamma form a fixed handful of calls.
 constexpr std::int32_t product_peak_max = 65536;
@@ -48,17 +47,6 @@ constexpr double product_roundings_per_index = 4.0;
 constexpr double product_margin = 2.0;
 // Below 1 by far more than the relative rounding of two short sums.
 constexpr double certain_fraction = 1.0 - 0x1p-40;
-
-// Floor of the positive root of
-// (1 - x) k^2 + (c - 1 - (a + b - 2) x) k - (a - 1)(b - 1) x = 0, the index
-// where t_k / t_(k-1) = 1, as a double; 0 when already t_1 <= t_0 (the root
-// exceeds 1 whenever t_1 > t_0).
-double peak_root(double a, double b, double c, double x) {
-    if (!(x > c / (a * b))) return 0.0;
-    const double p = 1.0 - c + (a + b - 2.0) * x;
-    return std::floor((p + std::sqrt(p * p + (a - 1.0) * 4.0 * (b - 1.0) * x * (1.0 - x))) /
-                      (2.0 * (1.0 - x)));
-}
 
 // t_k = x^k prod_{n<k} (a + n)(b + n) / prod_{n<k} (c + n)(n + 1) as
 // mant * 2^e, every factor positive.  Numerator and denominator are carried
@@ -265,11 +253,10 @@ void product_chains_reset(product_chain_state& chains) {
     chains.have_product = false;
 }
 
-bool series_peak_index(double a, double b, double c, double x, std::int32_t& k, bool& held) {
+bool peak_index_of_root(double root, std::int32_t& k, bool& held) {
     // The peak index is a 32-bit integer.  A root outside that range (only
     // for parameters around 1e8 and beyond, or x outside [0, 1)) is held at
     // the nearest end of the range; a NaN root has no peak and gives NaN.
-    const double root = peak_root(a, b, c, x);
     if (std::isnan(root)) return false;
     if (root >= peak_limit) {
         k = std::numeric_limits<std::int32_t>::max();
@@ -280,6 +267,10 @@ bool series_peak_index(double a, double b, double c, double x, std::int32_t& k, 
     }
     held = !(root < peak_limit && root >= -peak_limit);
     return true;
+}
+
+bool series_peak_index(double a, double b, double c, double x, std::int32_t& k, bool& held) {
+    return peak_index_of_root(peak_root(a, b, c, x), k, held);
 }
 
 void series_peak_term(double a, double b, double c, double x, std::int32_t k, bool held,

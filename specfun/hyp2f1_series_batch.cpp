@@ -7,22 +7,35 @@
 // once per run for all of them.  The walk goes in runs of run_max indices
 // (fewer before a term cap or j = 0); an element whose first step falls
 // inside a run takes the run's remaining steps on its own and joins after it.
-// Within a run each pair of elements carries its terms and sums in registers
-// with no division on the chain, and an element that met the stopping test in
-// the run is stepped again from the run's start, testing after every step, to
-// find where it stopped.  Every element gets the one-element routine's
-// operations in its order and stops where it stops, whatever else the call
-// holds, so the results are the same bit for bit.  The elements whose
-// sums are compensated (the value, and the logarithm as a pair) walk apart,
-// to the finer tolerance, their first moments beside.
+// Within a run each block of elements (a lane vector: two doubles, or four
+// in the copy compiled for AVX2, taken where use_avx2_fma() holds) carries its
+// terms and sums in registers with no division on the chain, and an element
+// that met the stopping test in the run is stepped again from the run's
+// start, testing after every step, to find where it stopped.  Every element
+// gets the one-element routine's operations in its order and stops where it
+// stops, whatever else the call holds, so the results are the same bit for
+// bit.  The elements whose sums are compensated (the value, and the logarithm
+// as a pair) walk apart, to the finer tolerance, their first moments beside.
+
+#if defined(__GNUC__) && !defined(__clang__)
+// The walk's helpers return lane vectors by value; for the four-double lanes
+// GCC notes that such a function compiled without AVX has another calling
+// convention.  None is: every helper is inlined into the AVX2 copy
+// (side_sums_quad, flatten), so no such call exists.  (Before the headers:
+// GCC places the note at the helpers' definitions.)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 #include "specfun/hyp2f1_series_batch.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 #include "specfun/hyp2f1_series_parts.h"
+#include "specfun/isa_dispatch.h"
 #include "specfun/lane_pair.h"
 
 namespace qelm {
@@ -41,13 +54,7 @@ using series_parts::side_cut;
 constexpr std::int64_t chunk = 256;  // elements set up and walked at a time
 constexpr std::int64_t run_max = 8;  // indices per run
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-
-// How a pair ended a run.
-enum pair_end : std::uint8_t {
-    walking,          // neither component met the test
-    stopped_falling,  // one did, every factor of the run at most 1 for both
-    stopped,          // one did, factors above 1 possible
-};
+constexpr std::int64_t max_lanes = 4;  // the widest lane vector of a walk
 
 // One element's state on a side: its term, sum, the sum's rounding error,
 // first moment and (grouped) its open group's sums.
@@ -55,34 +62,33 @@ struct element_state {
     double t, s, c, m, p, q;
 };
 
-// One side's walk over the indices.  The active elements are padded to an
-// even count by a lane of NaN terms, which never meets the stopping test.
-// C: the largest number of elements, even; the lane arrays hold whole pairs
-// and start on a pair boundary, so that no pair straddles a cache line.
+// One side's walk over the indices, in blocks of W elements (the lane
+// width).  The active elements are padded to a multiple of W by lanes of NaN
+// terms, which never meet the stopping test.  C: the largest number of
+// elements, a multiple of max_lanes; the lane arrays hold whole blocks and
+// start on a block boundary, so that no block straddles a cache line.
 template <std::int64_t C>
-struct alignas(16) side_walk {
-    double t[C + 2];      // t_n / t_k of the latest step
-    double s[C + 2];      // the side's sum so far
-    double c[C + 2];      // compensated sums: the rounding errors of s
-    double m[C + 2];      // with moments: the sum of n t_n / t_k
-    double u[C + 2];      // forward: x; backward: the high part of 1/x
-    double w[C + 2];      // backward: the low part of 1/x
-    double p[C + 2];      // grouped sums: the open group's sum of terms
-    double q[C + 2];      // and of its running sums
-    double t_end[C + 2];  // a stopped pair's state at the run's end
-    double s_end[C + 2];
-    double c_end[C + 2];
-    double m_end[C + 2];
+struct alignas(8 * max_lanes) side_walk {
+    static_assert(C % max_lanes == 0, "whole blocks of the widest lanes");
+    double t[C + max_lanes];  // t_n / t_k of the latest step
+    double s[C + max_lanes];  // the side's sum so far
+    double c[C + max_lanes];  // compensated sums: the rounding errors of s
+    double m[C + max_lanes];  // with moments: the sum of n t_n / t_k
+    double u[C + max_lanes];  // forward: x; backward: the high part of 1/x
+    double w[C + max_lanes];  // backward: the low part of 1/x
+    double p[C + max_lanes];  // grouped sums: the open group's sum of terms
+    double q[C + max_lanes];  // and of its running sums
+    double sink[max_lanes];   // where stores that must not land go
     std::int32_t owner[C + 1];
     std::int32_t job[C + 1];  // place in the side's job list
     std::int64_t count;
     std::int32_t stopped[C + 1];     // places of the elements that stopped in the run, ascending
     std::int32_t met_places[C + 1];  // a copy of those that stopped on the test
     std::int64_t n_stopped;
-    double u_max;   // the largest u that joined the walk
-    bool alive[C];  // per job: joined and not yet stopped
-    pair_end ends[(C + 2) / 2];
-    std::int32_t falling_pairs[(C + 2) / 2], other_pairs[(C + 2) / 2];
+    double u_max;            // the largest u that joined the walk
+    bool alive[C];           // per job: joined and not yet stopped
+    bool marked[C / 2 + 1];  // per block: an element met the test in the run
+    std::int32_t falling_blocks[C / 2 + 1], other_blocks[C / 2 + 1];
     // Elements whose first step falls inside a run take their steps up to
     // the run's end on their own and join the walk after it.
     std::int32_t late_job[C];
@@ -112,7 +118,7 @@ constexpr double walk_tolerance() {
 // s + t, compensated (the rounding error added to comp) or plain; with
 // moments, n t added to mom.
 template <int mode, typename V>
-inline V add_term(V s, V t, V& comp, V& mom, double n) {
+inline V add_term(const V& s, const V& t, V& comp, V& mom, double n) {
     if (mode == sum_moments) mom = mom + t * n;
     if (mode != sum_plain) return series_parts::compensated_add(s, t, comp);
     return s + t;
@@ -121,7 +127,7 @@ inline V add_term(V s, V t, V& comp, V& mom, double n) {
 // A backward step: compensated sums step by the high part of 1/x alone (w is
 // 0 there).
 template <bool compensated, typename V>
-inline V backward_term(V t, V u, V w, double g) {
+inline V backward_term(const V& t, const V& u, const V& w, double g) {
     return compensated ? series_parts::backward_step_hi(t, u, g) : backward_step(t, u, w, g);
 }
 
@@ -149,113 +155,146 @@ constexpr double falling_bound() {
     return backward ? 1.0 - 0x1p-50 : 1.0;
 }
 
-// Steps the pairs pair[0..n) (or, pair null, the pairs 0..n) over the run's
-// factors r[0..len); a pair with an element that met the stopping test in the
-// run is left at the run's start, its state at the run's end kept in t_end,
-// s_end, and marked in ends.  Returns whether any pair was marked.  Where
-// every step's factor is at most 1 (falling), terms only fall and sums only
-// grow, so an element that meets the test meets it again at every later
-// step: the test after the run's last step finds the same elements.
-template <bool backward, int mode, bool falling, typename Len, typename Walk>
-bool run_pairs(Walk& wk, const std::int32_t* pair, std::int64_t n, Len len, const double* r,
-               const double* nr, pair_end* ends) {
+// Steps the blocks block[0..n) (or, block null, the blocks 0..n) of lanes V
+// over the run's factors r[0..len); a block with an element that met the
+// stopping test in the run is left at the run's start and marked (for
+// settle_block).  Returns whether any block was marked.  Where every step's factor is at most
+// 1 (falling), terms only fall and sums only grow, so an element that meets
+// the test meets it again at every later step: the test after the run's last
+// step finds the same elements.
+template <bool backward, int mode, bool falling, typename V, typename Len, typename Walk>
+bool run_blocks(Walk& wk, const std::int32_t* block, std::int64_t n, Len len, const double* r,
+                const double* nr) {
+    constexpr std::int64_t width = lane_traits<V>::width;
     constexpr bool compensated = mode != sum_plain;
     constexpr bool moments = mode == sum_moments;
     constexpr double stop_tol = walk_tolerance<mode>();
     bool any = false;
     for (std::int64_t i = 0; i < n; ++i) {
-        const std::int64_t q = pair == nullptr ? i : pair[i];
-        lane_pair t = lane_load(wk.t + 2 * q);
-        lane_pair s = lane_load(wk.s + 2 * q);
-        lane_pair comp = compensated ? lane_load(wk.c + 2 * q) : lane_pair{0.0, 0.0};
-        lane_pair mom = moments ? lane_load(wk.m + 2 * q) : lane_pair{0.0, 0.0};
-        const lane_pair u = lane_load(wk.u + 2 * q);
-        const lane_pair w = backward ? lane_load(wk.w + 2 * q) : lane_pair{0.0, 0.0};
-        lane_mask met = {0, 0};
+        const std::int64_t q = block == nullptr ? i : block[i];
+        const std::int64_t at = width * q;
+        V t = lanes_load<V>(wk.t + at);
+        V s = lanes_load<V>(wk.s + at);
+        V comp = compensated ? lanes_load<V>(wk.c + at) : V{};
+        V mom = moments ? lanes_load<V>(wk.m + at) : V{};
+        const V u = lanes_load<V>(wk.u + at);
+        const V w = backward ? lanes_load<V>(wk.w + at) : V{};
+        typename lane_traits<V>::mask met{};
         for (std::int64_t l = 0; l < len; ++l) {
             t = backward ? backward_term<compensated>(t, u, w, r[l]) : forward_step(t, u, r[l]);
             s = add_term<mode>(s, t, comp, mom, nr[l]);
             if (!falling) met = met | (t <= stop_tol * s);
         }
         if (falling) met = t <= stop_tol * s;
-        const bool stop = (met[0] | met[1]) != 0;
-        ends[q] = stop ? (falling ? stopped_falling : stopped) : walking;
+        const bool stop = lane_any(met);
+        wk.marked[q] = stop;
         any = any || stop;
-        lane_store((stop ? wk.t_end : wk.t) + 2 * q, t);
-        lane_store((stop ? wk.s_end : wk.s) + 2 * q, s);
-        if (compensated) lane_store((stop ? wk.c_end : wk.c) + 2 * q, comp);
-        if (moments) lane_store((stop ? wk.m_end : wk.m) + 2 * q, mom);
+        // (Without a branch: a marked block's state goes to the sink.)
+        lanes_store<V>(stop ? wk.sink : wk.t + at, t);
+        lanes_store<V>(stop ? wk.sink : wk.s + at, s);
+        if (compensated) lanes_store<V>(stop ? wk.sink : wk.c + at, comp);
+        if (moments) lanes_store<V>(stop ? wk.sink : wk.m + at, mom);
     }
     return any;
 }
 
-// run_pairs over every active pair, those whose every factor in the run is at
-// most 1 (u r_max at most the bound, r_max the run's largest factor of the
+// The number of blocks of lanes V that hold the walk's active elements.
+template <typename V, typename Walk>
+std::int64_t active_blocks(const Walk& wk) {
+    constexpr std::int64_t width = lane_traits<V>::width;
+    return (wk.count + width - 1) / width;
+}
+
+// run_blocks over every active block, those whose every factor in the run is
+// at most 1 (u r_max at most the bound, r_max the run's largest factor of the
 // index) without the test after each step: all of them at once where the
 // largest u of the walk passes, else sorted into the two kinds.
-template <bool backward, int mode, typename Len, typename Walk>
-bool run_all_pairs(Walk& wk, Len len, const double* r, const double* nr, pair_end* ends) {
+template <bool backward, int mode, typename V, typename Len, typename Walk>
+bool run_all_blocks(Walk& wk, Len len, const double* r, const double* nr) {
+    constexpr std::int64_t width = lane_traits<V>::width;
     double r_max = r[0];
     for (std::int64_t l = 1; l < len; ++l) r_max = std::max(r_max, r[l]);
-    const std::int64_t pairs = (wk.count + 1) / 2;
+    const std::int64_t blocks = active_blocks<V>(wk);
     if (wk.u_max * r_max <= falling_bound<backward>())
-        return run_pairs<backward, mode, true>(wk, nullptr, pairs, len, r, nr, ends);
+        return run_blocks<backward, mode, true, V>(wk, nullptr, blocks, len, r, nr);
     std::int64_t n_falling = 0, n_other = 0;
-    for (std::int64_t q = 0; q < pairs; ++q) {
-        const lane_mask falls = lane_load(wk.u + 2 * q) * r_max <= falling_bound<backward>();
-        if ((falls[0] & falls[1]) != 0) {
-            wk.falling_pairs[n_falling++] = static_cast<std::int32_t>(q);
+    for (std::int64_t q = 0; q < blocks; ++q) {
+        if (lane_all(lanes_load<V>(wk.u + width * q) * r_max <= falling_bound<backward>())) {
+            wk.falling_blocks[n_falling++] = static_cast<std::int32_t>(q);
         } else {
-            wk.other_pairs[n_other++] = static_cast<std::int32_t>(q);
+            wk.other_blocks[n_other++] = static_cast<std::int32_t>(q);
         }
     }
     const bool any =
-        run_pairs<backward, mode, true>(wk, wk.falling_pairs, n_falling, len, r, nr, ends);
-    return run_pairs<backward, mode, false>(wk, wk.other_pairs, n_other, len, r, nr, ends) || any;
+        run_blocks<backward, mode, true, V>(wk, wk.falling_blocks, n_falling, len, r, nr);
+    return run_blocks<backward, mode, false, V>(wk, wk.other_blocks, n_other, len, r, nr) || any;
 }
 
-// run_all_pairs with the run's length a compile-time constant where it is
+// run_all_blocks with the run's length a compile-time constant where it is
 // full.
-template <bool backward, int mode, typename Walk>
-bool run_walk(Walk& wk, std::int64_t len, const double* r, const double* nr, pair_end* ends) {
+template <bool backward, int mode, typename V, typename Walk>
+bool run_walk(Walk& wk, std::int64_t len, const double* r, const double* nr) {
     if (len == run_max)
-        return run_all_pairs<backward, mode>(wk, std::integral_constant<std::int64_t, run_max>{}, r,
-                                             nr, ends);
-    return run_all_pairs<backward, mode>(wk, len, r, nr, ends);
+        return run_all_blocks<backward, mode, V>(
+            wk, std::integral_constant<std::int64_t, run_max>{}, r, nr);
+    return run_all_blocks<backward, mode, V>(wk, len, r, nr);
 }
 
-// The elements of a marked pair: one that met the test in the run (in a
-// falling run, exactly those that meet it at the run's end) is stepped again
-// from the run's start, testing after every step, and has its sum written at
-// its stop (and, as the mode has them, its error into comps and its moment
-// into moms); the other keeps its state at the run's end.
-template <bool backward, int mode, typename Walk>
-void settle_pair(Walk& wk, std::int64_t q, bool falling, std::int64_t len, const double* r,
-                 const double* nr, double* sums, double* comps, double* moms) {
+// A sum is written: s into sums[e] and, as the mode has them, its error into
+// comps[e], its moment into moms[e].
+template <int mode>
+void write_sum(std::int32_t e, double s, double c, double m, double* sums, double* comps,
+               double* moms) {
+    sums[e] = s;
+    if (mode != sum_plain) comps[e] = c;
+    if (mode != sum_plain) moms[e] = m;
+}
+
+// A marked block of lanes V stepped again from the run's start over its
+// factors r[0..len), testing after every step: an element that meets the test
+// has its sum at its first such step written (and, as the mode has them, its
+// error into comps and its moment into moms) and is listed in wk.stopped;
+// every element's state goes on to the run's end.
+template <bool backward, int mode, typename V, typename Walk>
+void settle_block(Walk& wk, std::int64_t q, std::int64_t len, const double* r, const double* nr,
+                  double* sums, double* comps, double* moms) {
+    constexpr std::int64_t width = lane_traits<V>::width;
     constexpr bool compensated = mode != sum_plain;
     constexpr bool moments = mode == sum_moments;
-    for (std::int64_t a = 2 * q; a < 2 * q + 2 && a < wk.count; ++a) {
-        if (falling && !(wk.t_end[a] <= walk_tolerance<mode>() * wk.s_end[a])) {
-            wk.t[a] = wk.t_end[a];
-            wk.s[a] = wk.s_end[a];
-            if (compensated) wk.c[a] = wk.c_end[a];
-            if (moments) wk.m[a] = wk.m_end[a];
-            continue;
-        }
-        double t = wk.t[a];
-        double s = wk.s[a];
-        double comp = compensated ? wk.c[a] : 0.0;
-        double mom = moments ? wk.m[a] : 0.0;
-        if (steps_until_stop<backward, mode>(t, s, comp, mom, wk.u[a], wk.w[a], 0, len, r, nr)) {
-            sums[wk.owner[a]] = s;
-            if (compensated) comps[wk.owner[a]] = comp;
-            if (moments) moms[wk.owner[a]] = mom;
-            wk.stopped[wk.n_stopped++] = static_cast<std::int32_t>(a);
-        }
-        wk.t[a] = t;
-        wk.s[a] = s;
-        if (compensated) wk.c[a] = comp;
-        if (moments) wk.m[a] = mom;
+    constexpr double stop_tol = walk_tolerance<mode>();
+    using mask = typename lane_traits<V>::mask;
+    const std::int64_t at = width * q;
+    V t = lanes_load<V>(wk.t + at);
+    V s = lanes_load<V>(wk.s + at);
+    V comp = compensated ? lanes_load<V>(wk.c + at) : V{};
+    V mom = moments ? lanes_load<V>(wk.m + at) : V{};
+    const V u = lanes_load<V>(wk.u + at);
+    const V w = backward ? lanes_load<V>(wk.w + at) : V{};
+    V s_stop{}, comp_stop{}, mom_stop{};
+    mask done{};
+    for (std::int64_t l = 0; l < len; ++l) {
+        t = backward ? backward_term<compensated>(t, u, w, r[l]) : forward_step(t, u, r[l]);
+        s = add_term<mode>(s, t, comp, mom, nr[l]);
+        const mask first = (t <= stop_tol * s) & ~done;
+        s_stop = lane_select(first, s, s_stop);
+        if (compensated) comp_stop = lane_select(first, comp, comp_stop);
+        if (moments) mom_stop = lane_select(first, mom, mom_stop);
+        done = done | first;
+    }
+    lanes_store<V>(wk.t + at, t);
+    lanes_store<V>(wk.s + at, s);
+    if (compensated) lanes_store<V>(wk.c + at, comp);
+    if (moments) lanes_store<V>(wk.m + at, mom);
+    std::int64_t met[width];
+    double s_at[width], comp_at[width], mom_at[width];
+    mask_store(met, done);
+    lanes_store<V>(s_at, s_stop);
+    lanes_store<V>(comp_at, comp_stop);
+    lanes_store<V>(mom_at, mom_stop);
+    for (std::int64_t i = 0; i < width && at + i < wk.count; ++i) {
+        if (met[i] == 0) continue;
+        write_sum<mode>(wk.owner[at + i], s_at[i], comp_at[i], mom_at[i], sums, comps, moms);
+        wk.stopped[wk.n_stopped++] = static_cast<std::int32_t>(at + i);
     }
 }
 
@@ -279,70 +318,69 @@ void remove_active(Walk& wk, std::int64_t a) {
 
 // The grouped walk's steps (sum_grouped; the walk itself is side_sums).
 
-// Steps the pairs 0..n over the run's factors r[0..len), summing the terms
-// into the open groups; where the run closes the group (closes; last_index
-// the index of its last term) the groups join the sums and a pair with an
-// element that met the test is marked in ends.  Returns whether any was.
-template <bool backward, bool closes, int width, typename Len, typename Walk>
-bool grouped_block(Walk& wk, std::int64_t first, Len len, const double* r, double last_index,
-                   pair_end* ends) {
+// Steps the blocks first..first+together of lanes V over the run's factors
+// r[0..len), summing the terms into the open groups; where the run closes the
+// group (closes; last_index the index of its last term) the groups join the
+// sums and a block with an element that met the test is marked.  Returns
+// whether any was.
+template <bool backward, bool closes, int together, typename V, typename Len, typename Walk>
+bool grouped_block(Walk& wk, std::int64_t first, Len len, const double* r, double last_index) {
+    constexpr std::int64_t width = lane_traits<V>::width;
     constexpr double stop_tol = series_parts::tol_compensated;
-    lane_pair t[width], p[width], q[width], u[width];
-    for (int w = 0; w < width; ++w) {
-        const std::int64_t at = 2 * (first + w);
-        t[w] = lane_load(wk.t + at);
-        p[w] = lane_load(wk.p + at);
-        q[w] = lane_load(wk.q + at);
-        u[w] = lane_load(wk.u + at);
+    V t[together], p[together], q[together], u[together];
+    for (int w = 0; w < together; ++w) {
+        const std::int64_t at = width * (first + w);
+        t[w] = lanes_load<V>(wk.t + at);
+        p[w] = lanes_load<V>(wk.p + at);
+        q[w] = lanes_load<V>(wk.q + at);
+        u[w] = lanes_load<V>(wk.u + at);
     }
     for (std::int64_t l = 0; l < len; ++l) {
-        for (int w = 0; w < width; ++w) {
+        for (int w = 0; w < together; ++w) {
             t[w] = backward ? series_parts::backward_step_hi(t[w], u[w], r[l])
                             : forward_step(t[w], u[w], r[l]);
             series_parts::group_add(t[w], p[w], q[w]);
         }
     }
     bool any = false;
-    for (int w = 0; w < width; ++w) {
-        const std::int64_t at = 2 * (first + w);
-        lane_store(wk.t + at, t[w]);
+    for (int w = 0; w < together; ++w) {
+        const std::int64_t at = width * (first + w);
+        lanes_store<V>(wk.t + at, t[w]);
         bool stop = false;
         if (closes) {
-            lane_pair s = lane_load(wk.s + at);
-            lane_pair comp = lane_load(wk.c + at);
-            lane_pair mom = lane_load(wk.m + at);
+            V s = lanes_load<V>(wk.s + at);
+            V comp = lanes_load<V>(wk.c + at);
+            V mom = lanes_load<V>(wk.m + at);
             series_parts::group_flush(s, comp, mom, p[w], q[w], last_index, backward);
-            const lane_mask met = t[w] <= stop_tol * s;
-            stop = (met[0] | met[1]) != 0;
-            lane_store(wk.s + at, s);
-            lane_store(wk.c + at, comp);
-            lane_store(wk.m + at, mom);
+            stop = lane_any(t[w] <= stop_tol * s);
+            lanes_store<V>(wk.s + at, s);
+            lanes_store<V>(wk.c + at, comp);
+            lanes_store<V>(wk.m + at, mom);
         }
-        ends[first + w] = stop ? stopped : walking;
+        wk.marked[first + w] = stop;
         any = any || stop;
-        lane_store(wk.p + at, p[w]);
-        lane_store(wk.q + at, q[w]);
+        lanes_store<V>(wk.p + at, p[w]);
+        lanes_store<V>(wk.q + at, q[w]);
     }
     return any;
 }
 
-// grouped_block over the pairs 0..n, two at a time (their chains overlap).
-template <bool backward, bool closes, typename Len, typename Walk>
-bool grouped_pairs(Walk& wk, std::int64_t n, Len len, const double* r, double last_index,
-                   pair_end* ends) {
+// grouped_block over the blocks 0..n, two at a time (their chains overlap).
+template <bool backward, bool closes, typename V, typename Len, typename Walk>
+bool grouped_blocks(Walk& wk, std::int64_t n, Len len, const double* r, double last_index) {
     bool any = false;
     std::int64_t i = 0;
     for (; i + 2 <= n; i += 2)
-        any = grouped_block<backward, closes, 2>(wk, i, len, r, last_index, ends) || any;
-    if (i < n) any = grouped_block<backward, closes, 1>(wk, i, len, r, last_index, ends) || any;
+        any = grouped_block<backward, closes, 2, V>(wk, i, len, r, last_index) || any;
+    if (i < n) any = grouped_block<backward, closes, 1, V>(wk, i, len, r, last_index) || any;
     return any;
 }
 
-template <bool backward, typename Len, typename Walk>
-bool grouped_run(Walk& wk, std::int64_t n, Len len, const double* r, bool closes, double last_index,
-                 pair_end* ends) {
-    return closes ? grouped_pairs<backward, true>(wk, n, len, r, last_index, ends)
-                  : grouped_pairs<backward, false>(wk, n, len, r, last_index, ends);
+template <bool backward, typename V, typename Len, typename Walk>
+bool grouped_run(Walk& wk, Len len, const double* r, bool closes, double last_index) {
+    const std::int64_t n = active_blocks<V>(wk);
+    return closes ? grouped_blocks<backward, true, V>(wk, n, len, r, last_index)
+                  : grouped_blocks<backward, false, V>(wk, n, len, r, last_index);
 }
 
 // One element's steps first..len-1 of the run, as grouped_run gives them,
@@ -384,19 +422,21 @@ void place_active(Walk& wk, std::int64_t a, const element_state& st, double u, d
     wk.job[a] = job;
 }
 
-// Fills the lane after the last active element, whose factor is 0: its NaN
-// terms stay NaN and never meet the stopping test.
+// Fills the lanes after the last active element up to a whole block of
+// width, with factor 0: their NaN terms stay NaN and never meet the stopping
+// test.
 template <typename Walk>
-void pad_lane(Walk& wk) {
-    const std::int64_t a = wk.count;
-    wk.t[a] = nan;
-    wk.s[a] = nan;
-    wk.c[a] = 0.0;
-    wk.m[a] = 0.0;
-    wk.p[a] = 0.0;
-    wk.q[a] = 0.0;
-    wk.u[a] = 0.0;
-    wk.w[a] = 0.0;
+void pad_lanes(Walk& wk, std::int64_t width) {
+    for (std::int64_t a = wk.count; a % width != 0; ++a) {
+        wk.t[a] = nan;
+        wk.s[a] = nan;
+        wk.c[a] = 0.0;
+        wk.m[a] = 0.0;
+        wk.p[a] = 0.0;
+        wk.q[a] = 0.0;
+        wk.u[a] = 0.0;
+        wk.w[a] = 0.0;
+    }
 }
 
 // A run as the walk of a sum mode takes it: its factors r[0..len) and the
@@ -425,31 +465,21 @@ bool first_run_steps(element_state& st, double u, double w, std::int64_t first,
     }
 }
 
-// A sum is written: s into sums[e] and, as the mode has them, its error into
-// comps[e], its moment into moms[e].
-template <int mode>
-void write_sum(std::int32_t e, double s, double c, double m, double* sums, double* comps,
-               double* moms) {
-    sums[e] = s;
-    if (mode != sum_plain) comps[e] = c;
-    if (mode != sum_plain) moms[e] = m;
-}
-
-// After a run that marked pairs in ends: the elements that met the test in
-// it are written and listed in wk.stopped (ascending); per step (not
-// grouped) they are found again by settle_pair.
-template <bool backward, int mode, typename Walk>
-void settle_run(Walk& wk, const run_shape& run, const double* r, const double* nr,
-                const pair_end* ends, double* sums, double* comps, double* moms) {
-    const std::int64_t pairs = (wk.count + 1) / 2;
-    for (std::int64_t q = 0; q < pairs; ++q) {
-        if (ends[q] == walking) continue;
+// After a run that marked blocks of lanes V: the elements that met the test
+// in it are written and listed in wk.stopped (ascending); per step (not
+// grouped) they are found again by settle_block.
+template <bool backward, int mode, typename V, typename Walk>
+void settle_run(Walk& wk, const run_shape& run, const double* r, const double* nr, double* sums,
+                double* comps, double* moms) {
+    constexpr std::int64_t width = lane_traits<V>::width;
+    const std::int64_t blocks = active_blocks<V>(wk);
+    for (std::int64_t q = 0; q < blocks; ++q) {
+        if (!wk.marked[q]) continue;
         if constexpr (mode != sum_grouped) {
-            settle_pair<backward, mode>(wk, q, ends[q] == stopped_falling, run.len, r, nr, sums,
-                                        comps, moms);
+            settle_block<backward, mode, V>(wk, q, run.len, r, nr, sums, comps, moms);
             continue;
         }
-        for (std::int64_t a = 2 * q; a < 2 * q + 2 && a < wk.count; ++a) {
+        for (std::int64_t a = width * q; a < width * (q + 1) && a < wk.count; ++a) {
             if (!(wk.t[a] <= series_parts::tol_compensated * wk.s[a])) continue;
             write_sum<mode>(wk.owner[a], wk.s[a], wk.c[a], wk.m[a], sums, comps, moms);
             wk.stopped[wk.n_stopped++] = static_cast<std::int32_t>(a);
@@ -501,7 +531,7 @@ bool stop_at_last_step(Walk& wk, const series_peak* peaks, const run_shape& run,
 // the walk's start, and only a run that closes its group adds the groups'
 // sums into the compensated sums and asks the stopping test.  True when some element was cut short
 // at its term cap. Returns early, with sums unfinished, once stop holds.
-template <bool backward, int mode, typename Walk>
+template <bool backward, int mode, typename V, typename Walk>
 bool side_sums(double pa, double pb, double pc, const double* u, const double* w,
                const double* start, const series_peak* peaks, const std::int32_t* jobs,
                std::int64_t n_jobs, Walk& wk, double* sums, double* comps, double* moms,
@@ -517,7 +547,6 @@ bool side_sums(double pa, double pb, double pc, const double* u, const double* w
     std::int64_t work = 0;
     double r[run_max];
     double nr[run_max];  // the index of the term each step produces
-    pair_end* ends = wk.ends;
     wk.count = 0;
     wk.u_max = 0.0;
     while (next < n_jobs || wk.count > 0) {
@@ -573,21 +602,19 @@ bool side_sums(double pa, double pb, double pc, const double* u, const double* w
             }
             ++next;
         }
-        if (wk.count % 2 != 0) pad_lane(wk);
+        pad_lanes(wk, lane_traits<V>::width);
         bool any_stopped = false;
         if constexpr (grouped) {
-            const std::int64_t pairs = (wk.count + 1) / 2;
-            any_stopped = run.len == group
-                              ? grouped_run<backward>(wk, pairs,
-                                                      std::integral_constant<std::int64_t, group>{},
-                                                      r, run.closes, run.last_index, ends)
-                              : grouped_run<backward>(wk, pairs, run.len, r, run.closes,
-                                                      run.last_index, ends);
+            any_stopped =
+                run.len == group
+                    ? grouped_run<backward, V>(wk, std::integral_constant<std::int64_t, group>{}, r,
+                                               run.closes, run.last_index)
+                    : grouped_run<backward, V>(wk, run.len, r, run.closes, run.last_index);
         } else {
-            any_stopped = run_walk<backward, mode>(wk, run.len, r, nr, ends);
+            any_stopped = run_walk<backward, mode, V>(wk, run.len, r, nr);
         }
         wk.n_stopped = 0;
-        if (any_stopped) settle_run<backward, mode>(wk, run, r, nr, ends, sums, comps, moms);
+        if (any_stopped) settle_run<backward, mode, V>(wk, run, r, nr, sums, comps, moms);
         if (wk.count > 0 && last_step_index(backward, peaks[jobs[first_alive]].k) == run.end)
             any_cut =
                 stop_at_last_step<backward, mode>(wk, peaks, run, sums, comps, moms) || any_cut;
@@ -604,6 +631,29 @@ bool side_sums(double pa, double pb, double pc, const double* u, const double* w
         if (stop_requested_after(stop, work, run.len * (wk.count + 1))) return any_cut;
     }
     return any_cut;
+}
+
+#if QELM_LANE_QUAD
+// side_sums in lanes of four doubles, compiled for AVX2 with every step of
+// the walk inlined into it (flatten), so that no part of it runs as a
+// baseline copy on vectors the baseline lacks.
+template <bool backward, int mode, typename... Args>
+QELM_TARGET_AVX2_FMA __attribute__((flatten)) bool side_sums_quad(Args&&... args) {
+    return side_sums<backward, mode, lane_quad>(std::forward<Args>(args)...);
+}
+#endif
+
+// side_sums in the widest lanes that may run: four doubles where wide
+// (use_avx2_fma()), else pairs.  Each element gets the same operations in
+// either.
+template <bool backward, int mode, typename... Args>
+bool side_sums_widest(bool wide, Args&&... args) {
+#if QELM_LANE_QUAD
+    if (wide) return side_sums_quad<backward, mode>(std::forward<Args>(args)...);
+#else
+    (void)wide;
+#endif
+    return side_sums<backward, mode, lane_pair>(std::forward<Args>(args)...);
 }
 
 // The per-element state of a chunk.
@@ -675,6 +725,7 @@ bool series_sorted(double a, double b, double c, const double* x, const double* 
                    series_parts::peak_cache& cache, series_parts::product_chain_state& chains,
                    series_workspace& ws, const double* x_lo, const log_pair_out& pair_out) {
     const bool log_pair = pair_out.lo != nullptr;
+    const bool wide = use_avx2_fma();
     bool capped = false;
     std::int32_t order[chunk];
     for (std::int64_t base = 0; base < n_keys; base += chunk) {
@@ -731,28 +782,29 @@ bool series_sorted(double a, double b, double c, const double* x, const double* 
                 ws.fwd_jobs[n_fwd++] = order[i];
             }
         }
-        const bool capped_back =
-            side_sums<true, sum_plain>(a, b, c, ws.inv_hi, ws.inv_lo, nullptr, ws.peaks,
-                                       ws.back_jobs, n_back, ws.walk, ws.s_b, ws.c_b, ws.m_b, stop);
-        const bool capped_fwd =
-            side_sums<false, sum_plain>(a, b, c, ws.xs, nullptr, ws.s_f, ws.peaks, ws.fwd_jobs,
-                                        n_fwd, ws.walk, ws.s_f, ws.c_f, ws.m_f, stop);
+        const bool capped_back = side_sums_widest<true, sum_plain>(
+            wide, a, b, c, ws.inv_hi, ws.inv_lo, nullptr, ws.peaks, ws.back_jobs, n_back, ws.walk,
+            ws.s_b, ws.c_b, ws.m_b, stop);
+        const bool capped_fwd = side_sums_widest<false, sum_plain>(
+            wide, a, b, c, ws.xs, nullptr, ws.s_f, ws.peaks, ws.fwd_jobs, n_fwd, ws.walk, ws.s_f,
+            ws.c_f, ws.m_f, stop);
         // The logarithm as a pair sums in groups; the value per step (its
         // sums agree bit for bit with hyp2f1_series).
         const bool capped_back_pair =
-            log_pair ? side_sums<true, sum_grouped>(a, b, c, ws.inv_hi, nullptr, nullptr, ws.peaks,
-                                                    ws.back_pair_jobs, n_back_pair, ws.walk, ws.s_b,
-                                                    ws.c_b, ws.m_b, stop)
-                     : side_sums<true, sum_moments>(a, b, c, ws.inv_hi, ws.inv_lo, nullptr,
-                                                    ws.peaks, ws.back_pair_jobs, n_back_pair,
-                                                    ws.walk, ws.s_b, ws.c_b, ws.m_b, stop);
+            log_pair
+                ? side_sums_widest<true, sum_grouped>(wide, a, b, c, ws.inv_hi, nullptr, nullptr,
+                                                      ws.peaks, ws.back_pair_jobs, n_back_pair,
+                                                      ws.walk, ws.s_b, ws.c_b, ws.m_b, stop)
+                : side_sums_widest<true, sum_moments>(wide, a, b, c, ws.inv_hi, ws.inv_lo, nullptr,
+                                                      ws.peaks, ws.back_pair_jobs, n_back_pair,
+                                                      ws.walk, ws.s_b, ws.c_b, ws.m_b, stop);
         const bool capped_fwd_pair =
-            log_pair ? side_sums<false, sum_grouped>(a, b, c, ws.xs, nullptr, ws.s_f, ws.peaks,
-                                                     ws.fwd_pair_jobs, n_fwd_pair, ws.walk, ws.s_f,
-                                                     ws.c_f, ws.m_f, stop)
-                     : side_sums<false, sum_moments>(a, b, c, ws.xs, nullptr, ws.s_f, ws.peaks,
-                                                     ws.fwd_pair_jobs, n_fwd_pair, ws.walk, ws.s_f,
-                                                     ws.c_f, ws.m_f, stop);
+            log_pair ? side_sums_widest<false, sum_grouped>(wide, a, b, c, ws.xs, nullptr, ws.s_f,
+                                                            ws.peaks, ws.fwd_pair_jobs, n_fwd_pair,
+                                                            ws.walk, ws.s_f, ws.c_f, ws.m_f, stop)
+                     : side_sums_widest<false, sum_moments>(wide, a, b, c, ws.xs, nullptr, ws.s_f,
+                                                            ws.peaks, ws.fwd_pair_jobs, n_fwd_pair,
+                                                            ws.walk, ws.s_f, ws.c_f, ws.m_f, stop);
         capped = capped || capped_back || capped_fwd || capped_back_pair || capped_fwd_pair;
         if (log_pair) {
             finish_log_pairs(ws, keys + base, n, out, pair_out);
@@ -780,17 +832,47 @@ bool series_sorted(double a, double b, double c, const double* x, const double* 
 constexpr std::int64_t counting_min = 64;
 constexpr std::int64_t counting_span = 2048;
 
+// The peak roots (series_parts::peak_root) of x[0..n) into roots, in lanes
+// V where whole blocks of them fit.
+template <typename V>
+void peak_roots(double a, double b, double c, const double* x, std::int64_t n, double* roots) {
+    constexpr std::int64_t width = lane_traits<V>::width;
+    std::int64_t e = 0;
+    for (; e + width <= n; e += width)
+        lanes_store<V>(roots + e, series_parts::peak_root(a, b, c, lanes_load<V>(x + e)));
+    for (; e < n; ++e) roots[e] = series_parts::peak_root(a, b, c, x[e]);
+}
+
+#if QELM_LANE_QUAD
+QELM_TARGET_AVX2_FMA __attribute__((flatten)) void peak_roots_quad(double a, double b, double c,
+                                                                   const double* x, std::int64_t n,
+                                                                   double* roots) {
+    peak_roots<lane_quad>(a, b, c, x, n, roots);
+}
+#endif
+
 // The sort keys of x[0..n) into keys (NaN into out for an element without a
-// peak), sorted; returns their number.  out serves as work space on the way.
+// peak), sorted; returns their number.  out serves as work space on the way
+// (first for the peak roots, in lanes of four where wide).
 std::int64_t sorted_keys(double a, double b, double c, const double* x, std::int64_t n, double* out,
-                         double* keys) {
+                         double* keys, bool wide) {
+#if QELM_LANE_QUAD
+    if (wide) {
+        peak_roots_quad(a, b, c, x, n, out);
+    } else {
+        for (std::int64_t e = 0; e < n; ++e) out[e] = series_parts::peak_root(a, b, c, x[e]);
+    }
+#else
+    (void)wide;
+    for (std::int64_t e = 0; e < n; ++e) out[e] = series_parts::peak_root(a, b, c, x[e]);
+#endif
     std::int64_t m = 0;
     std::int32_t k_min = std::numeric_limits<std::int32_t>::max();
     std::int32_t k_max = std::numeric_limits<std::int32_t>::min();
     for (std::int64_t e = 0; e < n; ++e) {
         std::int32_t k = 0;
         bool held = false;
-        if (series_parts::series_peak_index(a, b, c, x[e], k, held)) {
+        if (series_parts::peak_index_of_root(out[e], k, held)) {
             keys[m++] = peak_key(k, held, e);
             k_min = std::min(k_min, k);
             k_max = std::max(k_max, k);
@@ -830,11 +912,12 @@ bool series_windows(double a, double b, double c, const double* x, std::int64_t 
     series_parts::product_chains_reset(chains);
     double small_keys[chunk];
     double* keys = work != nullptr ? work : small_keys;
+    const bool wide = use_avx2_fma();
     const std::int64_t window = work != nullptr ? static_cast<std::int64_t>(key_place_span) : chunk;
     bool capped = false;
     for (std::int64_t base = 0; base < count; base += window) {
         const std::int64_t n = count - base < window ? count - base : window;
-        const std::int64_t n_keys = sorted_keys(a, b, c, x + base, n, out + base, keys);
+        const std::int64_t n_keys = sorted_keys(a, b, c, x + base, n, out + base, keys, wide);
         // Each window's chains start again from its lowest peak.
         if (base > 0) series_parts::product_chains_reset(chains);
         const log_pair_out window_out =

@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "specfun/double_double.h"
+#include "specfun/lane_pair.h"
 #include "specfun/log_gamma_pair.h"
 
 namespace qelm {
@@ -103,9 +104,28 @@ struct peak_cache {
 
 void peak_cache_clear(peak_cache& cache);
 
-// The peak index k of 2F1(a, b; c; x) for a, b, c > 0, 0 <= x < 1, and
-// whether it is held at the end of the 32-bit range; false when it is NaN
-// (the result is then NaN).
+// Floor of the positive root of
+// (1 - x) k^2 + (c - 1 - (a + b - 2) x) k - (a - 1)(b - 1) x = 0, the index
+// where t_k / t_(k-1) = 1, as a double; 0 when already t_1 <= t_0 (the root
+// exceeds 1 whenever t_1 > t_0), or x is NaN.  V is double or lanes, whose
+// components take the same operations.
+template <typename V>
+inline V peak_root(double a, double b, double c, const V& x) {
+    const V p = 1.0 - c + (a + b - 2.0) * x;
+    const V root = lane_floor((p + lane_sqrt(p * p + (a - 1.0) * 4.0 * (b - 1.0) * x * (1.0 - x))) /
+                              (2.0 * (1.0 - x)));
+    return lane_select(x > c / (a * b), root, V{});
+}
+
+constexpr double peak_limit = 2147483648.0;  // 2^31: k must stay below
+
+// The peak index k of a peak root (peak_root), and whether it is held at the
+// end of the 32-bit range; false when the root is NaN (the result is then
+// NaN).
+bool peak_index_of_root(double root, std::int32_t& k, bool& held);
+
+// The peak index k of 2F1(a, b; c; x) for a, b, c > 0, 0 <= x < 1, as
+// peak_index_of_root(peak_root(a, b, c, x)).
 bool series_peak_index(double a, double b, double c, double x, std::int32_t& k, bool& held);
 
 // The largest term at that index into p.  cache, if not null, holds the parts
@@ -185,7 +205,7 @@ inline double side_tolerance(const series_peak& p) {
 // the sum, plain addition drops them, and the loss accumulates (about ten
 // ulps for a thousand terms).  V as in forward_step.
 template <typename V>
-inline V compensated_add(V s, V t, V& comp) {
+inline V compensated_add(const V& s, const V& t, V& comp) {
     const V sum = s + t;
     comp = comp + (t - (sum - s));
     return sum;
@@ -211,7 +231,7 @@ inline bool closes_group(bool backward, std::int64_t n) {
 
 // The term t into its group's sum p and running-sum total q.
 template <typename V>
-inline void group_add(V t, V& p, V& q) {
+inline void group_add(const V& t, V& p, V& q) {
     p = p + t;
     q = q + p;
 }
@@ -258,15 +278,17 @@ struct inverse_split {
 inverse_split split_inverse(double x);
 
 // The next term from t: t_(n+1) / t_k = t (x f_n).  V is double, or a vector
-// of doubles (one element per component, the same operations).
+// of doubles (one element per component, the same operations), taken by
+// reference (a vector of four passed by value to a function compiled without
+// AVX would change its calling convention, which GCC notes).
 template <typename V>
-inline V forward_step(V t, V x, double f) {
+inline V forward_step(const V& t, const V& x, double f) {
     return t * (x * f);
 }
 
 // The next term from t: t_n / t_k = t (g_n hi + g_n lo), 1/x = hi + lo.
 template <typename V>
-inline V backward_step(V t, V inv_hi, V inv_lo, double g) {
+inline V backward_step(const V& t, const V& inv_hi, const V& inv_lo, double g) {
     return t * (g * inv_hi + g * inv_lo);
 }
 
@@ -274,7 +296,7 @@ inline V backward_step(V t, V inv_hi, V inv_lo, double g) {
 // bits as backward_step with lo = 0 (g_n hi + 0 is g_n hi, g_n hi >= 0),
 // without its two operations.
 template <typename V>
-inline V backward_step_hi(V t, V inv_hi, double g) {
+inline V backward_step_hi(const V& t, const V& inv_hi, double g) {
     return t * (g * inv_hi);
 }
 

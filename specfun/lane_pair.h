@@ -3,13 +3,18 @@
 // arithmetic it gets alone (on x86-64 one SSE2 instruction serves both).
 // GCC and Clang provide this as a vector extension; for other compilers (MSVC)
 // a plain struct with the same component-wise operations stands in.  Masks
-// hold -1 for true and 0 for false in each component.
+// hold -1 for true and 0 for false in each component.  Where a loop has a
+// copy for AVX2 (specfun/isa_dispatch.h), four doubles side by side
+// (lane_quad) serve it; a loop written once for either width asks its lane
+// type through lane_traits.
 #ifndef QELM_LANE_PAIR_H
 #define QELM_LANE_PAIR_H
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+
+#include "specfun/isa_dispatch.h"
 
 #if (defined(__GNUC__) || defined(__clang__)) && !defined(QELM_NO_VECTOR_EXTENSIONS)
 
@@ -121,6 +126,106 @@ inline void lane_store(double* p, lane_pair v) {
     std::memcpy(p, &v, sizeof v);
 }
 
+// One double as a lane of its own, for loops written once for lanes and
+// doubles: the correctly rounded square root, floor (exact) and m ? a : b.
+inline double lane_sqrt(double v) {
+    return std::sqrt(v);
+}
+inline double lane_floor(double v) {
+    return std::floor(v);
+}
+inline double lane_select(bool m, double a, double b) {
+    return m ? a : b;
+}
+
+// Whether any (all) components of a mask hold true.
+inline bool lane_any(lane_mask m) {
+    return (m[0] | m[1]) != 0;
+}
+inline bool lane_all(lane_mask m) {
+    return (m[0] & m[1]) != 0;
+}
+
+// What a loop written once for lanes of any width asks of its lane type V:
+// the number of doubles, the mask type of its comparisons.
+template <typename V>
+struct lane_traits;
+
+template <>
+struct lane_traits<lane_pair> {
+    static constexpr int width = 2;
+    using mask = lane_mask;
+};
+
+// W = lane_traits<V>::width consecutive doubles of an array (any alignment)
+// as lanes, and back; W consecutive masks of 64 bits into an array.
+template <typename V>
+inline V lanes_load(const double* p) {
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+template <typename V>
+inline void lanes_store(double* p, const V& v) {
+    std::memcpy(p, &v, sizeof v);
+}
+template <typename M>
+inline void mask_store(std::int64_t* p, const M& m) {
+    std::memcpy(p, &m, sizeof m);
+}
+
 }  // namespace qelm
+
+#if QELM_ISA_DISPATCH && defined(__GNUC__) && !defined(__clang__) && \
+    !defined(QELM_NO_VECTOR_EXTENSIONS)
+
+#include <immintrin.h>
+
+// Four doubles side by side, for the copies of a loop compiled for AVX2
+// (specfun/isa_dispatch.h): one instruction serves all four.  Its functions
+// are compiled for AVX2 alone, and run only where use_avx2_fma() holds.
+// GCC only: a loop written once for any lanes runs through helpers without
+// a target of their own, which GCC inlines into the AVX2 copy, while Clang
+// rejects their four-double arguments before inlining (their calling
+// convention differs without AVX); with Clang the pairs serve.
+#define QELM_LANE_QUAD 1
+
+namespace qelm {
+
+typedef double lane_quad __attribute__((vector_size(32)));
+typedef std::int64_t lane_quad_mask __attribute__((vector_size(32)));
+
+template <>
+struct lane_traits<lane_quad> {
+    static constexpr int width = 4;
+    using mask = lane_quad_mask;
+};
+
+// Component-wise m ? a : b, as bit operations.
+QELM_TARGET_AVX2_FMA inline lane_quad lane_select(lane_quad_mask m, lane_quad a, lane_quad b) {
+    return (lane_quad)(((lane_quad_mask)a & m) | ((lane_quad_mask)b & ~m));
+}
+
+// Component-wise correctly rounded square root, and floor (exact).
+QELM_TARGET_AVX2_FMA inline lane_quad lane_sqrt(lane_quad v) {
+    return _mm256_sqrt_pd(v);
+}
+QELM_TARGET_AVX2_FMA inline lane_quad lane_floor(lane_quad v) {
+    return _mm256_round_pd(v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+}
+
+// Whether any (all) components hold true: the sign bits of the four lanes.
+QELM_TARGET_AVX2_FMA inline bool lane_any(lane_quad_mask m) {
+    return _mm256_movemask_pd(_mm256_castsi256_pd(reinterpret_cast<__m256i>(m))) != 0;
+}
+QELM_TARGET_AVX2_FMA inline bool lane_all(lane_quad_mask m) {
+    return _mm256_movemask_pd(_mm256_castsi256_pd(reinterpret_cast<__m256i>(m))) == 0xf;
+}
+
+}  // namespace qelm
+
+#else
+#define QELM_LANE_QUAD 0
+#endif
 
 #endif

@@ -3,7 +3,8 @@
 // operation, its order or a stopping test shows as a different double.
 // Each call mixes peaks far apart (k = 0 next to k in the thousands, the
 // Gamma and log-Gamma forms, the product form of the peak term, the term
-// cap, and the NaN path), so lanes stop and are refilled out of step.
+// cap, and the NaN path), so lanes stop and are refilled out of step.  Where
+// the CPU has AVX2 the calls run both the four-lane copy and the portable one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "specfun/hyp2f1_series_batch.h"
+#include "specfun/isa_dispatch.h"
 #include "specfun/specfun.h"
 
 namespace qelm {
@@ -68,31 +70,43 @@ std::vector<double> mixed_arguments(std::int64_t count) {
 // enough for many joins and stops.
 const std::int64_t counts[] = {1, 3, 8, 9, 17, 255, 257, 1000};
 
+// Allows the wide copies (or not) for the life of the guard, then restores
+// what held before.
+struct wide_kernels_guard {
+    bool before = use_avx2_fma();
+    explicit wide_kernels_guard(bool allowed) { set_avx2_fma_allowed(allowed); }
+    ~wide_kernels_guard() { set_avx2_fma_allowed(before); }
+};
+
 // Calls of the given lengths on prefixes and on a shifted window of the mixed
-// arguments; every element must equal the one-element routine bit for bit.
+// arguments, with the wide copies allowed and forbidden; every element must
+// equal the one-element routine bit for bit.
 void expect_batch_matches_scalar(const parameter_case& p, bool want_log) {
     const std::vector<double> all = mixed_arguments(1000 + 7);
-    for (std::int64_t count : counts) {
-        if (count > p.max_count) continue;
-        for (std::int64_t shift : {std::int64_t{0}, std::int64_t{7}}) {
-            const double* x = all.data() + shift;
-            std::vector<double> out(static_cast<std::size_t>(count), -1.0);
-            hyp2f1_series_batch(p.a, p.b, p.c, x, count, want_log, out.data());
-            std::int64_t differing = 0;
-            for (std::int64_t i = 0; i < count; ++i) {
-                const double ref = hyp2f1_series(p.a, p.b, p.c, x[i], want_log);
-                if (std::memcmp(&ref, &out[i], sizeof ref) != 0) {
-                    if (differing < 3) {
-                        ADD_FAILURE()
-                            << "a=" << p.a << " b=" << p.b << " c=" << p.c << " log=" << want_log
-                            << " count=" << count << " i=" << i << " x=" << x[i] << ": batch "
-                            << out[i] << ", scalar " << ref;
+    for (bool wide : {true, false}) {
+        const wide_kernels_guard guard(wide);
+        for (std::int64_t count : counts) {
+            if (count > p.max_count) continue;
+            for (std::int64_t shift : {std::int64_t{0}, std::int64_t{7}}) {
+                const double* x = all.data() + shift;
+                std::vector<double> out(static_cast<std::size_t>(count), -1.0);
+                hyp2f1_series_batch(p.a, p.b, p.c, x, count, want_log, out.data());
+                std::int64_t differing = 0;
+                for (std::int64_t i = 0; i < count; ++i) {
+                    const double ref = hyp2f1_series(p.a, p.b, p.c, x[i], want_log);
+                    if (std::memcmp(&ref, &out[i], sizeof ref) != 0) {
+                        if (differing < 3) {
+                            ADD_FAILURE() << "a=" << p.a << " b=" << p.b << " c=" << p.c
+                                          << " log=" << want_log << " wide=" << wide
+                                          << " count=" << count << " i=" << i << " x=" << x[i]
+                                          << ": batch " << out[i] << ", scalar " << ref;
+                        }
+                        ++differing;
                     }
-                    ++differing;
                 }
+                EXPECT_EQ(differing, 0) << "a=" << p.a << " b=" << p.b << " c=" << p.c
+                                        << " count=" << count << " wide=" << wide;
             }
-            EXPECT_EQ(differing, 0)
-                << "a=" << p.a << " b=" << p.b << " c=" << p.c << " count=" << count;
         }
     }
 }
@@ -188,18 +202,23 @@ TEST(Hyp2f1SeriesBatchCompany, SameBitsInEveryChunkingAndOrder) {
         for (std::size_t i = 0; i < perm.size(); ++i)
             differing += std::memcmp(&outp[i], &all[perm[i]], sizeof(double)) != 0;
         // The logarithm as a pair walks with its own company (every element
-        // compensated, with moments): its three outputs likewise.
+        // compensated, with moments): its three outputs likewise, and the
+        // same in the wide copies and the portable ones.
         std::vector<double> hi(n), lo(n), slope(n), hi_c(n), lo_c(n), slope_c(n);
         hyp2f1_series_log_pair_batch(p.a, p.b, p.c, x.data(), n, hi.data(), lo.data(), slope.data(),
                                      {}, work.data());
-        for (std::int64_t len : {std::int64_t{7}, std::int64_t{257}}) {
-            for (std::int64_t i = 0; i < n; i += len)
-                hyp2f1_series_log_pair_batch(p.a, p.b, p.c, x.data() + i, std::min(len, n - i),
-                                             hi_c.data() + i, lo_c.data() + i, slope_c.data() + i);
-            for (std::int64_t i = 0; i < n; ++i)
-                differing += std::memcmp(&hi_c[i], &hi[i], sizeof(double)) != 0 ||
-                             std::memcmp(&lo_c[i], &lo[i], sizeof(double)) != 0 ||
-                             std::memcmp(&slope_c[i], &slope[i], sizeof(double)) != 0;
+        for (bool wide : {true, false}) {
+            const wide_kernels_guard guard(wide);
+            for (std::int64_t len : {std::int64_t{7}, std::int64_t{257}}) {
+                for (std::int64_t i = 0; i < n; i += len)
+                    hyp2f1_series_log_pair_batch(p.a, p.b, p.c, x.data() + i, std::min(len, n - i),
+                                                 hi_c.data() + i, lo_c.data() + i,
+                                                 slope_c.data() + i);
+                for (std::int64_t i = 0; i < n; ++i)
+                    differing += std::memcmp(&hi_c[i], &hi[i], sizeof(double)) != 0 ||
+                                 std::memcmp(&lo_c[i], &lo[i], sizeof(double)) != 0 ||
+                                 std::memcmp(&slope_c[i], &slope[i], sizeof(double)) != 0;
+            }
         }
         EXPECT_EQ(differing, 0) << "a=" << p.a << " b=" << p.b << " c=" << p.c;
     }
