@@ -116,9 +116,10 @@ struct split_products {
     static double_double product(double a, double b) { return two_prod(a, b); }
 };
 
-#if QELM_ISA_DISPATCH
-// ... or by one fused multiply-add (the AVX2-and-FMA copy): the same double.
-// Only ever inlined into a QELM_TARGET_AVX2_FMA function.
+#if QELM_ISA_DISPATCH || QELM_NATIVE_FMA
+// ... or by one fused multiply-add (the AVX2-and-FMA copy, and the portable
+// copy where the target has the instruction): the same double.  Without
+// QELM_NATIVE_FMA only ever inlined into a QELM_TARGET_AVX2_FMA function.
 struct fused_products {
     static double_double product(double a, double b) {
         const double p = a * b;
@@ -351,6 +352,13 @@ raised raise_block(Len len, std::int64_t n_small, const double* zz, const double
     return {y, fix};
 }
 
+// The portable copy's exact products.
+#if QELM_NATIVE_FMA
+using portable_products = fused_products;
+#else
+using portable_products = split_products;
+#endif
+
 // raise_block with every rounding of the steps carried (compensated_steps),
 // the portable copy.
 template <typename Len>
@@ -358,8 +366,8 @@ raised raise_block_compensated(Len len, std::int64_t n_small, const double* zz, 
                                const double* rel, double* y, double* aux, double* fix,
                                double* fix_aux, std::int64_t m, std::int64_t v2,
                                const stop_check& stop) {
-    return raise_block<compensated_steps<split_products>>(len, n_small, zz, rq, rel, y, aux, fix,
-                                                          fix_aux, m, v2, stop);
+    return raise_block<compensated_steps<portable_products>>(len, n_small, zz, rq, rel, y, aux, fix,
+                                                             fix_aux, m, v2, stop);
 }
 
 #if QELM_ISA_DISPATCH

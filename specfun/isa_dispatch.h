@@ -23,6 +23,16 @@
 #define QELM_TARGET_AVX2_FMA
 #endif
 
+// Where the compile target itself has a fused multiply-add instruction
+// (__FP_FAST_FMA: aarch64, or x86-64 built with -mfma), the portable copies
+// may form exact product errors with it as well: the same doubles as
+// Dekker's splitting, at a fraction of its cost.
+#if defined(__FP_FAST_FMA)
+#define QELM_NATIVE_FMA 1
+#else
+#define QELM_NATIVE_FMA 0
+#endif
+
 namespace qelm {
 
 // True where the AVX2-and-FMA copies may run: they are compiled, the CPU has
