@@ -25,7 +25,8 @@
 //   correction carries them too, formed exactly (a compensated recurrence):
 //   per step with FMA (the AVX2 copy) about 1.1 to 1.2 times the plain step's
 //   time in the three-term recurrence and 0.8 times in the first-order one
-//   (four lanes), with Dekker's products (the portable copy) 4 to 5 times.
+//   (four lanes), the same in the portable copy where the target has an FMA
+//   instruction (QELM_NATIVE_FMA), else with Dekker's products 4 to 5 times.
 // Limits: near z = 1 the values grow like (1 - z)^(-(v1 + v2 - 1)/2) and
 // overflow to +Inf; near z = 0 they tend to the centre value.  Cost m + v2
 // steps per element (multiplications by 1/q), except where the value provably
