@@ -53,6 +53,10 @@ using series_parts::side_cut;
 
 constexpr std::int64_t chunk = 256;  // elements set up and walked at a time
 constexpr std::int64_t run_max = 8;  // indices per run
+#ifndef JCM
+#define JCM 5
+#endif
+constexpr std::int64_t join_cut_min = JCM;
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr std::int64_t max_lanes = 4;  // the widest lane vector of a walk
 
@@ -693,7 +697,7 @@ std::int32_t key_k(std::int64_t key) {
 // The logarithms of the largest terms of the chunk's pair peaks
 // (ws.pair_peaks[0..n)), in a loop of their own: the elements' chains are
 // independent, and the processor overlaps them.
-void pair_peak_logs(series_workspace& ws, std::int64_t n) {
+inline void pair_peak_logs(series_workspace& ws, std::int64_t n) {
     for (std::int64_t i = 0; i < n; ++i) {
         const std::int32_t e = ws.pair_peaks[i];
         series_parts::pair_peak_set_log(
@@ -701,6 +705,39 @@ void pair_peak_logs(series_workspace& ws, std::int64_t n) {
                                                      static_cast<double>(ws.peaks[e].k)));
     }
 }
+
+// The values 2F1 (or, want_log, plain logarithms) of a chunk's n elements
+// into out[place], place from keys[0..n).
+inline void finish_values(const series_workspace& ws, const double* keys, std::int64_t n,
+                          bool want_log, double* out) {
+    for (std::int64_t e = 0; e < n; ++e) {
+        const series_peak& p = ws.peaks[e];
+        const std::int64_t place = static_cast<std::int64_t>(keys[e]) & key_place_mask;
+        const series_parts::side_totals totals{ws.s_b[e], ws.c_b[e], ws.m_b[e],
+                                               ws.s_f[e], ws.c_f[e], ws.m_f[e]};
+        if (p.compensated) {
+            out[place] = series_parts::series_finish_compensated(p, ws.xs[e], ws.inv_hi[e],
+                                                                 ws.rel_lo[e], totals);
+        } else {
+            out[place] = series_parts::series_finish(p, ws.s_b[e], ws.s_f[e], want_log);
+        }
+    }
+}
+
+#if QELM_ISA_DISPATCH
+// pair_peak_logs and finish_values compiled for AVX2 and FMA (the same
+// operations per element; scalar, in the three-operand encoding).
+QELM_TARGET_AVX2_FMA __attribute__((flatten)) void pair_peak_logs_avx2(series_workspace& ws,
+                                                                       std::int64_t n) {
+    pair_peak_logs(ws, n);
+}
+QELM_TARGET_AVX2_FMA __attribute__((flatten)) void finish_values_avx2(const series_workspace& ws,
+                                                                      const double* keys,
+                                                                      std::int64_t n, bool want_log,
+                                                                      double* out) {
+    finish_values(ws, keys, n, want_log, out);
+}
+#endif
 
 // Where a call wants ln 2F1 as a pair (log_pair_out.lo not null): the low
 // parts and the slopes d ln 2F1 / dx, by place.
@@ -802,7 +839,15 @@ bool series_sorted(double a, double b, double c, const double* x, const double* 
             }
             order[e] = e;
         }
+#if QELM_ISA_DISPATCH
+        if (wide) {
+            pair_peak_logs_avx2(ws, n_pair);
+        } else {
+            pair_peak_logs(ws, n_pair);
+        }
+#else
         pair_peak_logs(ws, n_pair);
+#endif
         // Compensated: the peaks from log-Gamma pairs, and every element of a
         // logarithm as a pair.
         std::int64_t n_back = 0, n_fwd = 0, n_back_pair = 0, n_fwd_pair = 0;
@@ -853,18 +898,13 @@ bool series_sorted(double a, double b, double c, const double* x, const double* 
             finish_log_pairs(ws, keys + base, n, out, pair_out);
             continue;
         }
-        for (std::int64_t e = 0; e < n; ++e) {
-            const series_peak& p = ws.peaks[e];
-            const std::int64_t place = static_cast<std::int64_t>(keys[base + e]) & key_place_mask;
-            const series_parts::side_totals totals{ws.s_b[e], ws.c_b[e], ws.m_b[e],
-                                                   ws.s_f[e], ws.c_f[e], ws.m_f[e]};
-            if (p.compensated) {
-                out[place] = series_parts::series_finish_compensated(p, ws.xs[e], ws.inv_hi[e],
-                                                                     ws.rel_lo[e], totals);
-            } else {
-                out[place] = series_parts::series_finish(p, ws.s_b[e], ws.s_f[e], want_log);
-            }
+#if QELM_ISA_DISPATCH
+        if (wide) {
+            finish_values_avx2(ws, keys + base, n, want_log, out);
+            continue;
         }
+#endif
+        finish_values(ws, keys + base, n, want_log, out);
     }
     return capped;
 }
