@@ -697,17 +697,19 @@ std::int32_t key_k(std::int64_t key) {
 // The logarithms of the largest terms of the chunk's pair peaks
 // (ws.pair_peaks[0..n)), in a loop of their own: the elements' chains are
 // independent, and the processor overlaps them.
+template <bool fused>
 inline void pair_peak_logs(series_workspace& ws, std::int64_t n) {
     for (std::int64_t i = 0; i < n; ++i) {
         const std::int32_t e = ws.pair_peaks[i];
         series_parts::pair_peak_set_log(
-            ws.peaks[e], series_parts::pair_log_term(ws.g_pair[i], ws.xs[e], ws.rel_lo[e],
-                                                     static_cast<double>(ws.peaks[e].k)));
+            ws.peaks[e], series_parts::pair_log_term<fused>(ws.g_pair[i], ws.xs[e], ws.rel_lo[e],
+                                                            static_cast<double>(ws.peaks[e].k)));
     }
 }
 
 // The values 2F1 (or, want_log, plain logarithms) of a chunk's n elements
 // into out[place], place from keys[0..n).
+template <bool fused>
 inline void finish_values(const series_workspace& ws, const double* keys, std::int64_t n,
                           bool want_log, double* out) {
     for (std::int64_t e = 0; e < n; ++e) {
@@ -716,8 +718,8 @@ inline void finish_values(const series_workspace& ws, const double* keys, std::i
         const series_parts::side_totals totals{ws.s_b[e], ws.c_b[e], ws.m_b[e],
                                                ws.s_f[e], ws.c_f[e], ws.m_f[e]};
         if (p.compensated) {
-            out[place] = series_parts::series_finish_compensated(p, ws.xs[e], ws.inv_hi[e],
-                                                                 ws.rel_lo[e], totals);
+            out[place] = series_parts::series_finish_compensated<fused>(p, ws.xs[e], ws.inv_hi[e],
+                                                                        ws.rel_lo[e], totals);
         } else {
             out[place] = series_parts::series_finish(p, ws.s_b[e], ws.s_f[e], want_log);
         }
@@ -725,17 +727,18 @@ inline void finish_values(const series_workspace& ws, const double* keys, std::i
 }
 
 #if QELM_ISA_DISPATCH
-// pair_peak_logs and finish_values compiled for AVX2 and FMA (the same
-// operations per element; scalar, in the three-operand encoding).
+// pair_peak_logs and finish_values compiled for AVX2 and FMA (scalar, in the
+// three-operand encoding; the exact product errors of their pair products
+// from fused multiply-adds, the same doubles as Dekker's).
 QELM_TARGET_AVX2_FMA __attribute__((flatten)) void pair_peak_logs_avx2(series_workspace& ws,
                                                                        std::int64_t n) {
-    pair_peak_logs(ws, n);
+    pair_peak_logs<true>(ws, n);
 }
 QELM_TARGET_AVX2_FMA __attribute__((flatten)) void finish_values_avx2(const series_workspace& ws,
                                                                       const double* keys,
                                                                       std::int64_t n, bool want_log,
                                                                       double* out) {
-    finish_values(ws, keys, n, want_log, out);
+    finish_values<true>(ws, keys, n, want_log, out);
 }
 #endif
 
@@ -843,10 +846,10 @@ bool series_sorted(double a, double b, double c, const double* x, const double* 
         if (wide) {
             pair_peak_logs_avx2(ws, n_pair);
         } else {
-            pair_peak_logs(ws, n_pair);
+            pair_peak_logs<false>(ws, n_pair);
         }
 #else
-        pair_peak_logs(ws, n_pair);
+        pair_peak_logs<false>(ws, n_pair);
 #endif
         // Compensated: the peaks from log-Gamma pairs, and every element of a
         // logarithm as a pair.
@@ -904,7 +907,7 @@ bool series_sorted(double a, double b, double c, const double* x, const double* 
             continue;
         }
 #endif
-        finish_values(ws, keys + base, n, want_log, out);
+        finish_values<false>(ws, keys + base, n, want_log, out);
     }
     return capped;
 }

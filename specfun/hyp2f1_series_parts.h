@@ -153,10 +153,12 @@ bool peak_pair_part(double a, double b, double c, std::int32_t k, bool want_log,
 // ln t_k = g_pair + k ln(x + x_lo) as a pair, rel_lo = x_lo / x: ln(x +
 // x_lo) = ln x + x_lo / x, as the rounding of x would otherwise come back k
 // times in x^k; k ln x as two_prod(k, ln x) plus k times the low part.
+// fused: compiled for FMA (two_prod_of; the same bits).
+template <bool fused = false>
 inline double_double pair_log_term(double_double g_pair, double x, double rel_lo, double kd) {
     const double_double ln_x_rounded = log_pair_of(x);
     const double_double ln_x = fast_two_sum(ln_x_rounded.hi, ln_x_rounded.lo + rel_lo);
-    const double_double k_ln_x = two_prod(kd, ln_x.hi);
+    const double_double k_ln_x = two_prod_of<fused>(kd, ln_x.hi);
     const double_double ln_xk = fast_two_sum(k_ln_x.hi, k_ln_x.lo + kd * ln_x.lo);
     return dd_add(g_pair, ln_xk);
 }
@@ -198,12 +200,13 @@ struct side_totals {
 // the thousands of terms at orders 10^4 that rounding alone would leave at
 // 10^-16.  To first order the backward sum loses eta sum (k - n) t_n =
 // eta (k s_b - mom_b) (eta is exact: x hi lies within an ulp of 1).
-// inv_x is 1/x rounded (read only for k >= 1).
+// inv_x is 1/x rounded (read only for k >= 1); fused as for pair_log_term.
+template <bool fused = false>
 inline double_double corrected_total(const series_peak& p, double x, double inv_x,
                                      const side_totals& s) {
     double drift = 0.0;
     if (p.k >= 1) {
-        const double_double x_hi = two_prod(x, inv_x);
+        const double_double x_hi = two_prod_of<fused>(x, inv_x);
         const double eta = (x_hi.hi - 1.0) + x_hi.lo;
         drift = eta * (static_cast<double>(p.k) * s.s_b - s.mom_b);
     }
@@ -215,10 +218,12 @@ inline double_double corrected_total(const series_peak& p, double x, double inv_
 // 2F1 at x + x_lo for a peak with compensated sums: the sums, taken at x, are
 // moved to x + x_lo by their slope (x_lo is the rounding of x, as for
 // series_peak_term), given inv_x = 1/x rounded (read only for k >= 1) and
-// rel_lo = x_lo / x (0 where x_lo is 0), which the set-up formed already.
+// rel_lo = x_lo / x (0 where x_lo is 0), which the set-up formed already;
+// fused as for pair_log_term.
+template <bool fused = false>
 inline double series_finish_compensated(const series_peak& p, double x, double inv_x, double rel_lo,
                                         const side_totals& s) {
-    const double_double total = corrected_total(p, x, inv_x, s);
+    const double_double total = corrected_total<fused>(p, x, inv_x, s);
     // d ln(1 + s_b + s_f) / dx = sum (n - k) t_n / (x sum t_n); the largest
     // term itself was taken at x + x_lo only with have_pair.
     const double k = static_cast<double>(p.k);
