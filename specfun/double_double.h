@@ -52,6 +52,20 @@ inline double_double two_prod(double a, double b) {
     return {p, ((as.hi * bs.hi - p) + as.hi * bs.lo + as.lo * bs.hi) + as.lo * bs.lo};
 }
 
+// two_prod(a, b), its error from one fused multiply-add where fused (only in
+// code compiled for FMA, QELM_TARGET_AVX2_FMA, into which it is inlined):
+// the error is exact either way, so the two doubles are the same.
+template <bool fused>
+inline double_double two_prod_of(double a, double b) {
+#if defined(__GNUC__) || defined(__clang__)
+    if constexpr (fused) {
+        const double p = a * b;
+        return {p, __builtin_fma(a, b, -p)};
+    }
+#endif
+    return two_prod(a, b);
+}
+
 // two_prod(a, b) given bs = veltkamp_split(b), the same bits: where one
 // factor enters several products, its split is formed once.
 inline double_double two_prod_split(double a, double b, double_double bs) {

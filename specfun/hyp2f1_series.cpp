@@ -233,9 +233,35 @@ bool product_form_certain(double a, double b, double c, std::int32_t k,
            base_mass * certain_fraction;
 }
 
+// Whether the largest term at index k takes its logarithm from log-Gamma
+// pairs: the value and the logarithm as a pair take t_k from pairs, ln t_k =
+// g_pair + k ln x (then exp_of_pair for the value, about 1 ulp); per element
+// that costs a logarithm pair.  The product and log-Gamma forms lose up to
+// tens of ulps at peak indices of a few dozen behind orders of thousands,
+// and an ulp of ln t_k is what a caller cancelling the logarithm multiplies.
+bool pair_form(double a, double b, double c, std::int32_t k, bool want_log, bool log_pair) {
+    return k >= 1 && (log_pair || !want_log) && shifts_exact(a, b, c, static_cast<double>(k));
+}
+
+// part.g_pair at k (pair_form), formed unless part holds it.
+void pair_index_part(double a, double b, double c, std::int32_t k, peak_index_part& part,
+                     series_parts::log_gamma_base& base) {
+    if (!(part.filled && part.k == k)) claim_index_part(k, part);
+    if (!part.have_pair) fill_index_pair(a, b, c, k, part, base);
+}
+
 }  // namespace
 
 namespace series_parts {
+
+bool peak_pair_part(double a, double b, double c, std::int32_t k, bool want_log, bool log_pair,
+                    peak_cache& cache, double_double& g_pair) {
+    if (!pair_form(a, b, c, k, want_log, log_pair)) return false;
+    peak_index_part& part = cache.entry[static_cast<std::uint32_t>(k) % peak_cache_size];
+    pair_index_part(a, b, c, k, part, cache.base);
+    g_pair = part.g_pair;
+    return true;
+}
 
 void peak_cache_clear(peak_cache& cache) {
     cache.base.filled = false;
@@ -291,31 +317,11 @@ void series_peak_term(double a, double b, double c, double x, std::int32_t k, bo
     peak_index_part* part = &local;
     if (cache != nullptr)
         part = &cache->entry[static_cast<std::uint32_t>(k) % series_parts::peak_cache_size];
-    // The value and the logarithm as a pair take t_k from pairs: ln t_k =
-    // g_pair + k ln x, k ln x as two_prod(k, ln x) plus k times the low part
-    // (then exp_of_pair for the value, about 1 ulp); per element that costs a
-    // logarithm pair.  The product and log-Gamma forms lose up to tens of ulps
-    // at peak indices of a few dozen behind orders of thousands, and an ulp
-    // of ln t_k is what a caller cancelling the logarithm multiplies.
-    const bool pair_wanted = k >= 1 && (log_pair || !want_log);
-    if (pair_wanted && shifts_exact(a, b, c, kd)) {
-        if (!(part->filled && part->k == k)) claim_index_part(k, *part);
-        if (!part->have_pair) fill_index_pair(a, b, c, k, *part, base);
-        // ln(x + x_lo) = ln x + x_lo / x: the rounding of x would otherwise
-        // come back k times in x^k.
-        const double_double ln_x_rounded = log_pair_of(x);
-        const double_double ln_x = fast_two_sum(ln_x_rounded.hi, ln_x_rounded.lo + x_lo / x);
-        const double_double k_ln_x = two_prod(kd, ln_x.hi);
-        const double_double ln_xk = fast_two_sum(k_ln_x.hi, k_ln_x.lo + kd * ln_x.lo);
-        p.k = k;
-        p.index_held = held;
-        p.ln_tk_pair = dd_add(part->g_pair, ln_xk);
-        p.ln_tk = p.ln_tk_pair.hi;
-        p.have_pair = true;
-        p.compensated = true;
-        p.have_product = false;
-        p.tk_mant = 0.0;
-        p.tk_exp = 0;
+    if (pair_form(a, b, c, k, want_log, log_pair)) {
+        pair_index_part(a, b, c, k, *part, base);
+        series_parts::pair_peak_set_index(p, k, held);
+        series_parts::pair_peak_set_log(p,
+                                        series_parts::pair_log_term(part->g_pair, x, x_lo / x, kd));
         return;
     }
     if (!(part->filled && part->k == k)) {
@@ -388,24 +394,6 @@ inverse_split split_inverse(double x) {
     return {hi, ((1.0 - p) - e) * hi};
 }
 
-// 2F1 = t_k (1 + s_b + s_f), at x + x_lo.
-double series_finish_compensated(const series_peak& p, double x, double x_lo,
-                                 const side_totals& s) {
-    const double_double total = corrected_total(p, x, s);
-    // d ln(1 + s_b + s_f) / dx = sum (n - k) t_n / (x sum t_n); the largest
-    // term itself was taken at x + x_lo only with have_pair.
-    const double k = static_cast<double>(p.k);
-    const double spread = (s.mom_b + s.mom_f) - k * (s.s_b + s.s_f);
-    // (x = 0 is exact.)
-    const double shift =
-        x_lo != 0.0 ? (spread / total.hi + (p.have_pair ? 0.0 : k)) * (x_lo / x) : 0.0;
-    const double sum = total.hi + (total.lo + total.hi * shift);
-    if (p.have_pair) return exp_of_pair(p.ln_tk_pair) * sum;
-    // The exponent is at most 65536 * 2200 in size, well inside int.
-    if (p.have_product) return std::ldexp(p.tk_mant * sum, static_cast<int>(p.tk_exp));
-    return elem_exp(p.ln_tk) * sum;
-}
-
 // 2F1 = t_k ((s_b + 1) + s_f), or its logarithm.
 double series_finish(const series_peak& p, double s_b, double s_f, bool want_log) {
     if (!want_log) {
@@ -445,8 +433,10 @@ double hyp2f1_series(double a, double b, double c, double x, bool want_log, bool
     double s_b = 0.0;
     double comp_b = 0.0;
     double mom_b = 0.0;
+    double inv_x = 0.0;  // 1/x rounded, for k >= 1
     if (k >= 1) {
         const inverse_split inv = series_parts::split_inverse(x);
+        inv_x = inv.hi;
         const std::int64_t last = last_step_index(true, k);
         double t = 1.0;
         for (std::int64_t j = first_step_index(true, k);; --j) {
@@ -491,7 +481,7 @@ double hyp2f1_series(double a, double b, double c, double x, bool want_log, bool
     if (capped != nullptr) *capped = cut || p.index_held;
     if (compensated) {
         const series_parts::side_totals totals{s_b, comp_b, mom_b, s_f, comp_f, mom_f};
-        return series_parts::series_finish_compensated(p, x, 0.0, totals);
+        return series_parts::series_finish_compensated(p, x, inv_x, 0.0, totals);
     }
     return series_parts::series_finish(p, s_b, s_f, want_log);
 }

@@ -53,6 +53,10 @@ using series_parts::side_cut;
 
 constexpr std::int64_t chunk = 256;  // elements set up and walked at a time
 constexpr std::int64_t run_max = 8;  // indices per run
+#ifndef JCM
+#define JCM 5
+#endif
+constexpr std::int64_t join_cut_min = JCM;
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr std::int64_t max_lanes = 4;  // the widest lane vector of a walk
 
@@ -658,7 +662,12 @@ bool side_sums_widest(bool wide, Args&&... args) {
 
 // The per-element state of a chunk.
 struct series_workspace {
-    double xs[chunk], x_lo[chunk], inv_hi[chunk], inv_lo[chunk];
+    // x, its rounding error x_lo and x_lo / x (0 where x_lo is), 1/x as hi + lo.
+    double xs[chunk], x_lo[chunk], rel_lo[chunk], inv_hi[chunk], inv_lo[chunk];
+    // The elements whose largest terms take their logarithms as pairs, and
+    // the index parts g_pair of their peaks (series_parts::peak_pair_part).
+    std::int32_t pair_peaks[chunk];
+    double_double g_pair[chunk];
     series_peak peaks[chunk];
     double s_b[chunk], s_f[chunk], c_b[chunk], c_f[chunk], m_b[chunk], m_f[chunk];
     // Each side's jobs, the plain sums and the compensated ones (peaks from
@@ -685,6 +694,54 @@ std::int32_t key_k(std::int64_t key) {
     return static_cast<std::int32_t>(static_cast<double>(key >> 21) - key_k_offset);
 }
 
+// The logarithms of the largest terms of the chunk's pair peaks
+// (ws.pair_peaks[0..n)), in a loop of their own: the elements' chains are
+// independent, and the processor overlaps them.
+template <bool fused>
+inline void pair_peak_logs(series_workspace& ws, std::int64_t n) {
+    for (std::int64_t i = 0; i < n; ++i) {
+        const std::int32_t e = ws.pair_peaks[i];
+        series_parts::pair_peak_set_log(
+            ws.peaks[e], series_parts::pair_log_term<fused>(ws.g_pair[i], ws.xs[e], ws.rel_lo[e],
+                                                            static_cast<double>(ws.peaks[e].k)));
+    }
+}
+
+// The values 2F1 (or, want_log, plain logarithms) of a chunk's n elements
+// into out[place], place from keys[0..n).
+template <bool fused>
+inline void finish_values(const series_workspace& ws, const double* keys, std::int64_t n,
+                          bool want_log, double* out) {
+    for (std::int64_t e = 0; e < n; ++e) {
+        const series_peak& p = ws.peaks[e];
+        const std::int64_t place = static_cast<std::int64_t>(keys[e]) & key_place_mask;
+        const series_parts::side_totals totals{ws.s_b[e], ws.c_b[e], ws.m_b[e],
+                                               ws.s_f[e], ws.c_f[e], ws.m_f[e]};
+        if (p.compensated) {
+            out[place] = series_parts::series_finish_compensated<fused>(p, ws.xs[e], ws.inv_hi[e],
+                                                                        ws.rel_lo[e], totals);
+        } else {
+            out[place] = series_parts::series_finish(p, ws.s_b[e], ws.s_f[e], want_log);
+        }
+    }
+}
+
+#if QELM_ISA_DISPATCH
+// pair_peak_logs and finish_values compiled for AVX2 and FMA (scalar, in the
+// three-operand encoding; the exact product errors of their pair products
+// from fused multiply-adds, the same doubles as Dekker's).
+QELM_TARGET_AVX2_FMA __attribute__((flatten)) void pair_peak_logs_avx2(series_workspace& ws,
+                                                                       std::int64_t n) {
+    pair_peak_logs<true>(ws, n);
+}
+QELM_TARGET_AVX2_FMA __attribute__((flatten)) void finish_values_avx2(const series_workspace& ws,
+                                                                      const double* keys,
+                                                                      std::int64_t n, bool want_log,
+                                                                      double* out) {
+    finish_values<true>(ws, keys, n, want_log, out);
+}
+#endif
+
 // Where a call wants ln 2F1 as a pair (log_pair_out.lo not null): the low
 // parts and the slopes d ln 2F1 / dx, by place.
 struct log_pair_out {
@@ -701,7 +758,8 @@ void finish_log_pairs(series_workspace& ws, const double* keys, std::int64_t n, 
     for (std::int64_t e = 0; e < n; ++e) {
         const series_parts::side_totals totals{ws.s_b[e], ws.c_b[e], ws.m_b[e],
                                                ws.s_f[e], ws.c_f[e], ws.m_f[e]};
-        const double_double sum = series_parts::corrected_total(ws.peaks[e], ws.xs[e], totals);
+        const double_double sum =
+            series_parts::corrected_total(ws.peaks[e], ws.xs[e], ws.inv_hi[e], totals);
         ws.s_b[e] = sum.hi;
         ws.c_b[e] = sum.lo;
     }
@@ -731,22 +789,43 @@ bool series_sorted(double a, double b, double c, const double* x, const double* 
     for (std::int64_t base = 0; base < n_keys; base += chunk) {
         if (stop_requested(stop)) return capped;
         const std::int64_t n = n_keys - base < chunk ? n_keys - base : chunk;
+        // What depends on the peak index alone (the keys ascend in k) is
+        // formed once per index: the first forward factor f_k, and whether
+        // the largest term takes its logarithm as a pair, with its g_pair.
+        std::int32_t k_now = 0;
+        double f_k = 0.0;
+        bool pair_k = false;
+        double_double g_pair_k{0.0, 0.0};
+        std::int64_t n_pair = 0;
         for (std::int32_t e = 0; e < n; ++e) {
             const std::int64_t key = static_cast<std::int64_t>(keys[base + e]);
             const std::int32_t k = key_k(key);
             const bool held = (key & key_held_bit) != 0;
             const double xe = x[key & key_place_mask];
             const double lo = x_lo != nullptr ? x_lo[key & key_place_mask] : 0.0;
+            if (e == 0 || k != k_now) {
+                k_now = k;
+                f_k = forward_ratio(a, b, c, static_cast<double>(k));
+                pair_k =
+                    series_parts::peak_pair_part(a, b, c, k, want_log, log_pair, cache, g_pair_k);
+            }
             ws.xs[e] = xe;
             ws.x_lo[e] = lo;
-            series_parts::series_peak_term(a, b, c, xe, k, held, want_log, ws.peaks[e], &cache,
-                                           chains, lo, log_pair);
+            ws.rel_lo[e] = lo != 0.0 ? lo / xe : 0.0;
+            if (pair_k) {
+                series_parts::pair_peak_set_index(ws.peaks[e], k, held);
+                ws.g_pair[n_pair] = g_pair_k;
+                ws.pair_peaks[n_pair++] = e;
+            } else {
+                series_parts::series_peak_term(a, b, c, xe, k, held, want_log, ws.peaks[e], &cache,
+                                               chains, lo, log_pair);
+            }
             capped = capped || held;
             ws.s_b[e] = 0.0;
             ws.c_b[e] = 0.0;
             ws.c_f[e] = 0.0;
             ws.m_b[e] = 0.0;
-            ws.s_f[e] = series_parts::first_forward_term(a, b, c, xe, k);
+            ws.s_f[e] = series_parts::first_forward_term(xe, f_k);
             ws.m_f[e] = ws.s_f[e] * (static_cast<double>(k) + 1.0);
             if (k >= 1 && ws.peaks[e].compensated) {
                 // Compensated sums step by g_j hi alone (side_totals): hi,
@@ -757,9 +836,21 @@ bool series_sorted(double a, double b, double c, const double* x, const double* 
                 const series_parts::inverse_split inv = series_parts::split_inverse(xe);
                 ws.inv_hi[e] = inv.hi;
                 ws.inv_lo[e] = inv.lo;
+            } else {
+                ws.inv_hi[e] = 0.0;
+                ws.inv_lo[e] = 0.0;
             }
             order[e] = e;
         }
+#if QELM_ISA_DISPATCH
+        if (wide) {
+            pair_peak_logs_avx2(ws, n_pair);
+        } else {
+            pair_peak_logs<false>(ws, n_pair);
+        }
+#else
+        pair_peak_logs<false>(ws, n_pair);
+#endif
         // Compensated: the peaks from log-Gamma pairs, and every element of a
         // logarithm as a pair.
         std::int64_t n_back = 0, n_fwd = 0, n_back_pair = 0, n_fwd_pair = 0;
@@ -810,18 +901,13 @@ bool series_sorted(double a, double b, double c, const double* x, const double* 
             finish_log_pairs(ws, keys + base, n, out, pair_out);
             continue;
         }
-        for (std::int64_t e = 0; e < n; ++e) {
-            const series_peak& p = ws.peaks[e];
-            const std::int64_t place = static_cast<std::int64_t>(keys[base + e]) & key_place_mask;
-            const series_parts::side_totals totals{ws.s_b[e], ws.c_b[e], ws.m_b[e],
-                                                   ws.s_f[e], ws.c_f[e], ws.m_f[e]};
-            if (p.compensated) {
-                out[place] =
-                    series_parts::series_finish_compensated(p, ws.xs[e], ws.x_lo[e], totals);
-            } else {
-                out[place] = series_parts::series_finish(p, ws.s_b[e], ws.s_f[e], want_log);
-            }
+#if QELM_ISA_DISPATCH
+        if (wide) {
+            finish_values_avx2(ws, keys + base, n, want_log, out);
+            continue;
         }
+#endif
+        finish_values<false>(ws, keys + base, n, want_log, out);
     }
     return capped;
 }

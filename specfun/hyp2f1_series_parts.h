@@ -15,6 +15,7 @@
 #ifndef QELM_HYP2F1_SERIES_PARTS_H
 #define QELM_HYP2F1_SERIES_PARTS_H
 
+#include <cmath>
 #include <cstdint>
 
 #include "specfun/double_double.h"
@@ -141,6 +142,43 @@ void series_peak_term(double a, double b, double c, double x, std::int32_t k, bo
                       bool want_log, series_peak& p, peak_cache* cache, product_chain_state& chains,
                       double x_lo = 0.0, bool log_pair = false);
 
+// Whether the largest term at index k takes its logarithm as a pair
+// (series_peak_term's have_pair, the same for every x), and then g_pair =
+// ln[(a)_k (b)_k / ((c)_k k!)] from the cache (formed there if missing), so
+// that a many-element routine forms it once for all elements of one peak
+// index and their terms with pair_peak_term.
+bool peak_pair_part(double a, double b, double c, std::int32_t k, bool want_log, bool log_pair,
+                    peak_cache& cache, double_double& g_pair);
+
+// ln t_k = g_pair + k ln(x + x_lo) as a pair, rel_lo = x_lo / x: ln(x +
+// x_lo) = ln x + x_lo / x, as the rounding of x would otherwise come back k
+// times in x^k; k ln x as two_prod(k, ln x) plus k times the low part.
+// fused: compiled for FMA (two_prod_of; the same bits).
+template <bool fused = false>
+inline double_double pair_log_term(double_double g_pair, double x, double rel_lo, double kd) {
+    const double_double ln_x_rounded = log_pair_of(x);
+    const double_double ln_x = fast_two_sum(ln_x_rounded.hi, ln_x_rounded.lo + rel_lo);
+    const double_double k_ln_x = two_prod_of<fused>(kd, ln_x.hi);
+    const double_double ln_xk = fast_two_sum(k_ln_x.hi, k_ln_x.lo + kd * ln_x.lo);
+    return dd_add(g_pair, ln_xk);
+}
+
+// p as series_peak_term leaves a peak with its logarithm as a pair, at index
+// k (held as there), but for ln_tk_pair and ln_tk (pair_peak_set_log).
+inline void pair_peak_set_index(series_peak& p, std::int32_t k, bool held) {
+    p.k = k;
+    p.index_held = held;
+    p.have_pair = true;
+    p.compensated = true;
+    p.have_product = false;
+    p.tk_mant = 0.0;
+    p.tk_exp = 0;
+}
+inline void pair_peak_set_log(series_peak& p, double_double ln_tk_pair) {
+    p.ln_tk_pair = ln_tk_pair;
+    p.ln_tk = ln_tk_pair.hi;
+}
+
 // 2F1 (or its logarithm when want_log) from the peak and the two sums of
 // t_j / t_k, j < k (s_b) and j > k (s_f).
 double series_finish(const series_peak& p, double s_b, double s_f, bool want_log);
@@ -162,10 +200,13 @@ struct side_totals {
 // the thousands of terms at orders 10^4 that rounding alone would leave at
 // 10^-16.  To first order the backward sum loses eta sum (k - n) t_n =
 // eta (k s_b - mom_b) (eta is exact: x hi lies within an ulp of 1).
-inline double_double corrected_total(const series_peak& p, double x, const side_totals& s) {
+// inv_x is 1/x rounded (read only for k >= 1); fused as for pair_log_term.
+template <bool fused = false>
+inline double_double corrected_total(const series_peak& p, double x, double inv_x,
+                                     const side_totals& s) {
     double drift = 0.0;
     if (p.k >= 1) {
-        const double_double x_hi = two_prod(x, 1.0 / x);
+        const double_double x_hi = two_prod_of<fused>(x, inv_x);
         const double eta = (x_hi.hi - 1.0) + x_hi.lo;
         drift = eta * (static_cast<double>(p.k) * s.s_b - s.mom_b);
     }
@@ -176,8 +217,25 @@ inline double_double corrected_total(const series_peak& p, double x, const side_
 
 // 2F1 at x + x_lo for a peak with compensated sums: the sums, taken at x, are
 // moved to x + x_lo by their slope (x_lo is the rounding of x, as for
-// series_peak_term).
-double series_finish_compensated(const series_peak& p, double x, double x_lo, const side_totals& s);
+// series_peak_term), given inv_x = 1/x rounded (read only for k >= 1) and
+// rel_lo = x_lo / x (0 where x_lo is 0), which the set-up formed already;
+// fused as for pair_log_term.
+template <bool fused = false>
+inline double series_finish_compensated(const series_peak& p, double x, double inv_x, double rel_lo,
+                                        const side_totals& s) {
+    const double_double total = corrected_total<fused>(p, x, inv_x, s);
+    // d ln(1 + s_b + s_f) / dx = sum (n - k) t_n / (x sum t_n); the largest
+    // term itself was taken at x + x_lo only with have_pair.
+    const double k = static_cast<double>(p.k);
+    const double spread = (s.mom_b + s.mom_f) - k * (s.s_b + s.s_f);
+    const double shift =
+        rel_lo != 0.0 ? (spread / total.hi + (p.have_pair ? 0.0 : k)) * rel_lo : 0.0;
+    const double sum = total.hi + (total.lo + total.hi * shift);
+    if (p.have_pair) return exp_of_pair(p.ln_tk_pair) * sum;
+    // The exponent is at most 65536 * 2200 in size, well inside int.
+    if (p.have_product) return std::ldexp(p.tk_mant * sum, static_cast<int>(p.tk_exp));
+    return elem_exp(p.ln_tk) * sum;
+}
 
 // ln 2F1 as a pair and its slope d ln 2F1 / dx.
 struct log_with_slope {
@@ -302,8 +360,11 @@ inline V backward_step_hi(const V& t, const V& inv_hi, double g) {
 
 // The forward side's first term t_(k+1) / t_k, the step at index k from 1;
 // the side goes on past it only when it lies above the tolerance of itself.
+inline double first_forward_term(double x, double f_k) {
+    return forward_step(1.0, x, f_k);
+}
 inline double first_forward_term(double a, double b, double c, double x, std::int32_t k) {
-    return forward_step(1.0, x, forward_ratio(a, b, c, static_cast<double>(k)));
+    return first_forward_term(x, forward_ratio(a, b, c, static_cast<double>(k)));
 }
 inline bool forward_continues(double first, double stop_tol) {
     return first > stop_tol * first;
