@@ -159,6 +159,33 @@ constexpr double falling_bound() {
     return backward ? 1.0 - 0x1p-50 : 1.0;
 }
 
+// A block's lanes as the walk of a sum mode steps them: terms, sums, the
+// sums' rounding errors and first moments (zero where the mode has none), and
+// the factors u and w (w zero forward).
+template <typename V>
+struct block_lanes {
+    V t, s, comp, mom, u, w;
+};
+
+// The lanes of the block at place at, as the mode reads them.
+template <bool backward, int mode, typename V, typename Walk>
+inline block_lanes<V> load_block(const Walk& wk, std::int64_t at) {
+    return {lanes_load<V>(wk.t + at),
+            lanes_load<V>(wk.s + at),
+            mode != sum_plain ? lanes_load<V>(wk.c + at) : V{},
+            mode == sum_moments ? lanes_load<V>(wk.m + at) : V{},
+            lanes_load<V>(wk.u + at),
+            backward ? lanes_load<V>(wk.w + at) : V{}};
+}
+
+// One step of a block: the next terms by the index's factor r, added to the
+// sums (n the index of the terms).
+template <bool backward, int mode, typename V>
+inline void step_block(block_lanes<V>& b, double r, double n) {
+    b.t = backward ? backward_term<mode != sum_plain>(b.t, b.u, b.w, r) : forward_step(b.t, b.u, r);
+    b.s = add_term<mode>(b.s, b.t, b.comp, b.mom, n);
+}
+
 // Steps the blocks block[0..n) (or, block null, the blocks 0..n) of lanes V
 // over the run's factors r[0..len); a block with an element that met the
 // stopping test in the run is left at the run's start and marked (for
@@ -177,27 +204,21 @@ bool run_blocks(Walk& wk, const std::int32_t* block, std::int64_t n, Len len, co
     for (std::int64_t i = 0; i < n; ++i) {
         const std::int64_t q = block == nullptr ? i : block[i];
         const std::int64_t at = width * q;
-        V t = lanes_load<V>(wk.t + at);
-        V s = lanes_load<V>(wk.s + at);
-        V comp = compensated ? lanes_load<V>(wk.c + at) : V{};
-        V mom = moments ? lanes_load<V>(wk.m + at) : V{};
-        const V u = lanes_load<V>(wk.u + at);
-        const V w = backward ? lanes_load<V>(wk.w + at) : V{};
+        block_lanes<V> b = load_block<backward, mode, V>(wk, at);
         typename lane_traits<V>::mask met{};
         for (std::int64_t l = 0; l < len; ++l) {
-            t = backward ? backward_term<compensated>(t, u, w, r[l]) : forward_step(t, u, r[l]);
-            s = add_term<mode>(s, t, comp, mom, nr[l]);
-            if (!falling) met = met | (t <= stop_tol * s);
+            step_block<backward, mode>(b, r[l], nr[l]);
+            if (!falling) met = met | (b.t <= stop_tol * b.s);
         }
-        if (falling) met = t <= stop_tol * s;
+        if (falling) met = b.t <= stop_tol * b.s;
         const bool stop = lane_any(met);
         wk.marked[q] = stop;
         any = any || stop;
         // (Without a branch: a marked block's state goes to the sink.)
-        lanes_store<V>(stop ? wk.sink : wk.t + at, t);
-        lanes_store<V>(stop ? wk.sink : wk.s + at, s);
-        if (compensated) lanes_store<V>(stop ? wk.sink : wk.c + at, comp);
-        if (moments) lanes_store<V>(stop ? wk.sink : wk.m + at, mom);
+        lanes_store<V>(stop ? wk.sink : wk.t + at, b.t);
+        lanes_store<V>(stop ? wk.sink : wk.s + at, b.s);
+        if (compensated) lanes_store<V>(stop ? wk.sink : wk.c + at, b.comp);
+        if (moments) lanes_store<V>(stop ? wk.sink : wk.m + at, b.mom);
     }
     return any;
 }
@@ -268,27 +289,21 @@ void settle_block(Walk& wk, std::int64_t q, std::int64_t len, const double* r, c
     constexpr double stop_tol = walk_tolerance<mode>();
     using mask = typename lane_traits<V>::mask;
     const std::int64_t at = width * q;
-    V t = lanes_load<V>(wk.t + at);
-    V s = lanes_load<V>(wk.s + at);
-    V comp = compensated ? lanes_load<V>(wk.c + at) : V{};
-    V mom = moments ? lanes_load<V>(wk.m + at) : V{};
-    const V u = lanes_load<V>(wk.u + at);
-    const V w = backward ? lanes_load<V>(wk.w + at) : V{};
+    block_lanes<V> b = load_block<backward, mode, V>(wk, at);
     V s_stop{}, comp_stop{}, mom_stop{};
     mask done{};
     for (std::int64_t l = 0; l < len; ++l) {
-        t = backward ? backward_term<compensated>(t, u, w, r[l]) : forward_step(t, u, r[l]);
-        s = add_term<mode>(s, t, comp, mom, nr[l]);
-        const mask first = (t <= stop_tol * s) & ~done;
-        s_stop = lane_select(first, s, s_stop);
-        if (compensated) comp_stop = lane_select(first, comp, comp_stop);
-        if (moments) mom_stop = lane_select(first, mom, mom_stop);
+        step_block<backward, mode>(b, r[l], nr[l]);
+        const mask first = (b.t <= stop_tol * b.s) & ~done;
+        s_stop = lane_select(first, b.s, s_stop);
+        if (compensated) comp_stop = lane_select(first, b.comp, comp_stop);
+        if (moments) mom_stop = lane_select(first, b.mom, mom_stop);
         done = done | first;
     }
-    lanes_store<V>(wk.t + at, t);
-    lanes_store<V>(wk.s + at, s);
-    if (compensated) lanes_store<V>(wk.c + at, comp);
-    if (moments) lanes_store<V>(wk.m + at, mom);
+    lanes_store<V>(wk.t + at, b.t);
+    lanes_store<V>(wk.s + at, b.s);
+    if (compensated) lanes_store<V>(wk.c + at, b.comp);
+    if (moments) lanes_store<V>(wk.m + at, b.mom);
     std::int64_t met[width];
     double s_at[width], comp_at[width], mom_at[width];
     mask_store(met, done);
