@@ -256,7 +256,10 @@ def scipy_eval(v1, v2, z):
     return out
 
 
-def time_scipy(v1, v2, z, repeats=3):
+# scipy's time per element at large orders varied by up to 2x from one run
+# to the next on a shared VM (where qelm's stayed within a few percent): the
+# best of five calls is taken.
+def time_scipy(v1, v2, z, repeats=5):
     best = math.inf
     for _ in range(repeats):
         t0 = time.perf_counter()
