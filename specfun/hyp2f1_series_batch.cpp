@@ -709,51 +709,121 @@ std::int32_t key_k(std::int64_t key) {
     return static_cast<std::int32_t>(static_cast<double>(key >> 21) - key_k_offset);
 }
 
+// The logarithm of the largest term of the chunk's i-th pair peak.
+template <bool fused>
+inline void pair_peak_log(series_workspace& ws, std::int64_t i) {
+    const std::int32_t e = ws.pair_peaks[i];
+    series_parts::pair_peak_set_log(
+        ws.peaks[e], series_parts::pair_log_term<fused>(ws.g_pair[i], ws.xs[e], ws.rel_lo[e],
+                                                        static_cast<double>(ws.peaks[e].k)));
+}
+
 // The logarithms of the largest terms of the chunk's pair peaks
 // (ws.pair_peaks[0..n)), in a loop of their own: the elements' chains are
-// independent, and the processor overlaps them.
-template <bool fused>
+// independent, and the processor overlaps them.  V: lanes (lane_pair.h) for
+// whole blocks of them, the same operations per element, or double.
+template <bool fused, typename V>
 inline void pair_peak_logs(series_workspace& ws, std::int64_t n) {
-    for (std::int64_t i = 0; i < n; ++i) {
-        const std::int32_t e = ws.pair_peaks[i];
-        series_parts::pair_peak_set_log(
-            ws.peaks[e], series_parts::pair_log_term<fused>(ws.g_pair[i], ws.xs[e], ws.rel_lo[e],
-                                                            static_cast<double>(ws.peaks[e].k)));
+    constexpr std::int64_t width = lane_traits<V>::width;
+    std::int64_t i = 0;
+    if constexpr (width > 1) {
+        for (; i + width <= n; i += width) {
+            V g_hi{}, g_lo{}, x{}, rel_lo{}, kd{};
+            for (std::int64_t l = 0; l < width; ++l) {
+                const std::int32_t e = ws.pair_peaks[i + l];
+                g_hi[l] = ws.g_pair[i + l].hi;
+                g_lo[l] = ws.g_pair[i + l].lo;
+                x[l] = ws.xs[e];
+                rel_lo[l] = ws.rel_lo[e];
+                kd[l] = static_cast<double>(ws.peaks[e].k);
+            }
+            const pair_of<V> ln_tk =
+                series_parts::pair_log_term<fused>(pair_of<V>{g_hi, g_lo}, x, rel_lo, kd);
+            for (std::int64_t l = 0; l < width; ++l)
+                series_parts::pair_peak_set_log(ws.peaks[ws.pair_peaks[i + l]],
+                                                {ln_tk.hi[l], ln_tk.lo[l]});
+        }
+    }
+    for (; i < n; ++i) pair_peak_log<fused>(ws, i);
+}
+
+// The value 2F1 (or, want_log, plain logarithm) of a chunk's element e into
+// out[place], place from key.
+template <bool fused>
+inline void finish_value(const series_workspace& ws, double key, std::int64_t e, bool want_log,
+                         double* out) {
+    const series_peak& p = ws.peaks[e];
+    const std::int64_t place = static_cast<std::int64_t>(key) & key_place_mask;
+    const series_parts::side_totals totals{ws.s_b[e], ws.c_b[e], ws.m_b[e],
+                                           ws.s_f[e], ws.c_f[e], ws.m_f[e]};
+    if (p.compensated) {
+        out[place] = series_parts::series_finish_compensated<fused>(p, ws.xs[e], ws.inv_hi[e],
+                                                                    ws.rel_lo[e], totals);
+    } else {
+        out[place] = series_parts::series_finish(p, ws.s_b[e], ws.s_f[e], want_log);
     }
 }
 
-// The values 2F1 (or, want_log, plain logarithms) of a chunk's n elements
-// into out[place], place from keys[0..n).
-template <bool fused>
+// The values of a chunk's n elements, keys[0..n) as for finish_value; V as
+// for pair_peak_logs: a block of elements whose largest terms all took their
+// logarithms as pairs is finished in lanes.
+template <bool fused, typename V>
 inline void finish_values(const series_workspace& ws, const double* keys, std::int64_t n,
                           bool want_log, double* out) {
-    for (std::int64_t e = 0; e < n; ++e) {
-        const series_peak& p = ws.peaks[e];
-        const std::int64_t place = static_cast<std::int64_t>(keys[e]) & key_place_mask;
-        const series_parts::side_totals totals{ws.s_b[e], ws.c_b[e], ws.m_b[e],
-                                               ws.s_f[e], ws.c_f[e], ws.m_f[e]};
-        if (p.compensated) {
-            out[place] = series_parts::series_finish_compensated<fused>(p, ws.xs[e], ws.inv_hi[e],
-                                                                        ws.rel_lo[e], totals);
-        } else {
-            out[place] = series_parts::series_finish(p, ws.s_b[e], ws.s_f[e], want_log);
+    constexpr std::int64_t width = lane_traits<V>::width;
+    std::int64_t e = 0;
+    if constexpr (width > 1) {
+        for (; e + width <= n; e += width) {
+            bool paired = true;
+            for (std::int64_t l = 0; l < width; ++l)
+                paired = paired && ws.peaks[e + l].compensated && ws.peaks[e + l].have_pair;
+            if (!paired) {
+                for (std::int64_t l = 0; l < width; ++l)
+                    finish_value<fused>(ws, keys[e + l], e + l, want_log, out);
+                continue;
+            }
+            V kd{}, ln_hi{}, ln_lo{};
+            for (std::int64_t l = 0; l < width; ++l) {
+                kd[l] = static_cast<double>(ws.peaks[e + l].k);
+                ln_hi[l] = ws.peaks[e + l].ln_tk_pair.hi;
+                ln_lo[l] = ws.peaks[e + l].ln_tk_pair.lo;
+            }
+            const series_parts::side_totals_lanes<V> totals{
+                lanes_load<V>(ws.s_b + e), lanes_load<V>(ws.c_b + e), lanes_load<V>(ws.m_b + e),
+                lanes_load<V>(ws.s_f + e), lanes_load<V>(ws.c_f + e), lanes_load<V>(ws.m_f + e)};
+            // series_finish_compensated with have_pair: the largest term at
+            // x + x_lo already (no index in the slope), its exp by Dekker's
+            // product as exp_of_pair's.
+            const V sum = series_parts::compensated_sum<fused>(
+                kd, V{}, lanes_load<V>(ws.xs + e), lanes_load<V>(ws.inv_hi + e),
+                lanes_load<V>(ws.rel_lo + e), totals);
+            const V value = elementary::exp_pair_lanes<false>(ln_hi, ln_lo) * sum;
+            for (std::int64_t l = 0; l < width; ++l)
+                out[static_cast<std::int64_t>(keys[e + l]) & key_place_mask] = value[l];
         }
     }
+    for (; e < n; ++e) finish_value<fused>(ws, keys[e], e, want_log, out);
 }
 
 #if QELM_ISA_DISPATCH
-// pair_peak_logs and finish_values compiled for AVX2 and FMA (scalar, in the
-// three-operand encoding; the exact product errors of their pair products
-// from fused multiply-adds, the same doubles as Dekker's).
+// pair_peak_logs and finish_values compiled for AVX2 and FMA, in lanes of
+// four where they are compiled (else scalar, in the three-operand encoding;
+// the exact product errors of their pair products from fused multiply-adds,
+// the same doubles as Dekker's).
+#if QELM_LANE_QUAD
+using set_up_lanes = lane_quad;
+#else
+using set_up_lanes = double;
+#endif
 QELM_TARGET_AVX2_FMA __attribute__((flatten)) void pair_peak_logs_avx2(series_workspace& ws,
                                                                        std::int64_t n) {
-    pair_peak_logs<true>(ws, n);
+    pair_peak_logs<true, set_up_lanes>(ws, n);
 }
 QELM_TARGET_AVX2_FMA __attribute__((flatten)) void finish_values_avx2(const series_workspace& ws,
                                                                       const double* keys,
                                                                       std::int64_t n, bool want_log,
                                                                       double* out) {
-    finish_values<true>(ws, keys, n, want_log, out);
+    finish_values<true, set_up_lanes>(ws, keys, n, want_log, out);
 }
 #endif
 
@@ -861,10 +931,10 @@ bool series_sorted(double a, double b, double c, const double* x, const double* 
         if (wide) {
             pair_peak_logs_avx2(ws, n_pair);
         } else {
-            pair_peak_logs<false>(ws, n_pair);
+            pair_peak_logs<false, double>(ws, n_pair);
         }
 #else
-        pair_peak_logs<false>(ws, n_pair);
+        pair_peak_logs<false, double>(ws, n_pair);
 #endif
         // Compensated: the peaks from log-Gamma pairs, and every element of a
         // logarithm as a pair.
@@ -922,7 +992,7 @@ bool series_sorted(double a, double b, double c, const double* x, const double* 
             continue;
         }
 #endif
-        finish_values<false>(ws, keys + base, n, want_log, out);
+        finish_values<false, double>(ws, keys + base, n, want_log, out);
     }
     return capped;
 }

@@ -14,9 +14,11 @@
 
 namespace qelm {
 
-// ln x for a positive normal x as a normalized pair (about 2^-74 relative).
-inline double_double log_pair_of(double x) {
-    const double_double l = elementary::log_pair(elementary::bits_of(x), 0);
+// ln x for a positive normal x as a normalized pair (about 2^-74 relative);
+// V is double or lanes (lane_pair.h), the same operations per lane.
+template <typename V>
+inline pair_of<V> log_pair_of(const V& x) {
+    const pair_of<V> l = elementary::log_pair_lanes<V>(lanes_bits_of(x), lane_ints<V>{});
     return fast_two_sum(l.hi, l.lo);
 }
 
