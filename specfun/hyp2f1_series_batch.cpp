@@ -837,18 +837,58 @@ struct log_pair_out {
 // ln 2F1 as a pair and its slope (log_pair_of_total) of a chunk's n
 // elements into out[place] and pair_out, place from keys[0..n): the totals
 // (over s_b and c_b), then the logarithms, two short loops whose iterations
-// the processor overlaps, where one long one ran each element's chain alone.
-void finish_log_pairs(series_workspace& ws, const double* keys, std::int64_t n, double* out,
-                      const log_pair_out& pair_out) {
-    for (std::int64_t e = 0; e < n; ++e) {
+// the processor overlaps, where one long one ran each element's chain alone;
+// V as for pair_peak_logs (whole blocks in lanes), fused as for
+// series_parts::corrected_total.
+template <bool fused, typename V>
+inline void finish_log_pairs(series_workspace& ws, const double* keys, std::int64_t n, double* out,
+                             const log_pair_out& pair_out) {
+    constexpr std::int64_t width = lane_traits<V>::width;
+    std::int64_t e = 0;
+    if constexpr (width > 1) {
+        for (; e + width <= n; e += width) {
+            V kd{};
+            for (std::int64_t l = 0; l < width; ++l) kd[l] = static_cast<double>(ws.peaks[e + l].k);
+            const series_parts::side_totals_lanes<V> totals{
+                lanes_load<V>(ws.s_b + e), lanes_load<V>(ws.c_b + e), lanes_load<V>(ws.m_b + e),
+                lanes_load<V>(ws.s_f + e), lanes_load<V>(ws.c_f + e), lanes_load<V>(ws.m_f + e)};
+            // inv_hi is 0 where k = 0, as corrected_total takes it.
+            const pair_of<V> sum = series_parts::corrected_total_lanes<fused>(
+                kd, lanes_load<V>(ws.xs + e), lanes_load<V>(ws.inv_hi + e), totals);
+            lanes_store<V>(ws.s_b + e, sum.hi);
+            lanes_store<V>(ws.c_b + e, sum.lo);
+        }
+    }
+    for (; e < n; ++e) {
         const series_parts::side_totals totals{ws.s_b[e], ws.c_b[e], ws.m_b[e],
                                                ws.s_f[e], ws.c_f[e], ws.m_f[e]};
         const double_double sum =
-            series_parts::corrected_total(ws.peaks[e], ws.xs[e], ws.inv_hi[e], totals);
+            series_parts::corrected_total<fused>(ws.peaks[e], ws.xs[e], ws.inv_hi[e], totals);
         ws.s_b[e] = sum.hi;
         ws.c_b[e] = sum.lo;
     }
-    for (std::int64_t e = 0; e < n; ++e) {
+    e = 0;
+    if constexpr (width > 1) {
+        for (; e + width <= n; e += width) {
+            V kd{}, ln_hi{}, ln_lo{};
+            for (std::int64_t l = 0; l < width; ++l) {
+                kd[l] = static_cast<double>(ws.peaks[e + l].k);
+                ln_hi[l] = ws.peaks[e + l].ln_tk_pair.hi;
+                ln_lo[l] = ws.peaks[e + l].ln_tk_pair.lo;
+            }
+            const series_parts::log_with_slope_lanes<V> ls = series_parts::log_pair_of_total_lanes(
+                kd, pair_of<V>{ln_hi, ln_lo}, lanes_load<V>(ws.xs + e),
+                pair_of<V>{lanes_load<V>(ws.s_b + e), lanes_load<V>(ws.c_b + e)},
+                lanes_load<V>(ws.m_b + e) + lanes_load<V>(ws.m_f + e));
+            for (std::int64_t l = 0; l < width; ++l) {
+                const std::int64_t place = static_cast<std::int64_t>(keys[e + l]) & key_place_mask;
+                out[place] = ls.log.hi[l];
+                pair_out.lo[place] = ls.log.lo[l];
+                pair_out.slope[place] = ls.slope[l];
+            }
+        }
+    }
+    for (; e < n; ++e) {
         const std::int64_t place = static_cast<std::int64_t>(keys[e]) & key_place_mask;
         const series_parts::log_with_slope ls = series_parts::log_pair_of_total(
             ws.peaks[e], ws.xs[e], {ws.s_b[e], ws.c_b[e]}, ws.m_b[e] + ws.m_f[e]);
@@ -857,6 +897,14 @@ void finish_log_pairs(series_workspace& ws, const double* keys, std::int64_t n, 
         pair_out.slope[place] = ls.slope;
     }
 }
+
+#if QELM_ISA_DISPATCH
+QELM_TARGET_AVX2_FMA __attribute__((flatten)) void finish_log_pairs_avx2(
+    series_workspace& ws, const double* keys, std::int64_t n, double* out,
+    const log_pair_out& pair_out) {
+    finish_log_pairs<true, set_up_lanes>(ws, keys, n, out, pair_out);
+}
+#endif
 
 // The elements x[place] for the sorted keys[0..n) (ascending peak index), a
 // chunk at a time: the largest terms in order of k (so that the product
@@ -983,7 +1031,13 @@ bool series_sorted(double a, double b, double c, const double* x, const double* 
                                                             ws.walk, ws.s_f, ws.c_f, ws.m_f, stop);
         capped = capped || capped_back || capped_fwd || capped_back_pair || capped_fwd_pair;
         if (log_pair) {
-            finish_log_pairs(ws, keys + base, n, out, pair_out);
+#if QELM_ISA_DISPATCH
+            if (wide) {
+                finish_log_pairs_avx2(ws, keys + base, n, out, pair_out);
+                continue;
+            }
+#endif
+            finish_log_pairs<false, double>(ws, keys + base, n, out, pair_out);
             continue;
         }
 #if QELM_ISA_DISPATCH

@@ -258,20 +258,32 @@ inline double series_finish_compensated(const series_peak& p, double x, double i
     return elem_exp(p.ln_tk) * sum;
 }
 
-// ln 2F1 as a pair and its slope d ln 2F1 / dx.
-struct log_with_slope {
-    double_double log;
-    double slope;
+// ln 2F1 as a pair and its slope d ln 2F1 / dx, for one element (double) or
+// lanes V.
+template <typename V>
+struct log_with_slope_lanes {
+    pair_of<V> log;
+    V slope;
 };
+using log_with_slope = log_with_slope_lanes<double>;
 
-// ln 2F1 = ln t_k + ln(sum) as a pair for a peak with compensated sums
-// (ln_tk_pair), sum = corrected_total, and the slope (mean index) / x, the
-// mean from moments = mom_b + mom_f.
+// ln 2F1 = ln t_k + ln(sum) as a pair for a peak at index kd (a double) with
+// compensated sums and ln t_k as the pair ln_tk, sum = corrected_total, and
+// the slope (mean index) / x, the mean from moments = mom_b + mom_f.  V is
+// double or lanes (lane_pair.h), the same operations per lane.
+template <typename V>
+inline log_with_slope_lanes<V> log_pair_of_total_lanes(const V& kd, const pair_of<V>& ln_tk,
+                                                       const V& x, const pair_of<V>& sum,
+                                                       const V& moments) {
+    const pair_of<V> ln_sum = log_of_pair_lanes(sum);
+    const V mean = (kd + moments) / sum.hi;
+    return {dd_add(ln_tk, ln_sum), mean / x};
+}
+
+// The same for the peak p of one element (ln_tk_pair).
 inline log_with_slope log_pair_of_total(const series_peak& p, double x, double_double sum,
                                         double moments) {
-    const double_double ln_sum = log_of_pair(sum);
-    const double mean = (static_cast<double>(p.k) + moments) / sum.hi;
-    return {dd_add(p.ln_tk_pair, ln_sum), mean / x};
+    return log_pair_of_total_lanes(static_cast<double>(p.k), p.ln_tk_pair, x, sum, moments);
 }
 
 // The stopping tolerance of the sums about peak p.
