@@ -805,6 +805,14 @@ inline void finish_values(const series_workspace& ws, const double* keys, std::i
     for (; e < n; ++e) finish_value<fused>(ws, keys[e], e, want_log, out);
 }
 
+// The lanes of the portable copies of pair_peak_logs, finish_values and
+// finish_log_pairs: pairs where they are vectors with integer lanes.
+#if QELM_LANE_VECTORS
+using portable_lanes = lane_pair;
+#else
+using portable_lanes = double;
+#endif
+
 #if QELM_ISA_DISPATCH
 // pair_peak_logs and finish_values compiled for AVX2 and FMA, in lanes of
 // four where they are compiled (else scalar, in the three-operand encoding;
@@ -979,10 +987,10 @@ bool series_sorted(double a, double b, double c, const double* x, const double* 
         if (wide) {
             pair_peak_logs_avx2(ws, n_pair);
         } else {
-            pair_peak_logs<false, double>(ws, n_pair);
+            pair_peak_logs<false, portable_lanes>(ws, n_pair);
         }
 #else
-        pair_peak_logs<false, double>(ws, n_pair);
+        pair_peak_logs<false, portable_lanes>(ws, n_pair);
 #endif
         // Compensated: the peaks from log-Gamma pairs, and every element of a
         // logarithm as a pair.
@@ -1037,7 +1045,7 @@ bool series_sorted(double a, double b, double c, const double* x, const double* 
                 continue;
             }
 #endif
-            finish_log_pairs<false, double>(ws, keys + base, n, out, pair_out);
+            finish_log_pairs<false, portable_lanes>(ws, keys + base, n, out, pair_out);
             continue;
         }
 #if QELM_ISA_DISPATCH
@@ -1046,7 +1054,7 @@ bool series_sorted(double a, double b, double c, const double* x, const double* 
             continue;
         }
 #endif
-        finish_values<false, double>(ws, keys + base, n, want_log, out);
+        finish_values<false, portable_lanes>(ws, keys + base, n, want_log, out);
     }
     return capped;
 }

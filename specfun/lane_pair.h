@@ -37,9 +37,29 @@ inline lane_pair lane_abs(lane_pair a) {
     return (lane_pair)((lane_mask)a & magnitude);
 }
 
+// The pairs' unsigned 64-bit integers (lane_traits' bits), and for the
+// elementary functions in lanes: table[i], a double of |n| < 2^31 and an
+// integer of an integral |v| < 2^31, component by component (as the forms
+// for doubles below).
+#define QELM_LANE_VECTORS 1
+typedef std::uint64_t lane_pair_bits __attribute__((vector_size(16)));
+
+inline lane_pair lanes_gather(const double* table, const lane_pair_bits& i) {
+    return lane_pair{table[i[0]], table[i[1]]};
+}
+inline lane_pair lanes_of_small_int(const lane_mask& n) {
+    return __builtin_convertvector(n, lane_pair);
+}
+inline lane_mask lanes_to_small_int(const lane_pair& v) {
+    return __builtin_convertvector(v, lane_mask);
+}
+
 }  // namespace qelm
 
 #else
+
+// Plain structs: no integer lanes.
+#define QELM_LANE_VECTORS 0
 
 namespace qelm {
 
@@ -213,6 +233,10 @@ template <>
 struct lane_traits<lane_pair> {
     static constexpr int width = 2;
     using mask = lane_mask;
+#if QELM_LANE_VECTORS
+    using ints = lane_mask;
+    using bits = lane_pair_bits;
+#endif
 };
 
 // W = lane_traits<V>::width consecutive doubles of an array (any alignment)
