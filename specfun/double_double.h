@@ -13,6 +13,36 @@ struct double_double {
     double lo;
 };
 
+// The same pair for lanes V of doubles (specfun/lane_pair.h), component by
+// component; pair_of<double> is double_double.  The transformations below
+// take V = double or lanes, with the same operations per component.
+template <typename V>
+struct lanes_double_double {
+    V hi;
+    V lo;
+};
+template <typename V>
+struct pair_type {
+    using type = lanes_double_double<V>;
+};
+template <>
+struct pair_type<double> {
+    using type = double_double;
+};
+template <typename V>
+using pair_of = typename pair_type<V>::type;
+
+// The exact error a*b - p of p = fl(a * b) from one fused multiply-add, for
+// lanes V whose type provides it (double here, lanes in lane_pair.h).
+template <typename V>
+struct fused_product;
+#if defined(__GNUC__) || defined(__clang__)
+template <>
+struct fused_product<double> {
+    static double error(double a, double b, double p) { return __builtin_fma(a, b, -p); }
+};
+#endif
+
 // The rounding error of s = fl(a + b), exactly, for any magnitudes (Knuth);
 // V is double, or a vector of doubles (the same operations per component).
 template <typename V>
@@ -22,48 +52,55 @@ inline V two_sum_error(const V& a, const V& b, const V& s) {
 }
 
 // a + b = hi + lo exactly, hi = fl(a + b) (Knuth's two-sum, any magnitudes).
-inline double_double two_sum(double a, double b) {
-    const double s = a + b;
+template <typename V>
+inline pair_of<V> two_sum(const V& a, const V& b) {
+    const V s = a + b;
     return {s, two_sum_error(a, b, s)};
 }
 
 // a + b = hi + lo exactly, hi = fl(a + b), for |a| >= |b| or a = 0 (Dekker).
-inline double_double fast_two_sum(double a, double b) {
-    const double s = a + b;
+template <typename V>
+inline pair_of<V> fast_two_sum(const V& a, const V& b) {
+    const V s = a + b;
     return {s, b - (s - a)};
 }
 
 // a = hi + lo exactly, hi the leading 26 bits of a and lo the other 26
 // (Veltkamp), for |a| < 2^995.
-inline double_double veltkamp_split(double a) {
+template <typename V>
+inline pair_of<V> veltkamp_split(const V& a) {
     constexpr double split_factor = 134217729.0;  // 2^27 + 1
-    const double c = split_factor * a;
-    const double hi = c - (c - a);
+    const V c = split_factor * a;
+    const V hi = c - (c - a);
     return {hi, a - hi};
 }
 
 // a * b = hi + lo exactly, hi = fl(a * b), from the split of both factors
 // (Dekker's product); |a|, |b| < 2^995 and no underflow of the partial
 // products.
-inline double_double two_prod(double a, double b) {
-    const double p = a * b;
-    const double_double as = veltkamp_split(a);
-    const double_double bs = veltkamp_split(b);
+template <typename V>
+inline pair_of<V> two_prod(const V& a, const V& b) {
+    const V p = a * b;
+    const pair_of<V> as = veltkamp_split(a);
+    const pair_of<V> bs = veltkamp_split(b);
     return {p, ((as.hi * bs.hi - p) + as.hi * bs.lo + as.lo * bs.hi) + as.lo * bs.lo};
 }
 
 // two_prod(a, b), its error from one fused multiply-add where fused (only in
 // code compiled for FMA, QELM_TARGET_AVX2_FMA, into which it is inlined):
 // the error is exact either way, so the two doubles are the same.
-template <bool fused>
-inline double_double two_prod_of(double a, double b) {
+template <bool fused, typename V>
+inline pair_of<V> two_prod_of(const V& a, const V& b) {
 #if defined(__GNUC__) || defined(__clang__)
     if constexpr (fused) {
-        const double p = a * b;
-        return {p, __builtin_fma(a, b, -p)};
+        const V p = a * b;
+        return {p, fused_product<V>::error(a, b, p)};
+    } else {
+        return two_prod(a, b);
     }
-#endif
+#else
     return two_prod(a, b);
+#endif
 }
 
 // two_prod(a, b) given bs = veltkamp_split(b), the same bits: where one
@@ -99,8 +136,9 @@ inline double_double reciprocal_pair(double d) {
 // a^2 = hi + lo with hi the exact square of a's leading 26 bits and lo the
 // rest, rounded (within 2^-78 a^2): cheaper than two_prod(a, a), not
 // normalized (|lo| < 2^-25 |hi|).
-inline double_double split_square(double a) {
-    const double_double s = veltkamp_split(a);
+template <typename V>
+inline pair_of<V> split_square(const V& a) {
+    const pair_of<V> s = veltkamp_split(a);
     return {s.hi * s.hi, s.lo * (s.hi + a)};
 }
 
@@ -108,21 +146,24 @@ inline double_double split_square(double a) {
 // bits: t = a to 9 bits makes t^3 c_26 exact, and a^3 - t^3 = b (3t^2 +
 // b (3t + b)), b = a - t, is below 2^-7 a^3, so lo (|lo| < 2^-6 |hi|) is
 // good to about 2^-60 of c a^3.  |a| < 2^950.
-inline double_double cube_times(double a, double c_26, double c_rest) {
+template <typename V>
+inline pair_of<V> cube_times(const V& a, double c_26, double c_rest) {
     constexpr double split_factor = 17592186044417.0;  // 2^44 + 1: 9 leading bits
-    const double ca = split_factor * a;
-    const double t = ca - (ca - a);
-    const double b = a - t;
-    const double t2 = t * t;
-    const double t3 = t2 * t;
-    const double rest = b * (3.0 * t2 + b * (3.0 * t + b));
+    const V ca = split_factor * a;
+    const V t = ca - (ca - a);
+    const V b = a - t;
+    const V t2 = t * t;
+    const V t3 = t2 * t;
+    const V rest = b * (3.0 * t2 + b * (3.0 * t + b));
     return {t3 * c_26, t3 * c_rest + rest * (c_26 + c_rest)};
 }
 
 // (a.hi + a.lo) + (b.hi + b.lo) as a normalized pair (error about 2^-105
-// of the larger part, more if the sum cancels).
-inline double_double dd_add(double_double a, double_double b) {
-    const double_double s = two_sum(a.hi, b.hi);
+// of the larger part, more if the sum cancels); P is double_double or a
+// pair of lanes.
+template <typename P>
+inline P dd_add(const P& a, const P& b) {
+    const P s = two_sum(a.hi, b.hi);
     return fast_two_sum(s.hi, s.lo + (a.lo + b.lo));
 }
 

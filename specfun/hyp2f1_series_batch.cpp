@@ -709,51 +709,129 @@ std::int32_t key_k(std::int64_t key) {
     return static_cast<std::int32_t>(static_cast<double>(key >> 21) - key_k_offset);
 }
 
+// The logarithm of the largest term of the chunk's i-th pair peak.
+template <bool fused>
+inline void pair_peak_log(series_workspace& ws, std::int64_t i) {
+    const std::int32_t e = ws.pair_peaks[i];
+    series_parts::pair_peak_set_log(
+        ws.peaks[e], series_parts::pair_log_term<fused>(ws.g_pair[i], ws.xs[e], ws.rel_lo[e],
+                                                        static_cast<double>(ws.peaks[e].k)));
+}
+
 // The logarithms of the largest terms of the chunk's pair peaks
 // (ws.pair_peaks[0..n)), in a loop of their own: the elements' chains are
-// independent, and the processor overlaps them.
-template <bool fused>
+// independent, and the processor overlaps them.  V: lanes (lane_pair.h) for
+// whole blocks of them, the same operations per element, or double.
+template <bool fused, typename V>
 inline void pair_peak_logs(series_workspace& ws, std::int64_t n) {
-    for (std::int64_t i = 0; i < n; ++i) {
-        const std::int32_t e = ws.pair_peaks[i];
-        series_parts::pair_peak_set_log(
-            ws.peaks[e], series_parts::pair_log_term<fused>(ws.g_pair[i], ws.xs[e], ws.rel_lo[e],
-                                                            static_cast<double>(ws.peaks[e].k)));
-    }
-}
-
-// The values 2F1 (or, want_log, plain logarithms) of a chunk's n elements
-// into out[place], place from keys[0..n).
-template <bool fused>
-inline void finish_values(const series_workspace& ws, const double* keys, std::int64_t n,
-                          bool want_log, double* out) {
-    for (std::int64_t e = 0; e < n; ++e) {
-        const series_peak& p = ws.peaks[e];
-        const std::int64_t place = static_cast<std::int64_t>(keys[e]) & key_place_mask;
-        const series_parts::side_totals totals{ws.s_b[e], ws.c_b[e], ws.m_b[e],
-                                               ws.s_f[e], ws.c_f[e], ws.m_f[e]};
-        if (p.compensated) {
-            out[place] = series_parts::series_finish_compensated<fused>(p, ws.xs[e], ws.inv_hi[e],
-                                                                        ws.rel_lo[e], totals);
-        } else {
-            out[place] = series_parts::series_finish(p, ws.s_b[e], ws.s_f[e], want_log);
+    constexpr std::int64_t width = lane_traits<V>::width;
+    std::int64_t i = 0;
+    if constexpr (width > 1) {
+        for (; i + width <= n; i += width) {
+            V g_hi{}, g_lo{}, x{}, rel_lo{}, kd{};
+            for (std::int64_t l = 0; l < width; ++l) {
+                const std::int32_t e = ws.pair_peaks[i + l];
+                g_hi[l] = ws.g_pair[i + l].hi;
+                g_lo[l] = ws.g_pair[i + l].lo;
+                x[l] = ws.xs[e];
+                rel_lo[l] = ws.rel_lo[e];
+                kd[l] = static_cast<double>(ws.peaks[e].k);
+            }
+            const pair_of<V> ln_tk =
+                series_parts::pair_log_term<fused>(pair_of<V>{g_hi, g_lo}, x, rel_lo, kd);
+            for (std::int64_t l = 0; l < width; ++l)
+                series_parts::pair_peak_set_log(ws.peaks[ws.pair_peaks[i + l]],
+                                                {ln_tk.hi[l], ln_tk.lo[l]});
         }
     }
+    for (; i < n; ++i) pair_peak_log<fused>(ws, i);
 }
 
+// The value 2F1 (or, want_log, plain logarithm) of a chunk's element e into
+// out[place], place from key.
+template <bool fused>
+inline void finish_value(const series_workspace& ws, double key, std::int64_t e, bool want_log,
+                         double* out) {
+    const series_peak& p = ws.peaks[e];
+    const std::int64_t place = static_cast<std::int64_t>(key) & key_place_mask;
+    const series_parts::side_totals totals{ws.s_b[e], ws.c_b[e], ws.m_b[e],
+                                           ws.s_f[e], ws.c_f[e], ws.m_f[e]};
+    if (p.compensated) {
+        out[place] = series_parts::series_finish_compensated<fused>(p, ws.xs[e], ws.inv_hi[e],
+                                                                    ws.rel_lo[e], totals);
+    } else {
+        out[place] = series_parts::series_finish(p, ws.s_b[e], ws.s_f[e], want_log);
+    }
+}
+
+// The values of a chunk's n elements, keys[0..n) as for finish_value; V as
+// for pair_peak_logs: a block of elements whose largest terms all took their
+// logarithms as pairs is finished in lanes.
+template <bool fused, typename V>
+inline void finish_values(const series_workspace& ws, const double* keys, std::int64_t n,
+                          bool want_log, double* out) {
+    constexpr std::int64_t width = lane_traits<V>::width;
+    std::int64_t e = 0;
+    if constexpr (width > 1) {
+        for (; e + width <= n; e += width) {
+            bool paired = true;
+            for (std::int64_t l = 0; l < width; ++l)
+                paired = paired && ws.peaks[e + l].compensated && ws.peaks[e + l].have_pair;
+            if (!paired) {
+                for (std::int64_t l = 0; l < width; ++l)
+                    finish_value<fused>(ws, keys[e + l], e + l, want_log, out);
+                continue;
+            }
+            V kd{}, ln_hi{}, ln_lo{};
+            for (std::int64_t l = 0; l < width; ++l) {
+                kd[l] = static_cast<double>(ws.peaks[e + l].k);
+                ln_hi[l] = ws.peaks[e + l].ln_tk_pair.hi;
+                ln_lo[l] = ws.peaks[e + l].ln_tk_pair.lo;
+            }
+            const series_parts::side_totals_lanes<V> totals{
+                lanes_load<V>(ws.s_b + e), lanes_load<V>(ws.c_b + e), lanes_load<V>(ws.m_b + e),
+                lanes_load<V>(ws.s_f + e), lanes_load<V>(ws.c_f + e), lanes_load<V>(ws.m_f + e)};
+            // series_finish_compensated with have_pair: the largest term at
+            // x + x_lo already (no index in the slope), its exp by Dekker's
+            // product as exp_of_pair's.
+            const V sum = series_parts::compensated_sum<fused>(
+                kd, V{}, lanes_load<V>(ws.xs + e), lanes_load<V>(ws.inv_hi + e),
+                lanes_load<V>(ws.rel_lo + e), totals);
+            const V value = elementary::exp_pair_lanes<false>(ln_hi, ln_lo) * sum;
+            for (std::int64_t l = 0; l < width; ++l)
+                out[static_cast<std::int64_t>(keys[e + l]) & key_place_mask] = value[l];
+        }
+    }
+    for (; e < n; ++e) finish_value<fused>(ws, keys[e], e, want_log, out);
+}
+
+// The lanes of the portable copies of pair_peak_logs, finish_values and
+// finish_log_pairs: pairs where they are vectors with integer lanes.
+#if QELM_LANE_VECTORS
+using portable_lanes = lane_pair;
+#else
+using portable_lanes = double;
+#endif
+
 #if QELM_ISA_DISPATCH
-// pair_peak_logs and finish_values compiled for AVX2 and FMA (scalar, in the
-// three-operand encoding; the exact product errors of their pair products
-// from fused multiply-adds, the same doubles as Dekker's).
+// pair_peak_logs and finish_values compiled for AVX2 and FMA, in lanes of
+// four where they are compiled (else scalar, in the three-operand encoding;
+// the exact product errors of their pair products from fused multiply-adds,
+// the same doubles as Dekker's).
+#if QELM_LANE_QUAD
+using set_up_lanes = lane_quad;
+#else
+using set_up_lanes = double;
+#endif
 QELM_TARGET_AVX2_FMA __attribute__((flatten)) void pair_peak_logs_avx2(series_workspace& ws,
                                                                        std::int64_t n) {
-    pair_peak_logs<true>(ws, n);
+    pair_peak_logs<true, set_up_lanes>(ws, n);
 }
 QELM_TARGET_AVX2_FMA __attribute__((flatten)) void finish_values_avx2(const series_workspace& ws,
                                                                       const double* keys,
                                                                       std::int64_t n, bool want_log,
                                                                       double* out) {
-    finish_values<true>(ws, keys, n, want_log, out);
+    finish_values<true, set_up_lanes>(ws, keys, n, want_log, out);
 }
 #endif
 
@@ -767,18 +845,58 @@ struct log_pair_out {
 // ln 2F1 as a pair and its slope (log_pair_of_total) of a chunk's n
 // elements into out[place] and pair_out, place from keys[0..n): the totals
 // (over s_b and c_b), then the logarithms, two short loops whose iterations
-// the processor overlaps, where one long one ran each element's chain alone.
-void finish_log_pairs(series_workspace& ws, const double* keys, std::int64_t n, double* out,
-                      const log_pair_out& pair_out) {
-    for (std::int64_t e = 0; e < n; ++e) {
+// the processor overlaps, where one long one ran each element's chain alone;
+// V as for pair_peak_logs (whole blocks in lanes), fused as for
+// series_parts::corrected_total.
+template <bool fused, typename V>
+inline void finish_log_pairs(series_workspace& ws, const double* keys, std::int64_t n, double* out,
+                             const log_pair_out& pair_out) {
+    constexpr std::int64_t width = lane_traits<V>::width;
+    std::int64_t e = 0;
+    if constexpr (width > 1) {
+        for (; e + width <= n; e += width) {
+            V kd{};
+            for (std::int64_t l = 0; l < width; ++l) kd[l] = static_cast<double>(ws.peaks[e + l].k);
+            const series_parts::side_totals_lanes<V> totals{
+                lanes_load<V>(ws.s_b + e), lanes_load<V>(ws.c_b + e), lanes_load<V>(ws.m_b + e),
+                lanes_load<V>(ws.s_f + e), lanes_load<V>(ws.c_f + e), lanes_load<V>(ws.m_f + e)};
+            // inv_hi is 0 where k = 0, as corrected_total takes it.
+            const pair_of<V> sum = series_parts::corrected_total_lanes<fused>(
+                kd, lanes_load<V>(ws.xs + e), lanes_load<V>(ws.inv_hi + e), totals);
+            lanes_store<V>(ws.s_b + e, sum.hi);
+            lanes_store<V>(ws.c_b + e, sum.lo);
+        }
+    }
+    for (; e < n; ++e) {
         const series_parts::side_totals totals{ws.s_b[e], ws.c_b[e], ws.m_b[e],
                                                ws.s_f[e], ws.c_f[e], ws.m_f[e]};
         const double_double sum =
-            series_parts::corrected_total(ws.peaks[e], ws.xs[e], ws.inv_hi[e], totals);
+            series_parts::corrected_total<fused>(ws.peaks[e], ws.xs[e], ws.inv_hi[e], totals);
         ws.s_b[e] = sum.hi;
         ws.c_b[e] = sum.lo;
     }
-    for (std::int64_t e = 0; e < n; ++e) {
+    e = 0;
+    if constexpr (width > 1) {
+        for (; e + width <= n; e += width) {
+            V kd{}, ln_hi{}, ln_lo{};
+            for (std::int64_t l = 0; l < width; ++l) {
+                kd[l] = static_cast<double>(ws.peaks[e + l].k);
+                ln_hi[l] = ws.peaks[e + l].ln_tk_pair.hi;
+                ln_lo[l] = ws.peaks[e + l].ln_tk_pair.lo;
+            }
+            const series_parts::log_with_slope_lanes<V> ls = series_parts::log_pair_of_total_lanes(
+                kd, pair_of<V>{ln_hi, ln_lo}, lanes_load<V>(ws.xs + e),
+                pair_of<V>{lanes_load<V>(ws.s_b + e), lanes_load<V>(ws.c_b + e)},
+                lanes_load<V>(ws.m_b + e) + lanes_load<V>(ws.m_f + e));
+            for (std::int64_t l = 0; l < width; ++l) {
+                const std::int64_t place = static_cast<std::int64_t>(keys[e + l]) & key_place_mask;
+                out[place] = ls.log.hi[l];
+                pair_out.lo[place] = ls.log.lo[l];
+                pair_out.slope[place] = ls.slope[l];
+            }
+        }
+    }
+    for (; e < n; ++e) {
         const std::int64_t place = static_cast<std::int64_t>(keys[e]) & key_place_mask;
         const series_parts::log_with_slope ls = series_parts::log_pair_of_total(
             ws.peaks[e], ws.xs[e], {ws.s_b[e], ws.c_b[e]}, ws.m_b[e] + ws.m_f[e]);
@@ -787,6 +905,14 @@ void finish_log_pairs(series_workspace& ws, const double* keys, std::int64_t n, 
         pair_out.slope[place] = ls.slope;
     }
 }
+
+#if QELM_ISA_DISPATCH
+QELM_TARGET_AVX2_FMA __attribute__((flatten)) void finish_log_pairs_avx2(
+    series_workspace& ws, const double* keys, std::int64_t n, double* out,
+    const log_pair_out& pair_out) {
+    finish_log_pairs<true, set_up_lanes>(ws, keys, n, out, pair_out);
+}
+#endif
 
 // The elements x[place] for the sorted keys[0..n) (ascending peak index), a
 // chunk at a time: the largest terms in order of k (so that the product
@@ -861,10 +987,10 @@ bool series_sorted(double a, double b, double c, const double* x, const double* 
         if (wide) {
             pair_peak_logs_avx2(ws, n_pair);
         } else {
-            pair_peak_logs<false>(ws, n_pair);
+            pair_peak_logs<false, portable_lanes>(ws, n_pair);
         }
 #else
-        pair_peak_logs<false>(ws, n_pair);
+        pair_peak_logs<false, portable_lanes>(ws, n_pair);
 #endif
         // Compensated: the peaks from log-Gamma pairs, and every element of a
         // logarithm as a pair.
@@ -913,7 +1039,13 @@ bool series_sorted(double a, double b, double c, const double* x, const double* 
                                                             ws.walk, ws.s_f, ws.c_f, ws.m_f, stop);
         capped = capped || capped_back || capped_fwd || capped_back_pair || capped_fwd_pair;
         if (log_pair) {
-            finish_log_pairs(ws, keys + base, n, out, pair_out);
+#if QELM_ISA_DISPATCH
+            if (wide) {
+                finish_log_pairs_avx2(ws, keys + base, n, out, pair_out);
+                continue;
+            }
+#endif
+            finish_log_pairs<false, portable_lanes>(ws, keys + base, n, out, pair_out);
             continue;
         }
 #if QELM_ISA_DISPATCH
@@ -922,7 +1054,7 @@ bool series_sorted(double a, double b, double c, const double* x, const double* 
             continue;
         }
 #endif
-        finish_values<false>(ws, keys + base, n, want_log, out);
+        finish_values<false, portable_lanes>(ws, keys + base, n, want_log, out);
     }
     return capped;
 }

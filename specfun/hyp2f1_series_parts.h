@@ -153,13 +153,15 @@ bool peak_pair_part(double a, double b, double c, std::int32_t k, bool want_log,
 // ln t_k = g_pair + k ln(x + x_lo) as a pair, rel_lo = x_lo / x: ln(x +
 // x_lo) = ln x + x_lo / x, as the rounding of x would otherwise come back k
 // times in x^k; k ln x as two_prod(k, ln x) plus k times the low part.
-// fused: compiled for FMA (two_prod_of; the same bits).
-template <bool fused = false>
-inline double_double pair_log_term(double_double g_pair, double x, double rel_lo, double kd) {
-    const double_double ln_x_rounded = log_pair_of(x);
-    const double_double ln_x = fast_two_sum(ln_x_rounded.hi, ln_x_rounded.lo + rel_lo);
-    const double_double k_ln_x = two_prod_of<fused>(kd, ln_x.hi);
-    const double_double ln_xk = fast_two_sum(k_ln_x.hi, k_ln_x.lo + kd * ln_x.lo);
+// fused: compiled for FMA (two_prod_of; the same bits).  V is double or
+// lanes (lane_pair.h), the same operations per lane.
+template <bool fused = false, typename V>
+inline pair_of<V> pair_log_term(const pair_of<V>& g_pair, const V& x, const V& rel_lo,
+                                const V& kd) {
+    const pair_of<V> ln_x_rounded = log_pair_of(x);
+    const pair_of<V> ln_x = fast_two_sum(ln_x_rounded.hi, ln_x_rounded.lo + rel_lo);
+    const pair_of<V> k_ln_x = two_prod_of<fused>(kd, ln_x.hi);
+    const pair_of<V> ln_xk = fast_two_sum(k_ln_x.hi, k_ln_x.lo + kd * ln_x.lo);
     return dd_add(g_pair, ln_xk);
 }
 
@@ -184,13 +186,16 @@ inline void pair_peak_set_log(series_peak& p, double_double ln_tk_pair) {
 double series_finish(const series_peak& p, double s_b, double s_f, bool want_log);
 
 // A compensated side's totals: sums of t_n / t_k, their rounding errors and
-// first moments (sums of n t_n / t_k).  The backward side must have stepped
-// by g_j hi alone (backward_step with lo = 0, 1/x = hi + lo): its drift by
-// the rounding of hi is taken out by the finishing routines.
-struct side_totals {
-    double s_b, comp_b, mom_b;
-    double s_f, comp_f, mom_f;
+// first moments (sums of n t_n / t_k), for one element (double) or lanes V.
+// The backward side must have stepped by g_j hi alone (backward_step with
+// lo = 0, 1/x = hi + lo): its drift by the rounding of hi is taken out by the
+// finishing routines.
+template <typename V>
+struct side_totals_lanes {
+    V s_b, comp_b, mom_b;
+    V s_f, comp_f, mom_f;
 };
+using side_totals = side_totals_lanes<double>;
 
 // 1 + s_b + s_f as a pair from compensated sums, the backward sum's drift
 // taken out.  The backward terms were stepped by g_j hi, hi = 1/x rounded:
@@ -200,57 +205,85 @@ struct side_totals {
 // the thousands of terms at orders 10^4 that rounding alone would leave at
 // 10^-16.  To first order the backward sum loses eta sum (k - n) t_n =
 // eta (k s_b - mom_b) (eta is exact: x hi lies within an ulp of 1).
-// inv_x is 1/x rounded (read only for k >= 1); fused as for pair_log_term.
-template <bool fused = false>
-inline double_double corrected_total(const series_peak& p, double x, double inv_x,
-                                     const side_totals& s) {
-    double drift = 0.0;
-    if (p.k >= 1) {
-        const double_double x_hi = two_prod_of<fused>(x, inv_x);
-        const double eta = (x_hi.hi - 1.0) + x_hi.lo;
-        drift = eta * (static_cast<double>(p.k) * s.s_b - s.mom_b);
-    }
-    const double_double with_b = two_sum(1.0, s.s_b);
-    const double_double total = two_sum(with_b.hi, s.s_f);
+// kd is the peak index k as a double, inv_x 1/x rounded (its drift is taken
+// for k >= 1 only); V is double or lanes (lane_pair.h), the same operations
+// per lane; fused as for pair_log_term.
+template <bool fused = false, typename V>
+inline pair_of<V> corrected_total_lanes(const V& kd, const V& x, const V& inv_x,
+                                        const side_totals_lanes<V>& s) {
+    const pair_of<V> x_hi = two_prod_of<fused>(x, inv_x);
+    const V eta = (x_hi.hi - 1.0) + x_hi.lo;
+    const V drift = lane_select(kd >= 1.0, eta * (kd * s.s_b - s.mom_b), V{});
+    const pair_of<V> with_b = two_sum(lanes_of<V>(1.0), s.s_b);
+    const pair_of<V> total = two_sum(with_b.hi, s.s_f);
     return fast_two_sum(total.hi, (with_b.lo + total.lo) + ((s.comp_b - drift) + s.comp_f));
 }
 
+// corrected_total_lanes for the peak p of one element (inv_x read only for
+// k >= 1).
+template <bool fused = false>
+inline double_double corrected_total(const series_peak& p, double x, double inv_x,
+                                     const side_totals& s) {
+    return corrected_total_lanes<fused>(static_cast<double>(p.k), x, p.k >= 1 ? inv_x : 0.0, s);
+}
+
+// The sum 1 + s_b + s_f of a compensated peak at x + x_lo (corrected_total
+// moved there by its slope; x_lo is the rounding of x, as for
+// series_peak_term), given rel_lo = x_lo / x (0 where x_lo is 0) and
+// k_unpaired, the peak index k where the largest term was taken at x alone
+// (not have_pair), else 0.  V and fused as for corrected_total_lanes.
+template <bool fused = false, typename V>
+inline V compensated_sum(const V& kd, const V& k_unpaired, const V& x, const V& inv_x,
+                         const V& rel_lo, const side_totals_lanes<V>& s) {
+    const pair_of<V> total = corrected_total_lanes<fused>(kd, x, inv_x, s);
+    // d ln(1 + s_b + s_f) / dx = sum (n - k) t_n / (x sum t_n).
+    const V spread = (s.mom_b + s.mom_f) - kd * (s.s_b + s.s_f);
+    const V shift = lane_select(rel_lo != 0.0, (spread / total.hi + k_unpaired) * rel_lo, V{});
+    return total.hi + (total.lo + total.hi * shift);
+}
+
 // 2F1 at x + x_lo for a peak with compensated sums: the sums, taken at x, are
-// moved to x + x_lo by their slope (x_lo is the rounding of x, as for
-// series_peak_term), given inv_x = 1/x rounded (read only for k >= 1) and
-// rel_lo = x_lo / x (0 where x_lo is 0), which the set-up formed already;
-// fused as for pair_log_term.
+// moved to x + x_lo by their slope (compensated_sum), given inv_x = 1/x
+// rounded (read only for k >= 1) and rel_lo = x_lo / x (0 where x_lo is 0),
+// which the set-up formed already; fused as for pair_log_term.
 template <bool fused = false>
 inline double series_finish_compensated(const series_peak& p, double x, double inv_x, double rel_lo,
                                         const side_totals& s) {
-    const double_double total = corrected_total<fused>(p, x, inv_x, s);
-    // d ln(1 + s_b + s_f) / dx = sum (n - k) t_n / (x sum t_n); the largest
-    // term itself was taken at x + x_lo only with have_pair.
     const double k = static_cast<double>(p.k);
-    const double spread = (s.mom_b + s.mom_f) - k * (s.s_b + s.s_f);
-    const double shift =
-        rel_lo != 0.0 ? (spread / total.hi + (p.have_pair ? 0.0 : k)) * rel_lo : 0.0;
-    const double sum = total.hi + (total.lo + total.hi * shift);
+    const double sum =
+        compensated_sum<fused>(k, p.have_pair ? 0.0 : k, x, p.k >= 1 ? inv_x : 0.0, rel_lo, s);
     if (p.have_pair) return exp_of_pair(p.ln_tk_pair) * sum;
     // The exponent is at most 65536 * 2200 in size, well inside int.
     if (p.have_product) return std::ldexp(p.tk_mant * sum, static_cast<int>(p.tk_exp));
     return elem_exp(p.ln_tk) * sum;
 }
 
-// ln 2F1 as a pair and its slope d ln 2F1 / dx.
-struct log_with_slope {
-    double_double log;
-    double slope;
+// ln 2F1 as a pair and its slope d ln 2F1 / dx, for one element (double) or
+// lanes V.
+template <typename V>
+struct log_with_slope_lanes {
+    pair_of<V> log;
+    V slope;
 };
+using log_with_slope = log_with_slope_lanes<double>;
 
-// ln 2F1 = ln t_k + ln(sum) as a pair for a peak with compensated sums
-// (ln_tk_pair), sum = corrected_total, and the slope (mean index) / x, the
-// mean from moments = mom_b + mom_f.
+// ln 2F1 = ln t_k + ln(sum) as a pair for a peak at index kd (a double) with
+// compensated sums and ln t_k as the pair ln_tk, sum = corrected_total, and
+// the slope (mean index) / x, the mean from moments = mom_b + mom_f.  V is
+// double or lanes (lane_pair.h), the same operations per lane.
+template <typename V>
+inline log_with_slope_lanes<V> log_pair_of_total_lanes(const V& kd, const pair_of<V>& ln_tk,
+                                                       const V& x, const pair_of<V>& sum,
+                                                       const V& moments) {
+    const pair_of<V> ln_sum = log_of_pair_lanes(sum);
+    const V mean = (kd + moments) / sum.hi;
+    return {dd_add(ln_tk, ln_sum), mean / x};
+}
+
+// The same for the peak p of one element (ln_tk_pair).
 inline log_with_slope log_pair_of_total(const series_peak& p, double x, double_double sum,
                                         double moments) {
-    const double_double ln_sum = log_of_pair(sum);
-    const double mean = (static_cast<double>(p.k) + moments) / sum.hi;
-    return {dd_add(p.ln_tk_pair, ln_sum), mean / x};
+    return log_pair_of_total_lanes(static_cast<double>(p.k), p.ln_tk_pair, x, sum, moments);
 }
 
 // The stopping tolerance of the sums about peak p.

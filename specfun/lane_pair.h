@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "specfun/double_double.h"
 #include "specfun/isa_dispatch.h"
 
 #if (defined(__GNUC__) || defined(__clang__)) && !defined(QELM_NO_VECTOR_EXTENSIONS)
@@ -36,9 +37,29 @@ inline lane_pair lane_abs(lane_pair a) {
     return (lane_pair)((lane_mask)a & magnitude);
 }
 
+// The pairs' unsigned 64-bit integers (lane_traits' bits), and for the
+// elementary functions in lanes: table[i], a double of |n| < 2^31 and an
+// integer of an integral |v| < 2^31, component by component (as the forms
+// for doubles below).
+#define QELM_LANE_VECTORS 1
+typedef std::uint64_t lane_pair_bits __attribute__((vector_size(16)));
+
+inline lane_pair lanes_gather(const double* table, const lane_pair_bits& i) {
+    return lane_pair{table[i[0]], table[i[1]]};
+}
+inline lane_pair lanes_of_small_int(const lane_mask& n) {
+    return __builtin_convertvector(n, lane_pair);
+}
+inline lane_mask lanes_to_small_int(const lane_pair& v) {
+    return __builtin_convertvector(v, lane_mask);
+}
+
 }  // namespace qelm
 
 #else
+
+// Plain structs: no integer lanes.
+#define QELM_LANE_VECTORS 0
 
 namespace qelm {
 
@@ -147,14 +168,75 @@ inline bool lane_all(lane_mask m) {
 }
 
 // What a loop written once for lanes of any width asks of its lane type V:
-// the number of doubles, the mask type of its comparisons.
+// the number of doubles, the mask type of its comparisons and (where the
+// lanes have them) the types of the same number of 64-bit integers, signed
+// (ints) and unsigned (bits).  A double is a lane of its own.
 template <typename V>
 struct lane_traits;
+
+template <>
+struct lane_traits<double> {
+    static constexpr int width = 1;
+    using mask = bool;
+    using ints = std::int64_t;
+    using bits = std::uint64_t;
+};
+template <typename V>
+using lane_ints = typename lane_traits<V>::ints;
+template <typename V>
+using lane_bits = typename lane_traits<V>::bits;
+
+// The doubles whose bits are b, and the bits of the doubles v, lane by lane
+// (b of lane_bits<V> or lane_ints<V>).
+template <typename V, typename B>
+inline V lanes_from_bits(const B& b) {
+    static_assert(sizeof(V) == sizeof(B), "one 64-bit integer a double");
+    V v;
+    std::memcpy(&v, &b, sizeof v);
+    return v;
+}
+template <typename V>
+inline lane_bits<V> lanes_bits_of(const V& v) {
+    lane_bits<V> b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+// c in every lane.
+template <typename V>
+inline V lanes_of(double c) {
+    if constexpr (lane_traits<V>::width == 1) {
+        return c;
+    } else {
+        V v{};
+        for (int l = 0; l < lane_traits<V>::width; ++l) v[l] = c;
+        return v;
+    }
+}
+
+// table[i], lane by lane; |n| as a double for |n| < 2^31; an integral v with
+// |v| < 2^31 as an integer; |v|.
+inline double lanes_gather(const double* table, std::uint64_t i) {
+    return table[i];
+}
+inline double lanes_of_small_int(std::int64_t n) {
+    return static_cast<double>(n);
+}
+inline std::int64_t lanes_to_small_int(double v) {
+    return static_cast<std::int64_t>(v);
+}
+inline double lane_abs(double v) {
+    return std::fabs(v);
+}
 
 template <>
 struct lane_traits<lane_pair> {
     static constexpr int width = 2;
     using mask = lane_mask;
+#if QELM_LANE_VECTORS
+    using ints = lane_mask;
+    using bits = lane_pair_bits;
+#endif
 };
 
 // W = lane_traits<V>::width consecutive doubles of an array (any alignment)
@@ -194,12 +276,43 @@ namespace qelm {
 
 typedef double lane_quad __attribute__((vector_size(32)));
 typedef std::int64_t lane_quad_mask __attribute__((vector_size(32)));
+typedef std::uint64_t lane_quad_bits __attribute__((vector_size(32)));
 
 template <>
 struct lane_traits<lane_quad> {
     static constexpr int width = 4;
     using mask = lane_quad_mask;
+    using ints = lane_quad_mask;
+    using bits = lane_quad_bits;
 };
+
+// The exact product error (double_double.h's two_prod_of) lane by lane:
+// a*b - p rounded once, p = fl(a * b).
+template <>
+struct fused_product<lane_quad> {
+    QELM_TARGET_AVX2_FMA static lane_quad error(const lane_quad& a, const lane_quad& b,
+                                                const lane_quad& p) {
+        return _mm256_fmsub_pd(a, b, p);
+    }
+};
+
+// As the lanes_ functions for doubles above, lane by lane.
+QELM_TARGET_AVX2_FMA inline lane_quad lanes_gather(const double* table, const lane_quad_bits& i) {
+    return _mm256_i64gather_pd(table, reinterpret_cast<__m256i>(i), sizeof(double));
+}
+QELM_TARGET_AVX2_FMA inline lane_quad lanes_of_small_int(const lane_quad_mask& n) {
+    // The low halves of the four integers, side by side, converted exactly.
+    const __m256i low_halves = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+    const __m256i packed = _mm256_permutevar8x32_epi32(reinterpret_cast<__m256i>(n), low_halves);
+    return _mm256_cvtepi32_pd(_mm256_castsi256_si128(packed));
+}
+QELM_TARGET_AVX2_FMA inline lane_quad_mask lanes_to_small_int(const lane_quad& v) {
+    return reinterpret_cast<lane_quad_mask>(_mm256_cvtepi32_epi64(_mm256_cvttpd_epi32(v)));
+}
+QELM_TARGET_AVX2_FMA inline lane_quad lane_abs(const lane_quad& a) {
+    const lane_quad_mask magnitude = {INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX};
+    return (lane_quad)((lane_quad_mask)a & magnitude);
+}
 
 // Component-wise m ? a : b, as bit operations.
 QELM_TARGET_AVX2_FMA inline lane_quad lane_select(lane_quad_mask m, lane_quad a, lane_quad b) {

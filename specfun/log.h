@@ -14,6 +14,7 @@
 #include "core/numeric_constants.h"
 #include "specfun/double_double.h"
 #include "specfun/elementary_coefficients.h"
+#include "specfun/lane_pair.h"
 #include "specfun/polynomial.h"
 
 namespace qelm {
@@ -40,42 +41,53 @@ inline double double_of(std::uint64_t b) {
 // unnormalized pair (hi, lo) with |lo| < 2^-20 |hi|: z - z^2/2 + z^3/3 with
 // the leading parts of z^2/2 and z^3/3 exact (split_square, cube_times), the
 // rest, z^4 (c4 + ... + c10 z^6), in one double.  Error about 2^-75 |z|.
-inline double_double log1p_kernel(double z_hi, double z_lo) {
-    const double_double square = split_square(z_hi);
-    const double_double cube = cube_times(z_hi, third_26, third_rest);
-    const double zz = z_hi * z_hi;
-    const double poly = estrin(log_poly, z_hi);
-    const double quartic = (zz * zz) * poly;
+// V is double or lanes (lane_pair.h), the same operations per lane.
+template <typename V>
+inline pair_of<V> log1p_kernel(const V& z_hi, const V& z_lo) {
+    const pair_of<V> square = split_square(z_hi);
+    const pair_of<V> cube = cube_times(z_hi, third_26, third_rest);
+    const V zz = z_hi * z_hi;
+    const V poly = estrin(log_poly, z_hi);
+    const V quartic = (zz * zz) * poly;
     // First-order terms of z_lo: z_lo (1 - z + z^2).
-    const double low = z_lo - z_hi * z_lo + zz * z_lo;
-    const double_double u = fast_two_sum(z_hi, -0.5 * square.hi);
-    const double_double v = fast_two_sum(u.hi, cube.hi);
+    const V low = z_lo - z_hi * z_lo + zz * z_lo;
+    const pair_of<V> u = fast_two_sum(z_hi, -0.5 * square.hi);
+    const pair_of<V> v = fast_two_sum(u.hi, cube.hi);
     return {v.hi, (u.lo + v.lo) + (((low - 0.5 * square.lo) + cube.lo) + quartic)};
+}
+
+// ln(x 2^shift) as an unnormalized pair for the bits ix of positive normal
+// doubles x, lane by lane (V as for log1p_kernel; |shift| < 2^20).
+template <typename V>
+inline pair_of<V> log_pair_lanes(const lane_bits<V>& ix, const lane_ints<V>& shift) {
+    using bits = lane_bits<V>;
+    using ints = lane_ints<V>;
+    // e and m with x = 2^e m, m in [0.6875, 1.375); i picks m's subinterval.
+    const bits tmp = ix - log_offset;
+    const ints e = (ints)(tmp >> 52) - (ints)((tmp >> 63) << 12);
+    const bits i = (tmp >> (52 - log_table_bits)) & (log_table_size - 1);
+    const bits im = ix - ((bits)e << 52);
+    // z = m inv_c - 1 as a pair: m = m_hi + m_lo, m_hi of 53 - inv_c_bits bits,
+    // so that both products are exact and m_hi inv_c - 1 too (Sterbenz).
+    const V m = lanes_from_bits<V>(im);
+    const V m_hi = lanes_from_bits<V>(im & ~((std::uint64_t{1} << inv_c_bits) - 1));
+    const bits row = 3 * i;
+    const V inv_c = lanes_gather(log_table, row);
+    const pair_of<V> z = two_sum(m_hi * inv_c - 1.0, (m - m_hi) * inv_c);
+    const pair_of<V> w = log1p_kernel(z.hi, z.lo);
+
+    // e ln2 - ln(inv_c) + w: e ln2_hi is exact (|e| < 2^21) and larger than
+    // |ln(inv_c)| <= 0.37 unless e = 0.
+    const V ed = lanes_of_small_int(e + shift);
+    const pair_of<V> s1 = fast_two_sum(ed * ln2_hi, lanes_gather(log_table + 1, row));
+    const pair_of<V> s2 = two_sum(s1.hi, w.hi);
+    return {s2.hi, (s1.lo + s2.lo) + ((ed * ln2_lo + lanes_gather(log_table + 2, row)) + w.lo)};
 }
 
 // ln(x 2^shift) as an unnormalized pair for the bits ix of a positive normal
 // double x.
 inline double_double log_pair(std::uint64_t ix, std::int64_t shift) {
-    // e and m with x = 2^e m, m in [0.6875, 1.375); i picks m's subinterval.
-    const std::uint64_t tmp = ix - log_offset;
-    const std::int64_t e =
-        static_cast<std::int64_t>(tmp >> 52) - static_cast<std::int64_t>((tmp >> 63) << 12);
-    const std::uint64_t i = (tmp >> (52 - log_table_bits)) & (log_table_size - 1);
-    const std::uint64_t im = ix - (static_cast<std::uint64_t>(e) << 52);
-    // z = m inv_c - 1 as a pair: m = m_hi + m_lo, m_hi of 53 - inv_c_bits bits,
-    // so that both products are exact and m_hi inv_c - 1 too (Sterbenz).
-    const double m = double_of(im);
-    const double m_hi = double_of(im & ~((std::uint64_t{1} << inv_c_bits) - 1));
-    const double inv_c = log_table[3 * i];
-    const double_double z = two_sum(m_hi * inv_c - 1.0, (m - m_hi) * inv_c);
-    const double_double w = log1p_kernel(z.hi, z.lo);
-
-    // e ln2 - ln(inv_c) + w: e ln2_hi is exact (|e| < 2^21) and larger than
-    // |ln(inv_c)| <= 0.37 unless e = 0.
-    const double ed = static_cast<double>(e + shift);
-    const double_double s1 = fast_two_sum(ed * ln2_hi, log_table[3 * i + 1]);
-    const double_double s2 = two_sum(s1.hi, w.hi);
-    return {s2.hi, (s1.lo + s2.lo) + ((ed * ln2_lo + log_table[3 * i + 2]) + w.lo)};
+    return log_pair_lanes<double>(ix, shift);
 }
 
 // ln x for x = 0, negative, subnormal, Inf or NaN.

@@ -14,17 +14,25 @@
 
 namespace qelm {
 
-// ln x for a positive normal x as a normalized pair (about 2^-74 relative).
-inline double_double log_pair_of(double x) {
-    const double_double l = elementary::log_pair(elementary::bits_of(x), 0);
+// ln x for a positive normal x as a normalized pair (about 2^-74 relative);
+// V is double or lanes (lane_pair.h), the same operations per lane.
+template <typename V>
+inline pair_of<V> log_pair_of(const V& x) {
+    const pair_of<V> l = elementary::log_pair_lanes<V>(lanes_bits_of(x), lane_ints<V>{});
     return fast_two_sum(l.hi, l.lo);
 }
 
 // ln(hi + lo) for a positive normal hi and |lo| <= ulp(hi), as a normalized
 // pair: ln hi + lo / hi (the next term, (lo/hi)^2 / 2, is below 2^-105).
-inline double_double log_of_pair(double_double x) {
-    const double_double l = log_pair_of(x.hi);
+// P is double_double or a pair of lanes (double_double.h's pair_of), the same
+// operations per lane.
+template <typename P>
+inline P log_of_pair_lanes(const P& x) {
+    const P l = log_pair_of(x.hi);
     return fast_two_sum(l.hi, l.lo + x.lo / x.hi);
+}
+inline double_double log_of_pair(double_double x) {
+    return log_of_pair_lanes(x);
 }
 
 // ln Gamma(x) for 2^-1000 <= x <= 2^60, as a normalized pair with an error

@@ -20,9 +20,11 @@ constexpr int log2_of(int h) {
 }
 
 // c[first] + c[first + 1] x + ... + c[first + count - 1] x^(count - 1), with
-// powers[k] = x^(2^k).
-template <int first, int count>
-inline double estrin_part(const double* c, const double (&powers)[4]) {
+// powers[k] = x^(2^k); V is double or lanes of doubles (the same operations
+// per lane; a single coefficient stays a double, which joins the lanes
+// where it is added).
+template <int first, int count, typename V>
+inline auto estrin_part(const double* c, const V (&powers)[4]) {
     if constexpr (count == 1) {
         return c[first];
     } else {
@@ -35,19 +37,19 @@ inline double estrin_part(const double* c, const double (&powers)[4]) {
 }  // namespace polynomial_detail
 
 // c[0] + c[1] x + ... + c[n-1] x^(n-1), 1 <= n <= 16, for n coefficients
-// from c on.
-template <int n>
-inline double estrin_at(const double* c, double x) {
+// from c on (V as for estrin_part).
+template <int n, typename V>
+inline V estrin_at(const double* c, const V& x) {
     static_assert(n >= 1 && n <= 16, "powers up to x^8 only");
-    const double x2 = x * x;
-    const double x4 = x2 * x2;
-    const double powers[4] = {x, x2, x4, x4 * x4};
+    const V x2 = x * x;
+    const V x4 = x2 * x2;
+    const V powers[4] = {x, x2, x4, x4 * x4};
     return polynomial_detail::estrin_part<0, n>(c, powers);
 }
 
 // The same for a whole array of coefficients.
-template <int n>
-inline double estrin(const double (&c)[n], double x) {
+template <int n, typename V>
+inline V estrin(const double (&c)[n], const V& x) {
     return estrin_at<n>(c, x);
 }
 

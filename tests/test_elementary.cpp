@@ -3,6 +3,12 @@
 // result within 1 ulp of the correctly rounded one, the error distribution
 // and the correctly rounded fraction per function and range printed; and the
 // special values of IEEE 754 and C99 Annex F.
+#if defined(__GNUC__) && !defined(__clang__)
+// Four-double lanes pass through helpers compiled without AVX only inside
+// the AVX2 wrapper below, into which they are inlined (flatten).
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,9 +20,12 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "specfun/asin.h"
 #include "specfun/exp.h"
+#include "specfun/isa_dispatch.h"
+#include "specfun/lane_pair.h"
 #include "specfun/log.h"
 #include "specfun/log1p.h"
 #include "specfun/pow.h"
@@ -219,6 +228,103 @@ TEST(Elementary, OddFunctionsAreExactlyOdd) {
         }
         EXPECT_EQ(elem_sin(-x), -elem_sin(x)) << x;
         EXPECT_EQ(elem_tan(-x), -elem_tan(x)) << x;
+    }
+}
+
+// exp_pair and log_pair (at shift) of n arguments in lanes V, n a multiple
+// of the width: exp of hi + lo into exp_out, ln of the doubles with bits
+// into log_hi, log_lo.
+template <typename V>
+void lanes_forms(std::int64_t n, const double* hi, const double* lo, const std::uint64_t* bits,
+                 std::int64_t shift, double* exp_out, double* log_hi, double* log_lo) {
+    constexpr std::int64_t width = lane_traits<V>::width;
+    for (std::int64_t i = 0; i < n; i += width) {
+        lanes_store<V>(exp_out + i, elementary::exp_pair_lanes<false>(lanes_load<V>(hi + i),
+                                                                      lanes_load<V>(lo + i)));
+        lane_bits<V> b;
+        std::memcpy(&b, bits + i, sizeof b);
+        lane_ints<V> s{};
+        for (std::int64_t l = 0; l < width; ++l) s[l] = shift;
+        const pair_of<V> l = elementary::log_pair_lanes<V>(b, s);
+        lanes_store<V>(log_hi + i, l.hi);
+        lanes_store<V>(log_lo + i, l.lo);
+    }
+}
+
+#if QELM_LANE_QUAD
+QELM_TARGET_AVX2_FMA __attribute__((flatten)) void quad_forms(std::int64_t n, const double* hi,
+                                                              const double* lo,
+                                                              const std::uint64_t* bits,
+                                                              std::int64_t shift, double* exp_out,
+                                                              double* log_hi, double* log_lo) {
+    lanes_forms<lane_quad>(n, hi, lo, bits, shift, exp_out, log_hi, log_lo);
+}
+#endif
+
+bool same_double(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The lanes forms of exp_pair and log_pair (the series' set-up and finish
+// run them) give every lane the bits of the scalar form, across the fast
+// range, its edges (exp's special arguments lane by lane among fast ones)
+// and the log's table subintervals and exponents.
+TEST(Elementary, LanesFormsGiveTheScalarBits) {
+    std::vector<double> hi, lo;
+    std::vector<std::uint64_t> bits;
+    for (const double x :
+         {0.0,    -0.0,   1e-310, -1e-300, 707.9, -707.9, 708.0, -708.0, 709.7, 709.8,
+          -745.1, -745.2, -760.0, inf,     -inf,  nan,    1.0,   -1.0,   0.5,   0x1p-30}) {
+        hi.push_back(x);
+        lo.push_back(std::isfinite(x) ? x * 0x1p-60 : 0.0);
+    }
+    std::uint64_t state = 0x9e3779b97f4a7c15;
+    auto next = [&state]() {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return state >> 11;
+    };
+    while (hi.size() < 4000) {
+        const double u = static_cast<double>(next()) * 0x1p-53;  // [0, 1)
+        const double x = (u - 0.5) * 1500.0;
+        hi.push_back(x);
+        lo.push_back(x * (static_cast<double>(next()) * 0x1p-53 - 0.5) * 0x1p-52);
+    }
+    for (const double x :
+         {1.0, 0x1.6p-1, std::nextafter(0x1.6p-1, 0.0), 0x1.6p0, std::nextafter(0x1.6p0, 0.0),
+          std::nextafter(1.0, 0.0), std::nextafter(1.0, 2.0), 0x1p-1022, 0x1.fffffffffffffp1023}) {
+        std::uint64_t b;
+        std::memcpy(&b, &x, sizeof b);
+        bits.push_back(b);
+    }
+    while (bits.size() < hi.size()) {
+        // Positive normals: every exponent, every table subinterval.
+        const std::uint64_t b = (next() % 0x7fe0000000000000) + 0x0010000000000000;
+        bits.push_back(b);
+    }
+    const std::int64_t n = static_cast<std::int64_t>(hi.size());
+    std::vector<double> e(hi.size()), l_hi(hi.size()), l_lo(hi.size());
+    auto check = [&](const char* lanes, std::int64_t shift) {
+        for (std::int64_t i = 0; i < n; ++i) {
+            EXPECT_TRUE(same_double(e[i], elementary::exp_pair(hi[i], lo[i])))
+                << lanes << " exp(" << hi[i] << " + " << lo[i] << ")";
+            const double_double l = elementary::log_pair(bits[i], shift);
+            EXPECT_TRUE(same_double(l_hi[i], l.hi) && same_double(l_lo[i], l.lo))
+                << lanes << " log of bits " << bits[i] << " shift " << shift;
+        }
+    };
+    for (const std::int64_t shift : {0, -52}) {
+#if QELM_LANE_VECTORS
+        lanes_forms<lane_pair>(n, hi.data(), lo.data(), bits.data(), shift, e.data(), l_hi.data(),
+                               l_lo.data());
+        check("pairs", shift);
+#endif
+#if QELM_LANE_QUAD
+        if (use_avx2_fma()) {
+            quad_forms(n, hi.data(), lo.data(), bits.data(), shift, e.data(), l_hi.data(),
+                       l_lo.data());
+            check("quads", shift);
+        }
+#endif
     }
 }
 
