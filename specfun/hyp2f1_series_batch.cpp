@@ -53,10 +53,6 @@ using series_parts::side_cut;
 
 constexpr std::int64_t chunk = 256;  // elements set up and walked at a time
 constexpr std::int64_t run_max = 8;  // indices per run
-#ifndef JCM
-#define JCM 5
-#endif
-constexpr std::int64_t join_cut_min = JCM;
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr std::int64_t max_lanes = 4;  // the widest lane vector of a walk
 
