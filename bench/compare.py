@@ -311,6 +311,10 @@ def compare_case(build, tmp, v1, v2, region):
     w_qelm = raw[:, 0].astype(complex)
     w_qelm.imag = raw[:, 1]
     ns_scipy, w_scipy = time_scipy(v1, v2, z)
+    # This VM's speed drifts by up to 1.5x over seconds: qelm on one thread is
+    # timed again after scipy and the better of its two times is taken, as
+    # scipy's best of five calls is.
+    ns_qelm = min(ns_qelm, time_qelm(build, v1, v2, zfile, 1, 0.2))
 
     finite = np.isfinite(w_scipy)
     sample = np.linspace(0, n - 1, ACCURACY_SAMPLE).astype(int)
