@@ -111,24 +111,6 @@ struct plain_steps {
     }
 };
 
-// The exact rounding error of a product, formed by Dekker's splitting (the
-// portable copy) ...
-struct split_products {
-    static double_double product(double a, double b) { return two_prod(a, b); }
-};
-
-#if QELM_ISA_DISPATCH || QELM_NATIVE_FMA
-// ... or by one fused multiply-add (the AVX2-and-FMA copy, and the portable
-// copy where the target has the instruction): the same double.  Without
-// QELM_NATIVE_FMA only ever inlined into a QELM_TARGET_AVX2_FMA function.
-struct fused_products {
-    static double_double product(double a, double b) {
-        const double p = a * b;
-        return {p, __builtin_fma(a, b, -p)};
-    }
-};
-#endif
-
 // The compensated steps run on the values times 2^-64 (exact), so that the
 // exact products stay in range: a value that ends finite stays below about
 // 2^960 on its way (a first-order step multiplies by at least 1, a
@@ -145,32 +127,33 @@ constexpr double compensated_scale_up = 0x1p64;
 // The steps with every first-order rounding carried: the correction takes,
 // besides what plain_steps carries (with the factors' roundings always), the
 // exact errors of t = g rq, of z y, of the sum z y + aux and of the value
-// sum t (Products forms the products' errors), so that value + fix is the
-// step's exact result on value + fix of its inputs to first order.
-template <typename Products>
+// sum t (their errors by two_prod_of<fused>: the same doubles either way),
+// so that value + fix is the step's exact result on value + fix of its
+// inputs to first order.
+template <bool fused>
 struct compensated_steps {
     static constexpr bool carry_factors = true;
     static constexpr double unit = compensated_scale_down;
     static corrected first_order(double z, double rq, double rel, corrected y, step_factor f) {
         const double_double sum = fast_two_sum(y.value, z * unit);
-        const double_double t = Products::product(f.value, rq);
-        const double_double next = Products::product(sum.hi, t.hi);
+        const double_double t = two_prod_of<fused>(f.value, rq);
+        const double_double next = two_prod_of<fused>(sum.hi, t.hi);
         const double t_rel = t.lo + t.hi * (rel + f.rel);
         return {next.hi, ((y.fix + sum.lo) * t.hi + sum.hi * t_rel) + next.lo};
     }
     template <bool small_z>
     static corrected both_orders(double z, double rq, double rel, corrected y, corrected aux,
                                  step_factor g) {
-        const double_double t = Products::product(g.value, rq);
+        const double_double t = two_prod_of<fused>(g.value, rq);
         const double t_rel = t.lo + t.hi * (rel + g.rel);
         if constexpr (small_z) {
-            const double_double next = Products::product(aux.value, t.hi);
+            const double_double next = two_prod_of<fused>(aux.value, t.hi);
             const double fix_in = z * (y.fix + y.value) + aux.fix;
             return {next.hi, (fix_in * t.hi + (aux.value + fix_in) * t_rel) + next.lo};
         }
-        const double_double zy = Products::product(z, y.value);
+        const double_double zy = two_prod_of<fused>(z, y.value);
         const double_double sum = two_sum(zy.hi, aux.value);
-        const double_double next = Products::product(sum.hi, t.hi);
+        const double_double next = two_prod_of<fused>(sum.hi, t.hi);
         const double fix_in = (z * y.fix + aux.fix) + (zy.lo + sum.lo);
         return {next.hi, (fix_in * t.hi + sum.hi * t_rel) + next.lo};
     }
@@ -353,12 +336,9 @@ raised raise_block(Len len, std::int64_t n_small, const double* zz, const double
     return {y, fix};
 }
 
-// The portable copy's exact products.
-#if QELM_NATIVE_FMA
-using portable_products = fused_products;
-#else
-using portable_products = split_products;
-#endif
+// The portable copy's exact products: by one fused multiply-add where the
+// target has the instruction, else by Dekker's splitting.
+constexpr bool portable_products_fused = QELM_NATIVE_FMA != 0;
 
 // raise_block with every rounding of the steps carried (compensated_steps),
 // the portable copy.
@@ -367,8 +347,8 @@ raised raise_block_compensated(Len len, std::int64_t n_small, const double* zz, 
                                const double* rel, double* y, double* aux, double* fix,
                                double* fix_aux, std::int64_t m, std::int64_t v2,
                                const stop_check& stop) {
-    return raise_block<compensated_steps<portable_products>>(len, n_small, zz, rq, rel, y, aux, fix,
-                                                             fix_aux, m, v2, stop);
+    return raise_block<compensated_steps<portable_products_fused>>(len, n_small, zz, rq, rel, y,
+                                                                   aux, fix, fix_aux, m, v2, stop);
 }
 
 #if QELM_ISA_DISPATCH
@@ -379,8 +359,8 @@ QELM_TARGET_AVX2_FMA __attribute__((flatten)) raised raise_block_compensated_fus
     Len len, std::int64_t n_small, const double* zz, const double* rq, const double* rel, double* y,
     double* aux, double* fix, double* fix_aux, std::int64_t m, std::int64_t v2,
     const stop_check& stop) {
-    return raise_block<compensated_steps<fused_products>>(len, n_small, zz, rq, rel, y, aux, fix,
-                                                          fix_aux, m, v2, stop);
+    return raise_block<compensated_steps<true>>(len, n_small, zz, rq, rel, y, aux, fix, fix_aux, m,
+                                                v2, stop);
 }
 #endif
 
