@@ -1089,11 +1089,11 @@ std::int64_t sorted_keys(double a, double b, double c, const double* x, std::int
     if (wide) {
         peak_roots_quad(a, b, c, x, n, out);
     } else {
-        for (std::int64_t e = 0; e < n; ++e) out[e] = series_parts::peak_root(a, b, c, x[e]);
+        peak_roots<double>(a, b, c, x, n, out);
     }
 #else
     (void)wide;
-    for (std::int64_t e = 0; e < n; ++e) out[e] = series_parts::peak_root(a, b, c, x[e]);
+    peak_roots<double>(a, b, c, x, n, out);
 #endif
     std::int64_t m = 0;
     std::int32_t k_min = std::numeric_limits<std::int32_t>::max();

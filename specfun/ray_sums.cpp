@@ -133,21 +133,13 @@ retire_bound retire_bound_after(std::int32_t k, double v1, std::int64_t m) {
     return {((a > 1.0 ? a : 1.0) * (b > 1.0 ? b : 1.0)) * (1.0 + 0x1p-48), 3.0 / k_1};
 }
 
-inline double magnitude(double x) {
-    return std::fabs(x);
-}
-inline lane_pair magnitude(lane_pair x) {
-    return lane_abs(x);
-}
-
 // The bound on every later term of an element after a pass: with
 // q = g_hat u <= 1/2 the later coefficients are at most c_k q^n and the
 // brackets at most |L_k| + 3n/(k+1), n passes on, so every later term is at
 // most q^n (|d| + 3n |c_k|/(k+1)) <= q (|d| + 3 |c_k|/(k+1)) (n q^(n-1) <= 1).
 // d and coef are the pass's term and coefficient.
-template <typename V>
-inline V log_series_tail_bound(const retire_bound& b, V q, V d, V coef) {
-    return q * (magnitude(d) + magnitude(coef) * b.three_over_k_1);
+inline double log_series_tail_bound(const retire_bound& b, double q, double d, double coef) {
+    return q * (std::fabs(d) + std::fabs(coef) * b.three_over_k_1);
 }
 
 // True where no later pass can change the element's sum or compensation:
