@@ -355,10 +355,12 @@ raised raise_block_compensated(Len len, std::int64_t n_small, const double* zz, 
 // The same in the AVX2-and-FMA copy: the same operations on each element, the
 // products' errors fused, everything inlined into the one wide function.
 template <typename Len>
-QELM_TARGET_AVX2_FMA __attribute__((flatten)) raised raise_block_compensated_fused(
-    Len len, std::int64_t n_small, const double* zz, const double* rq, const double* rel, double* y,
-    double* aux, double* fix, double* fix_aux, std::int64_t m, std::int64_t v2,
-    const stop_check& stop) {
+QELM_AVX2_FMA_COPY raised raise_block_compensated_fused(Len len, std::int64_t n_small,
+                                                        const double* zz, const double* rq,
+                                                        const double* rel, double* y, double* aux,
+                                                        double* fix, double* fix_aux,
+                                                        std::int64_t m, std::int64_t v2,
+                                                        const stop_check& stop) {
     return raise_block<compensated_steps<true>>(len, n_small, zz, rq, rel, y, aux, fix, fix_aux, m,
                                                 v2, stop);
 }

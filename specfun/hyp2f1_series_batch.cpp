@@ -653,7 +653,7 @@ bool side_sums(double pa, double pb, double pc, const double* u, const double* w
 // the walk inlined into it (flatten), so that no part of it runs as a
 // baseline copy on vectors the baseline lacks.
 template <bool backward, int mode, typename... Args>
-QELM_TARGET_AVX2_FMA __attribute__((flatten)) bool side_sums_quad(Args&&... args) {
+QELM_AVX2_FMA_COPY bool side_sums_quad(Args&&... args) {
     return side_sums<backward, mode, lane_quad>(std::forward<Args>(args)...);
 }
 #endif
@@ -819,14 +819,11 @@ using set_up_lanes = lane_quad;
 #else
 using set_up_lanes = double;
 #endif
-QELM_TARGET_AVX2_FMA __attribute__((flatten)) void pair_peak_logs_avx2(series_workspace& ws,
-                                                                       std::int64_t n) {
+QELM_AVX2_FMA_COPY void pair_peak_logs_avx2(series_workspace& ws, std::int64_t n) {
     pair_peak_logs<true, set_up_lanes>(ws, n);
 }
-QELM_TARGET_AVX2_FMA __attribute__((flatten)) void finish_values_avx2(const series_workspace& ws,
-                                                                      const double* keys,
-                                                                      std::int64_t n, bool want_log,
-                                                                      double* out) {
+QELM_AVX2_FMA_COPY void finish_values_avx2(const series_workspace& ws, const double* keys,
+                                           std::int64_t n, bool want_log, double* out) {
     finish_values<true, set_up_lanes>(ws, keys, n, want_log, out);
 }
 #endif
@@ -903,9 +900,9 @@ inline void finish_log_pairs(series_workspace& ws, const double* keys, std::int6
 }
 
 #if QELM_ISA_DISPATCH
-QELM_TARGET_AVX2_FMA __attribute__((flatten)) void finish_log_pairs_avx2(
-    series_workspace& ws, const double* keys, std::int64_t n, double* out,
-    const log_pair_out& pair_out) {
+QELM_AVX2_FMA_COPY void finish_log_pairs_avx2(series_workspace& ws, const double* keys,
+                                              std::int64_t n, double* out,
+                                              const log_pair_out& pair_out) {
     finish_log_pairs<true, set_up_lanes>(ws, keys, n, out, pair_out);
 }
 #endif
@@ -1073,9 +1070,8 @@ void peak_roots(double a, double b, double c, const double* x, std::int64_t n, d
 }
 
 #if QELM_LANE_QUAD
-QELM_TARGET_AVX2_FMA __attribute__((flatten)) void peak_roots_quad(double a, double b, double c,
-                                                                   const double* x, std::int64_t n,
-                                                                   double* roots) {
+QELM_AVX2_FMA_COPY void peak_roots_quad(double a, double b, double c, const double* x,
+                                        std::int64_t n, double* roots) {
     peak_roots<lane_quad>(a, b, c, x, n, roots);
 }
 #endif

@@ -18,7 +18,12 @@
 // The wider copies are compiled (GCC and Clang on x86).
 #define QELM_ISA_DISPATCH 1
 #define QELM_TARGET_AVX2_FMA __attribute__((target("avx2,fma")))
+// A wide copy's entry: compiled for AVX2 and FMA with all it calls inlined
+// into it (flatten), so that the helpers it shares with the portable copy
+// are compiled for the wide instructions there too.
+#define QELM_AVX2_FMA_COPY QELM_TARGET_AVX2_FMA __attribute__((flatten))
 #else
+#define QELM_AVX2_FMA_COPY
 #define QELM_ISA_DISPATCH 0
 #define QELM_TARGET_AVX2_FMA
 #endif
