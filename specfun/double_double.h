@@ -122,7 +122,10 @@ inline double quotient_residual(double_double num, double q, double_double p, do
 inline double quotient_residual(double num, double q, double_double p, double den_lo) {
     return ((num - p.hi) - p.lo) - q * den_lo;
 }
-inline double quotient_residual(double num, double_double p) {
+// P is double_double or a pair of lanes (pair_of), the same operations per
+// lane.
+template <typename P>
+inline auto quotient_residual(double num, const P& p) -> decltype(p.hi - p.lo) {
     return (num - p.hi) - p.lo;
 }
 
@@ -167,15 +170,24 @@ inline P dd_add(const P& a, const P& b) {
     return fast_two_sum(s.hi, s.lo + (a.lo + b.lo));
 }
 
-// (a.hi + a.lo) - (b.hi + b.lo), as dd_add.
+// (a.hi + a.lo) - (b.hi + b.lo), as dd_add; P as there.
+template <typename P>
+inline P dd_sub_of(const P& a, const P& b) {
+    return dd_add(a, P{-b.hi, -b.lo});
+}
 inline double_double dd_sub(double_double a, double_double b) {
-    return dd_add(a, {-b.hi, -b.lo});
+    return dd_sub_of(a, b);
 }
 
-// (a.hi + a.lo) * (b.hi + b.lo) as a normalized pair (about 2^-102 relative).
-inline double_double dd_mul(double_double a, double_double b) {
-    const double_double p = two_prod(a.hi, b.hi);
+// (a.hi + a.lo) * (b.hi + b.lo) as a normalized pair (about 2^-102 relative);
+// V is double or lanes, fused as for two_prod_of (the same bits).
+template <bool fused, typename V>
+inline pair_of<V> dd_mul_of(const pair_of<V>& a, const pair_of<V>& b) {
+    const pair_of<V> p = two_prod_of<fused>(a.hi, b.hi);
     return fast_two_sum(p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi));
+}
+inline double_double dd_mul(double_double a, double_double b) {
+    return dd_mul_of<false, double>(a, b);
 }
 
 // v * (x.hi + x.lo) as a normalized pair (about 2^-104 relative), for

@@ -6,6 +6,16 @@
 // their sum overflow when the peak is high.  The value and the logarithm as
 // a pair take ln t_k from log-Gamma pairs instead (k >= 1) and sum
 // compensated, with first moments (series_peak_term, side_totals).
+
+#if defined(__GNUC__) && !defined(__clang__)
+// The log-Gamma pairs in lanes return lane vectors by value; for the
+// four-double lanes GCC notes that such a function compiled without AVX has
+// another calling convention.  None is: every helper is inlined into the
+// AVX2 copy (index_pairs_quad, flatten), so no such call exists.  (Before the
+// headers: GCC places the note at the helpers' definitions.)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -13,6 +23,7 @@
 #include "core/numeric_constants.h"
 #include "specfun/exp.h"
 #include "specfun/hyp2f1_series_parts.h"
+#include "specfun/lane_pair.h"
 #include "specfun/log.h"
 #include "specfun/log_gamma_pair.h"
 #include "specfun/scaled_power.h"
@@ -199,25 +210,105 @@ bool shifts_exact(double a, double b, double c, double kd) {
     return two_sum(a, kd).lo == 0.0 && two_sum(b, kd).lo == 0.0 && two_sum(c, kd).lo == 0.0;
 }
 
-// part.g_pair = ln[(a)_k (b)_k / ((c)_k k!)] from log-Gamma pairs (a + k,
-// b + k, c + k and k + 1 are exact).  Carried in one double these logarithms,
-// each of size up to (a + k) ln(a + k), lose about an ulp of their own size
-// each, which becomes the relative error of t_k (hundreds of ulps at orders
-// 1000, where the product of the term ratios is no better); as pairs the
-// error stays near 2^-70 of them.  Four log-Gamma pairs per peak index.
+// ln Gamma(x) as a pair: for one double any x (log_gamma_pair), for lanes
+// x >= stirling_from in every lane (Stirling's series directly, the same
+// bits as log_gamma_pair there).
+template <bool fused, typename V>
+inline pair_of<V> log_gamma_pair_lanes(const V& x) {
+    if constexpr (lane_traits<V>::width == 1) {
+        return log_gamma_pair(x);
+    } else {
+        return stirling_pair_of<fused>(x, V{});
+    }
+}
+
+// The pair p in every lane.
+template <typename V>
+inline pair_of<V> pair_lanes_of(const double_double& p) {
+    return pair_of<V>{lanes_of<V>(p.hi), lanes_of<V>(p.lo)};
+}
+
+// g_pair = ln[(a)_k (b)_k / ((c)_k k!)] at kd = k from log-Gamma pairs (a + k,
+// b + k, c + k and k + 1 are exact), given those of a, b and c in lg.
+// Carried in one double these logarithms, each of size up to (a + k) ln(a +
+// k), lose about an ulp of their own size each, which becomes the relative
+// error of t_k (hundreds of ulps at orders 1000, where the product of the
+// term ratios is no better); as pairs the error stays near 2^-70 of them.
+// Four log-Gamma pairs per peak index.  V and fused as for
+// log_gamma_pair_lanes.
+template <bool fused, typename V>
+inline pair_of<V> index_pair_of(double a, double b, double c, const V& kd,
+                                const series_parts::log_gamma_base& lg) {
+    // Equal orders (a = b) share their log-Gamma pair.
+    const pair_of<V> la_k = log_gamma_pair_lanes<fused>(a + kd);
+    const pair_of<V> lb_k = b == a ? la_k : log_gamma_pair_lanes<fused>(b + kd);
+    const pair_of<V> up = dd_add(dd_sub_of(la_k, pair_lanes_of<V>(lg.la_pair)),
+                                 dd_sub_of(lb_k, pair_lanes_of<V>(lg.lb_pair)));
+    const pair_of<V> down =
+        dd_add(dd_sub_of(log_gamma_pair_lanes<fused>(c + kd), pair_lanes_of<V>(lg.lc_pair)),
+               log_gamma_pair_lanes<fused>(kd + 1.0));
+    return dd_sub_of(up, down);
+}
+
+// part.g_pair at k (index_pair_of).
 void fill_index_pair(double a, double b, double c, std::int32_t k, peak_index_part& part,
                      series_parts::log_gamma_base& base) {
     const series_parts::log_gamma_base& lg = base_log_gamma_pairs(a, b, c, base);
-    const double kd = static_cast<double>(k);
-    // Equal orders (a = b) share their log-Gamma pair.
-    const double_double la_k = log_gamma_pair(a + kd);
-    const double_double lb_k = b == a ? la_k : log_gamma_pair(b + kd);
-    const double_double up = dd_add(dd_sub(la_k, lg.la_pair), dd_sub(lb_k, lg.lb_pair));
-    const double_double down =
-        dd_add(dd_sub(log_gamma_pair(c + kd), lg.lc_pair), log_gamma_pair(kd + 1.0));
-    part.g_pair = dd_sub(up, down);
+    part.g_pair = index_pair_of<false>(a, b, c, static_cast<double>(k), lg);
     part.have_pair = true;
 }
+
+// Whether every log-Gamma argument of index_pair_of at k, a + k, b + k, c + k
+// and k + 1, reaches Stirling's series (k >= 1 and a, b, c > 0).
+bool index_pair_in_lanes(double a, double b, double c, std::int32_t k) {
+    using log_gamma_parts::stirling_from;
+    const double kd = static_cast<double>(k);
+    return kd + 1.0 >= stirling_from && a + kd >= stirling_from && b + kd >= stirling_from &&
+           c + kd >= stirling_from;
+}
+
+// g[i] = index_pair_of at ks[i], i < n, given lg: in lanes V for whole blocks
+// of indices whose arguments all reach Stirling's series, else one by one.
+template <bool fused, typename V>
+inline void index_pairs(double a, double b, double c, const std::int32_t* ks, std::int64_t n,
+                        const series_parts::log_gamma_base& lg, double_double* g) {
+    constexpr std::int64_t width = lane_traits<V>::width;
+    std::int64_t i = 0;
+    while (i < n) {
+        bool block = width > 1 && i + width <= n;
+        for (std::int64_t l = 0; block && l < width; ++l)
+            block = index_pair_in_lanes(a, b, c, ks[i + l]);
+        if (!block) {
+            g[i] = index_pair_of<false>(a, b, c, static_cast<double>(ks[i]), lg);
+            ++i;
+            continue;
+        }
+        if constexpr (width > 1) {
+            V kd{};
+            for (std::int64_t l = 0; l < width; ++l) kd[l] = static_cast<double>(ks[i + l]);
+            const pair_of<V> gl = index_pair_of<fused>(a, b, c, kd, lg);
+            for (std::int64_t l = 0; l < width; ++l) g[i + l] = {gl.hi[l], gl.lo[l]};
+        }
+        i += width;
+    }
+}
+
+// The lanes of the portable copy of index_pairs: pairs where they are
+// vectors with integer lanes (as the logarithm in lanes needs).
+#if QELM_LANE_VECTORS
+using portable_index_lanes = lane_pair;
+#else
+using portable_index_lanes = double;
+#endif
+
+#if QELM_LANE_QUAD
+// index_pairs in lanes of four, compiled for AVX2 and FMA.
+QELM_AVX2_FMA_COPY void index_pairs_quad(double a, double b, double c, const std::int32_t* ks,
+                                         std::int64_t n, const series_parts::log_gamma_base& lg,
+                                         double_double* g) {
+    index_pairs<true, lane_quad>(a, b, c, ks, n, lg, g);
+}
+#endif
 
 // True when the product form of t_k is sure to be chosen from the constant
 // half of the log-Gamma form's error mass alone: the full mass adds only
@@ -254,13 +345,46 @@ void pair_index_part(double a, double b, double c, std::int32_t k, peak_index_pa
 
 namespace series_parts {
 
-bool peak_pair_part(double a, double b, double c, std::int32_t k, bool want_log, bool log_pair,
-                    peak_cache& cache, double_double& g_pair) {
-    if (!pair_form(a, b, c, k, want_log, log_pair)) return false;
-    peak_index_part& part = cache.entry[static_cast<std::uint32_t>(k) % peak_cache_size];
-    pair_index_part(a, b, c, k, part, cache.base);
-    g_pair = part.g_pair;
-    return true;
+void peak_pair_parts(double a, double b, double c, const std::int32_t* ks, std::int64_t n,
+                     bool want_log, bool log_pair, bool wide, peak_cache& cache, bool* is_pair,
+                     double_double* g_pair) {
+    // The indices whose g_pair the cache lacks, formed together.
+    std::int32_t missing_k[peak_batch_max];
+    std::int64_t missing_at[peak_batch_max];
+    double_double formed[peak_batch_max];
+    std::int64_t n_missing = 0;
+    for (std::int64_t i = 0; i < n; ++i) {
+        const std::int32_t k = ks[i];
+        is_pair[i] = pair_form(a, b, c, k, want_log, log_pair);
+        if (!is_pair[i]) continue;
+        const peak_index_part& part = cache.entry[static_cast<std::uint32_t>(k) % peak_cache_size];
+        if (part.filled && part.k == k && part.have_pair) {
+            g_pair[i] = part.g_pair;
+        } else {
+            missing_k[n_missing] = k;
+            missing_at[n_missing++] = i;
+        }
+    }
+    if (n_missing == 0) return;
+    const log_gamma_base& lg = base_log_gamma_pairs(a, b, c, cache.base);
+#if QELM_LANE_QUAD
+    if (wide) {
+        index_pairs_quad(a, b, c, missing_k, n_missing, lg, formed);
+    } else {
+        index_pairs<false, portable_index_lanes>(a, b, c, missing_k, n_missing, lg, formed);
+    }
+#else
+    (void)wide;
+    index_pairs<false, portable_index_lanes>(a, b, c, missing_k, n_missing, lg, formed);
+#endif
+    for (std::int64_t m = 0; m < n_missing; ++m) {
+        const std::int32_t k = missing_k[m];
+        peak_index_part& part = cache.entry[static_cast<std::uint32_t>(k) % peak_cache_size];
+        if (!(part.filled && part.k == k)) claim_index_part(k, part);
+        part.g_pair = formed[m];
+        part.have_pair = true;
+        g_pair[missing_at[m]] = formed[m];
+    }
 }
 
 void peak_cache_clear(peak_cache& cache) {

@@ -676,7 +676,7 @@ struct series_workspace {
     // x, its rounding error x_lo and x_lo / x (0 where x_lo is), 1/x as hi + lo.
     double xs[chunk], x_lo[chunk], rel_lo[chunk], inv_hi[chunk], inv_lo[chunk];
     // The elements whose largest terms take their logarithms as pairs, and
-    // the index parts g_pair of their peaks (series_parts::peak_pair_part).
+    // the index parts g_pair of their peaks (series_parts::peak_pair_parts).
     std::int32_t pair_peaks[chunk];
     double_double g_pair[chunk];
     series_peak peaks[chunk];
@@ -907,6 +907,8 @@ QELM_AVX2_FMA_COPY void finish_log_pairs_avx2(series_workspace& ws, const double
 }
 #endif
 
+static_assert(chunk <= series_parts::peak_batch_max, "a chunk's peak indices in one batch");
+
 // The elements x[place] for the sorted keys[0..n) (ascending peak index), a
 // chunk at a time: the largest terms in order of k (so that the product
 // form's chains only move forward), then each side's walk over the indices;
@@ -925,8 +927,19 @@ bool series_sorted(double a, double b, double c, const double* x, const double* 
         const std::int64_t n = n_keys - base < chunk ? n_keys - base : chunk;
         // What depends on the peak index alone (the keys ascend in k) is
         // formed once per index: the first forward factor f_k, and whether
-        // the largest term takes its logarithm as a pair, with its g_pair.
-        std::int32_t k_now = 0;
+        // the largest term takes its logarithm as a pair, with its g_pair
+        // (for all the chunk's distinct indices together).
+        std::int32_t distinct_k[chunk];
+        bool distinct_pair[chunk];
+        double_double distinct_g[chunk];
+        std::int64_t n_distinct = 0;
+        for (std::int64_t e = 0; e < n; ++e) {
+            const std::int32_t k = key_k(static_cast<std::int64_t>(keys[base + e]));
+            if (n_distinct == 0 || k != distinct_k[n_distinct - 1]) distinct_k[n_distinct++] = k;
+        }
+        series_parts::peak_pair_parts(a, b, c, distinct_k, n_distinct, want_log, log_pair, wide,
+                                      cache, distinct_pair, distinct_g);
+        std::int64_t d = -1;
         double f_k = 0.0;
         bool pair_k = false;
         double_double g_pair_k{0.0, 0.0};
@@ -937,11 +950,11 @@ bool series_sorted(double a, double b, double c, const double* x, const double* 
             const bool held = (key & key_held_bit) != 0;
             const double xe = x[key & key_place_mask];
             const double lo = x_lo != nullptr ? x_lo[key & key_place_mask] : 0.0;
-            if (e == 0 || k != k_now) {
-                k_now = k;
+            if (d < 0 || k != distinct_k[d]) {
+                ++d;
                 f_k = forward_ratio(a, b, c, static_cast<double>(k));
-                pair_k =
-                    series_parts::peak_pair_part(a, b, c, k, want_log, log_pair, cache, g_pair_k);
+                pair_k = distinct_pair[d];
+                g_pair_k = distinct_g[d];
             }
             ws.xs[e] = xe;
             ws.x_lo[e] = lo;

@@ -142,13 +142,17 @@ void series_peak_term(double a, double b, double c, double x, std::int32_t k, bo
                       bool want_log, series_peak& p, peak_cache* cache, product_chain_state& chains,
                       double x_lo = 0.0, bool log_pair = false);
 
-// Whether the largest term at index k takes its logarithm as a pair
-// (series_peak_term's have_pair, the same for every x), and then g_pair =
-// ln[(a)_k (b)_k / ((c)_k k!)] from the cache (formed there if missing), so
-// that a many-element routine forms it once for all elements of one peak
-// index and their terms with pair_peak_term.
-bool peak_pair_part(double a, double b, double c, std::int32_t k, bool want_log, bool log_pair,
-                    peak_cache& cache, double_double& g_pair);
+// For the distinct peak indices ks[0..n), n <= peak_batch_max: whether the
+// largest term at ks[i] takes its logarithm as a pair (series_peak_term's
+// have_pair, the same for every x) into is_pair[i], and then g_pair[i] =
+// ln[(a)_k (b)_k / ((c)_k k!)] from the cache, those missing there formed
+// together (in lanes of four where wide, use_avx2_fma(); the same bits) and
+// kept in the cache, so that a many-element routine forms each once for all
+// elements of one peak index and their terms with pair_log_term.
+constexpr std::int64_t peak_batch_max = 256;
+void peak_pair_parts(double a, double b, double c, const std::int32_t* ks, std::int64_t n,
+                     bool want_log, bool log_pair, bool wide, peak_cache& cache, bool* is_pair,
+                     double_double* g_pair);
 
 // ln t_k = g_pair + k ln(x + x_lo) as a pair, rel_lo = x_lo / x: ln(x +
 // x_lo) = ln x + x_lo / x, as the rounding of x would otherwise come back k
