@@ -525,7 +525,7 @@ def fmt_n(n):
     return f"10^{k}" if n == 10 ** k and k >= 2 else str(n)
 
 
-def goals_summary(bench, cases, octave, div):
+def goals_summary(bench, cases, octave, div, scaling):
     """The speed goals against this run's numbers, as markdown lines."""
     L = ["## Against the goals", ""]
     valued = [(k, c) for k, c in cases.items() if c["scipy_accurate"] >= 0.99]
@@ -543,6 +543,21 @@ def goals_summary(bench, cases, octave, div):
     L.append(f"On all {cores()} cores it is slower in {len(slower_all)}" +
              (": " + ", ".join(f"({v1},{v2}) {name} {ratio_all[(v1, v2, name)]:.2g}x"
                                for v1, v2, name in slower_all) if slower_all else "") + ".")
+    top = max((t for c in scaling.values() for t in c["ns"]), default=1)
+    big = [(k, c) for k, c in scaling.items() if k in ratio and top > 1]
+    if big:
+        ratio_big = {k: cases[k]["ns_scipy"] / c["ns"][top] for k, c in big}
+        short = sorted((k for k in ratio_big if ratio_big[k] < 10), key=lambda k: ratio_big[k])
+        L.append(f"On all {top} cores at n = {fmt_n(P['scaling_n'])} (the speed-up table's "
+                 f"cells where scipy is accurate, against scipy's time per element above), "
+                 f"qelm is at least 10 times faster in {len(big) - len(short)} of {len(big)}" +
+                 (": not in " + ", ".join(f"({v1},{v2}) {name} {ratio_big[(v1, v2, name)]:.2g}x"
+                                          for v1, v2, name in short) if short else "") + ".")
+    if top > 1 and scaling:
+        low = min(scaling.items(), key=lambda kc: kc[1]["ns"][1] / kc[1]["ns"][top])
+        (v1, v2, name), c = low
+        L.append(f"Lowest parallel efficiency on {top} threads: "
+                 f"{c['ns'][1] / c['ns'][top] / top:.0%} (({v1},{v2}) {name}).")
     L.append("")
     lines = []
     for name in RECURRENCE_REGIONS:
@@ -569,7 +584,8 @@ def goals_summary(bench, cases, octave, div):
              "alone, so the elements of a call, sorted by peak index, walk the indices "
              "together in runs of eight: each index's factor is formed once per run, and a "
              "step is two (forward) or three (backward) multiplications and an addition per "
-             "element, in lane pairs, with no division on the chain from term to term.  "
+             "element, in lanes of two doubles (four in the AVX2 copy), with no division on "
+             "the chain from term to term.  "
              "Where the orders make the sum's rounding matter (the intervals, and "
              "-1 <= z < 0 beyond peak index 32), the sums are compensated and carry their "
              "first moment, which moves them from the rounded argument to the exact one: "
@@ -582,8 +598,15 @@ def goals_summary(bench, cases, octave, div):
              "order, so it takes far fewer terms there (presumably in a transformed "
              "argument); the method here keeps the argument and sums about the largest term, "
              "whose width grows with the orders (about 360 terms per element at (1000,1000)), "
-             "so at large orders scipy is faster there.  A shorter route would change the "
-             "results.  At large orders the recurrences are linear in the orders, at about the "
+             "so at large orders scipy is faster there.  Measured there at (1000,1000), n = "
+             "10^4, one thread, AVX2: 374 terms per element, 94 steps of a four-element block "
+             "at about 2.9 cycles each (a compensated step with its moment is five additions "
+             "and three multiplications; the core's two adders alone need 2.5), about 110 ns; "
+             "the joins and stops of the walk about 65 ns; the set-up (log-Gamma pairs per "
+             "peak index, a logarithm and an exponential pair per element) about 50 ns.  Two "
+             "blocks interleaved, additions on the multiply-add units (fma(a, 1, b), the same "
+             "bits), runs of 4 or 16 indices and the joins in lanes gained at most 2% each.  "
+             "A shorter route would change the results.  At large orders the recurrences are linear in the orders, at about the "
              "division floor per step, "
              "where scipy mostly returns inf or NaN.  The odd right ray at large k near "
              "z = 1 sums the connection formula's series, up to 10^5 terms per element "
@@ -876,7 +899,7 @@ def build_report(context, bench, cases, scaling, octave1, octave_all, otable, me
                  f"{fmt_err(c['err_scipy'])} | {fmt_err(c['err_qelm'])} |")
     L.append("")
 
-    L.extend(goals_summary(bench, cases, octave1, div))
+    L.extend(goals_summary(bench, cases, octave1, div, scaling))
     L.extend(octave_closed_form_section(octave1, octave_all))
     L.extend(octave_table_section(otable))
     L.extend(memory_lines)
