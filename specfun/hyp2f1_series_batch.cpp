@@ -115,6 +115,16 @@ constexpr double walk_tolerance() {
     return mode != sum_plain ? series_parts::tol_compensated : series_parts::tol;
 }
 
+// The per-element fields of a walk that its sum mode reads beyond t, s and u:
+// the sums' rounding errors and moments (compensated), the open group's sums
+// (grouped) and the low part of 1/x (backward plain sums).
+template <bool backward, int mode>
+struct walk_fields {
+    static constexpr bool comp = mode != sum_plain;
+    static constexpr bool group = mode == sum_grouped;
+    static constexpr bool low = backward && mode == sum_plain;
+};
+
 // s + t, compensated (the rounding error added to comp) or plain; with
 // moments, n t added to mom.
 template <int mode, typename V>
@@ -171,7 +181,7 @@ inline block_lanes<V> load_block(const Walk& wk, std::int64_t at) {
             mode != sum_plain ? lanes_load<V>(wk.c + at) : V{},
             mode == sum_moments ? lanes_load<V>(wk.m + at) : V{},
             lanes_load<V>(wk.u + at),
-            backward ? lanes_load<V>(wk.w + at) : V{}};
+            walk_fields<backward, mode>::low ? lanes_load<V>(wk.w + at) : V{}};
 }
 
 // One step of a block: the next terms by the index's factor r, added to the
@@ -314,19 +324,24 @@ void settle_block(Walk& wk, std::int64_t q, std::int64_t len, const double* r, c
 }
 
 // Moves the last active element into place a (the order of the active
-// elements carries no meaning).
-template <typename Walk>
+// elements carries no meaning), the fields the mode reads.
+template <bool backward, int mode, typename Walk>
 void remove_active(Walk& wk, std::int64_t a) {
+    using fields = walk_fields<backward, mode>;
     wk.alive[wk.job[a]] = false;
     const std::int64_t z = --wk.count;
     wk.t[a] = wk.t[z];
     wk.s[a] = wk.s[z];
-    wk.c[a] = wk.c[z];
-    wk.m[a] = wk.m[z];
-    wk.p[a] = wk.p[z];
-    wk.q[a] = wk.q[z];
+    if (fields::comp) {
+        wk.c[a] = wk.c[z];
+        wk.m[a] = wk.m[z];
+    }
+    if (fields::group) {
+        wk.p[a] = wk.p[z];
+        wk.q[a] = wk.q[z];
+    }
     wk.u[a] = wk.u[z];
-    wk.w[a] = wk.w[z];
+    if (fields::low) wk.w[a] = wk.w[z];
     wk.owner[a] = wk.owner[z];
     wk.job[a] = wk.job[z];
 }
@@ -421,18 +436,23 @@ inline element_state first_state(bool backward, const double* start, std::int32_
 }
 
 // Writes element e, job place job, with state st and factors u, w into the
-// walk's place a.
-template <typename Walk>
+// walk's place a (the fields the mode reads).
+template <bool backward, int mode, typename Walk>
 void place_active(Walk& wk, std::int64_t a, const element_state& st, double u, double w,
                   std::int32_t e, std::int32_t job) {
+    using fields = walk_fields<backward, mode>;
     wk.t[a] = st.t;
     wk.s[a] = st.s;
-    wk.c[a] = st.c;
-    wk.m[a] = st.m;
-    wk.p[a] = st.p;
-    wk.q[a] = st.q;
+    if (fields::comp) {
+        wk.c[a] = st.c;
+        wk.m[a] = st.m;
+    }
+    if (fields::group) {
+        wk.p[a] = st.p;
+        wk.q[a] = st.q;
+    }
     wk.u[a] = u;
-    wk.w[a] = w;
+    if (fields::low) wk.w[a] = w;
     wk.owner[a] = e;
     wk.job[a] = job;
 }
@@ -599,7 +619,8 @@ bool side_sums(double pa, double pb, double pc, const double* u, const double* w
             if (!grouped) wk.u_max = std::max(wk.u_max, u[e]);
             wk.alive[next] = true;
             if (o == 0) {
-                place_active(wk, wk.count++, st, u[e], w0, e, static_cast<std::int32_t>(next));
+                place_active<backward, mode>(wk, wk.count++, st, u[e], w0, e,
+                                             static_cast<std::int32_t>(next));
             } else {
                 const bool met = first_run_steps<backward, mode>(st, u[e], w0, o, run, r, nr);
                 if (met || last_step_index(backward, peaks[e].k) == run.end) {
@@ -634,12 +655,13 @@ bool side_sums(double pa, double pb, double pc, const double* u, const double* w
             any_cut =
                 stop_at_last_step<backward, mode>(wk, peaks, run, sums, comps, moms) || any_cut;
         // The stopped elements leave, the last place first; the late ones join.
-        for (std::int64_t i = wk.n_stopped - 1; i >= 0; --i) remove_active(wk, wk.stopped[i]);
+        for (std::int64_t i = wk.n_stopped - 1; i >= 0; --i)
+            remove_active<backward, mode>(wk, wk.stopped[i]);
         for (std::int64_t i = 0; i < n_late; ++i) {
             const std::int32_t job = wk.late_job[i];
             const std::int32_t e = jobs[job];
-            place_active(wk, wk.count++, wk.late[i], u[e], backward && w != nullptr ? w[e] : 0.0, e,
-                         job);
+            place_active<backward, mode>(wk, wk.count++, wk.late[i], u[e],
+                                         backward && w != nullptr ? w[e] : 0.0, e, job);
         }
         while (first_alive < next && !wk.alive[first_alive]) ++first_alive;
         index = run.end + dir;
