@@ -250,14 +250,6 @@ inline pair_of<V> index_pair_of(double a, double b, double c, const V& kd,
     return dd_sub_of(up, down);
 }
 
-// part.g_pair at k (index_pair_of).
-void fill_index_pair(double a, double b, double c, std::int32_t k, peak_index_part& part,
-                     series_parts::log_gamma_base& base) {
-    const series_parts::log_gamma_base& lg = base_log_gamma_pairs(a, b, c, base);
-    part.g_pair = index_pair_of<false>(a, b, c, static_cast<double>(k), lg);
-    part.have_pair = true;
-}
-
 // Whether every log-Gamma argument of index_pair_of at k, a + k, b + k, c + k
 // and k + 1, reaches Stirling's series (k >= 1 and a, b, c > 0).
 bool index_pair_in_lanes(double a, double b, double c, std::int32_t k) {
@@ -334,11 +326,24 @@ bool pair_form(double a, double b, double c, std::int32_t k, bool want_log, bool
     return k >= 1 && (log_pair || !want_log) && shifts_exact(a, b, c, static_cast<double>(k));
 }
 
+// Whether the cache entry part holds g_pair at k.
+bool holds_index_pair(const peak_index_part& part, std::int32_t k) {
+    return part.filled && part.k == k && part.have_pair;
+}
+
+// g_pair at k into the cache entry part (claimed for k if it held another).
+void keep_index_pair(std::int32_t k, const double_double& g_pair, peak_index_part& part) {
+    if (!(part.filled && part.k == k)) claim_index_part(k, part);
+    part.g_pair = g_pair;
+    part.have_pair = true;
+}
+
 // part.g_pair at k (pair_form), formed unless part holds it.
 void pair_index_part(double a, double b, double c, std::int32_t k, peak_index_part& part,
                      series_parts::log_gamma_base& base) {
-    if (!(part.filled && part.k == k)) claim_index_part(k, part);
-    if (!part.have_pair) fill_index_pair(a, b, c, k, part, base);
+    if (holds_index_pair(part, k)) return;
+    const series_parts::log_gamma_base& lg = base_log_gamma_pairs(a, b, c, base);
+    keep_index_pair(k, index_pair_of<false>(a, b, c, static_cast<double>(k), lg), part);
 }
 
 }  // namespace
@@ -358,7 +363,7 @@ void peak_pair_parts(double a, double b, double c, const std::int32_t* ks, std::
         is_pair[i] = pair_form(a, b, c, k, want_log, log_pair);
         if (!is_pair[i]) continue;
         const peak_index_part& part = cache.entry[static_cast<std::uint32_t>(k) % peak_cache_size];
-        if (part.filled && part.k == k && part.have_pair) {
+        if (holds_index_pair(part, k)) {
             g_pair[i] = part.g_pair;
         } else {
             missing_k[n_missing] = k;
@@ -379,10 +384,7 @@ void peak_pair_parts(double a, double b, double c, const std::int32_t* ks, std::
 #endif
     for (std::int64_t m = 0; m < n_missing; ++m) {
         const std::int32_t k = missing_k[m];
-        peak_index_part& part = cache.entry[static_cast<std::uint32_t>(k) % peak_cache_size];
-        if (!(part.filled && part.k == k)) claim_index_part(k, part);
-        part.g_pair = formed[m];
-        part.have_pair = true;
+        keep_index_pair(k, formed[m], cache.entry[static_cast<std::uint32_t>(k) % peak_cache_size]);
         g_pair[missing_at[m]] = formed[m];
     }
 }
